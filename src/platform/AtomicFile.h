@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/TamsoError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+class FileWriteError : public TamsoError
+{
+public:
+    using TamsoError::TamsoError;
+};
+
+// Every file the app keeps is written whole through here: a temporary file
+// created 0600 beside the target (its folder created or tightened to 0700),
+// written, fsynced, renamed over the target, then the folder fsynced. When any
+// step fails the previous file is untouched and FileWriteError is thrown.
+namespace AtomicFile {
+
+void write(const QString& path, const QByteArray& contents);
+
+// A file that exists but cannot be read or decoded is kept for the user rather
+// than overwritten: it is renamed to "<name>.unreadable-<time>" (with a counter
+// when that name is taken). Returns the new path, or an empty string when the
+// file does not exist or the rename failed.
+QString renameAside(const QString& path, const QDateTime& now);
+
+} // namespace AtomicFile

@@ -1,0 +1,3 @@
+#include "platform/Scheduler.h"
+
+ScheduledTask::~ScheduledTask() = default;

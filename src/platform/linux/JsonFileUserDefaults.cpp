@@ -1,0 +1,99 @@
+#include "platform/linux/JsonFileUserDefaults.h"
+
+#include "platform/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+Q_LOGGING_CATEGORY(lcDefaults, "tamso.defaults")
+}
+
+JsonFileUserDefaults::JsonFileUserDefaults(QString path, const Clock& clock)
+    : m_path(std::move(path))
+    , m_clock(clock)
+{
+    load();
+}
+
+std::optional<DefaultsValue> JsonFileUserDefaults::object(const QString& key) const
+{
+    const auto found = m_values.constFind(key);
+    if (found == m_values.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void JsonFileUserDefaults::set(const QString& key, const DefaultsValue& value)
+{
+    m_values.insert(key, value);
+    save();
+}
+
+void JsonFileUserDefaults::remove(const QString& key)
+{
+    m_values.remove(key);
+    save();
+}
+
+void JsonFileUserDefaults::load()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcDefaults) << "Cannot read" << m_path << file.errorString() << "- starting with empty defaults";
+        m_keepAsideBeforeWriting = true;
+        return;
+    }
+    const QByteArray contents = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qCWarning(lcDefaults) << "Cannot read" << m_path << file.errorString() << "- starting with empty defaults";
+        m_keepAsideBeforeWriting = true;
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCWarning(lcDefaults) << m_path << "is not a JSON object - starting with empty defaults";
+        m_keepAsideBeforeWriting = true;
+        return;
+    }
+    // Members of other kinds (null, arrays, other objects) are skipped; the file
+    // as a whole is still ours to rewrite.
+    const QJsonObject members = document.object();
+    for (auto member = members.begin(); member != members.end(); ++member) {
+        if (auto value = DefaultsValue::fromJson(member.value()))
+            m_values.insert(member.key(), std::move(*value));
+    }
+}
+
+void JsonFileUserDefaults::save()
+{
+    if (m_keepAsideBeforeWriting) {
+        const QString aside = AtomicFile::renameAside(m_path, m_clock.now());
+        if (aside.isEmpty() && QFileInfo::exists(m_path)) {
+            // Never overwrite what we could not read; try again on the next change.
+            qCWarning(lcDefaults) << "Cannot move" << m_path << "aside - the change is kept in memory only";
+            return;
+        }
+        if (!aside.isEmpty())
+            qCWarning(lcDefaults) << "Moved the unreadable" << m_path << "to" << aside;
+        m_keepAsideBeforeWriting = false;
+    }
+
+    QJsonObject members;
+    for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
+        members.insert(value.key(), value->toJson());
+    try {
+        AtomicFile::write(m_path, QJsonDocument(members).toJson(QJsonDocument::Indented));
+    } catch (const FileWriteError& error) {
+        // The value still holds in memory and the next change tries again.
+        qCWarning(lcDefaults).noquote() << error.description();
+    }
+}

@@ -1,0 +1,267 @@
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+class TestAtomicFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createsOwnerOnlyFileAndFolders_data();
+    void createsOwnerOnlyFileAndFolders();
+    void replacesFileAndTightensOnlyItsFolder();
+    void failureLeavesPreviousFile_data();
+    void failureLeavesPreviousFile();
+    void renameAsideKeepsEveryCopy();
+    void renameAsideOfMissingFile();
+};
+
+namespace {
+
+enum class Failure { TargetIsFolder, ParentIsFile, FileTooLarge };
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return mode_t(-1);
+    return info.st_mode & 07777;
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+void createFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+class UmaskScope
+{
+public:
+    explicit UmaskScope(mode_t mask)
+        : m_previous(::umask(mask))
+    {
+    }
+    ~UmaskScope() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+// Writes past `limit` bytes fail with EFBIG, for root as for anyone else.
+class FileSizeLimitScope
+{
+public:
+    explicit FileSizeLimitScope(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_previous;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimitScope()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+void TestAtomicFile::createsOwnerOnlyFileAndFolders_data()
+{
+    QTest::addColumn<int>("mask");
+
+    QTest::newRow("usual umask") << 0022;
+    // Nothing masked: the modes must come from us, not from the umask.
+    QTest::newRow("no umask") << 0;
+    // Owner bits masked: the modes are restored after creation.
+    QTest::newRow("owner bits masked") << 0377;
+}
+
+void TestAtomicFile::createsOwnerOnlyFileAndFolders()
+{
+    QFETCH(int, mask);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString path = root.filePath(u"a/b/defaults.json"_s);
+
+    {
+        const UmaskScope scope {mode_t(mask)};
+        AtomicFile::write(path, "{}\n");
+    }
+
+    QCOMPARE(contentsOf(path), "{}\n"_ba);
+    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(modeOf(root.filePath(u"a"_s)), mode_t(0700));
+    QCOMPARE(modeOf(root.filePath(u"a/b"_s)), mode_t(0700));
+    QCOMPARE(entries(root.filePath(u"a/b"_s)), QStringList {u"defaults.json"_s});
+}
+
+void TestAtomicFile::replacesFileAndTightensOnlyItsFolder()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString parent = root.filePath(u"parent"_s);
+    const QString folder = parent + u"/folder"_s;
+    const QString path = folder + u"/settings.json"_s;
+    QVERIFY(QDir().mkpath(folder));
+    setMode(parent, 0755);
+    setMode(folder, 0755);
+    createFile(path, "old contents that are longer than the new ones");
+    setMode(path, 0644);
+
+    AtomicFile::write(path, "new");
+
+    QCOMPARE(contentsOf(path), "new"_ba);
+    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(modeOf(folder), mode_t(0700));
+    // Folders further up belong to the user, not to us.
+    QCOMPARE(modeOf(parent), mode_t(0755));
+    QCOMPARE(entries(folder), QStringList {u"settings.json"_s});
+}
+
+void TestAtomicFile::failureLeavesPreviousFile_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("error");
+
+    // Each of these fails for root too, which ignores permission bits.
+    QTest::newRow("target is a folder") << Failure::TargetIsFolder << EISDIR;
+    QTest::newRow("parent is a regular file") << Failure::ParentIsFile << ENOTDIR;
+    QTest::newRow("write fails halfway") << Failure::FileTooLarge << EFBIG;
+}
+
+void TestAtomicFile::failureLeavesPreviousFile()
+{
+    QFETCH(Failure, failure);
+    QFETCH(int, error);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+
+    QString path;
+    QString folder;
+    std::function<void()> checkUntouched;
+    switch (failure) {
+    case Failure::TargetIsFolder:
+        folder = root.path();
+        path = root.filePath(u"defaults.json"_s);
+        QVERIFY(QDir().mkpath(path));
+        createFile(path + u"/inside"_s, "kept");
+        checkUntouched = [&] {
+            QVERIFY(QFileInfo(path).isDir());
+            QCOMPARE(contentsOf(path + u"/inside"_s), "kept"_ba);
+        };
+        break;
+    case Failure::ParentIsFile:
+        folder = root.path();
+        path = root.filePath(u"plain/defaults.json"_s);
+        createFile(root.filePath(u"plain"_s), "kept");
+        checkUntouched = [&] {
+            QCOMPARE(contentsOf(root.filePath(u"plain"_s)), "kept"_ba);
+        };
+        break;
+    case Failure::FileTooLarge:
+        folder = root.path();
+        path = root.filePath(u"defaults.json"_s);
+        createFile(path, "kept");
+        checkUntouched = [&] {
+            QCOMPARE(contentsOf(path), "kept"_ba);
+        };
+        break;
+    }
+    const QStringList before = entries(folder);
+
+    QString description;
+    try {
+        std::optional<FileSizeLimitScope> limit;
+        if (failure == Failure::FileTooLarge)
+            limit.emplace(16);
+        AtomicFile::write(path, QByteArray(64 * 1024, 'x'));
+    } catch (const FileWriteError& thrown) {
+        description = thrown.description();
+    }
+
+    QVERIFY2(!description.isEmpty(), "no FileWriteError");
+    QVERIFY2(description.contains(QFileInfo(path).absolutePath()), qPrintable(description));
+    QVERIFY2(description.contains(qt_error_string(error)), qPrintable(description));
+    checkUntouched();
+    // No temporary file is left behind.
+    QCOMPARE(entries(folder), before);
+}
+
+void TestAtomicFile::renameAsideKeepsEveryCopy()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString path = root.filePath(u"defaults.json"_s);
+    // 05:06:07 at UTC+2: the name carries the UTC time.
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7), QTimeZone(2 * 3600));
+    const QString stem = path + u".unreadable-20260304-030607"_s;
+
+    createFile(path, "first");
+    QCOMPARE(AtomicFile::renameAside(path, now), stem);
+    createFile(path, "second");
+    QCOMPARE(AtomicFile::renameAside(path, now), stem + u"-2"_s);
+    // A name taken by something else is skipped too.
+    createFile(stem + u"-3"_s, "someone else's");
+    createFile(path, "third");
+    QCOMPARE(AtomicFile::renameAside(path, now), stem + u"-4"_s);
+
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(contentsOf(stem), "first"_ba);
+    QCOMPARE(contentsOf(stem + u"-2"_s), "second"_ba);
+    QCOMPARE(contentsOf(stem + u"-3"_s), "someone else's"_ba);
+    QCOMPARE(contentsOf(stem + u"-4"_s), "third"_ba);
+}
+
+void TestAtomicFile::renameAsideOfMissingFile()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+
+    QCOMPARE(AtomicFile::renameAside(root.filePath(u"defaults.json"_s), QDateTime::currentDateTimeUtc()), QString());
+    QCOMPARE(entries(root.path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "TestAtomicFile.moc"
