@@ -31,6 +31,7 @@ private slots:
     void init();
 
     void entriesNotifyOnEveryAssignment();
+    void loadsNewestFirst_data();
     void loadsNewestFirst();
     void retentionOnLoad_data();
     void retentionOnLoad();
@@ -216,21 +217,45 @@ void TestHistoryStore::entriesNotifyOnEveryAssignment()
     QCOMPARE(contentsOf(m_path), "[]"_ba);
 }
 
+void TestHistoryStore::loadsNewestFirst_data()
+{
+    QTest::addColumn<QJsonArray>("file");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("oldest first") << QJsonArray {entryJson(u"oldest"_s, secondsAgo(400)),
+                                                 entryJson(u"older"_s, secondsAgo(300)),
+                                                 entryJson(u"newer"_s, secondsAgo(200)),
+                                                 entryJson(u"newest"_s, secondsAgo(100))}
+                                  << QStringList {u"newest"_s, u"newer"_s, u"older"_s, u"oldest"_s};
+    QTest::newRow("equal times keep their order")
+        << QJsonArray {entryJson(u"oldest"_s, secondsAgo(400)), entryJson(u"tie, first in file"_s, secondsAgo(200)),
+                       entryJson(u"newest"_s, secondsAgo(100)), entryJson(u"tie, second in file"_s, secondsAgo(200)),
+                       entryJson(u"middle"_s, secondsAgo(300))}
+        << QStringList {u"newest"_s, u"tie, first in file"_s, u"tie, second in file"_s, u"middle"_s, u"oldest"_s};
+
+    // Enough entries that an unstable sort would reorder the ties.
+    QJsonArray many;
+    QStringList manyExpected;
+    for (int minute = 0; minute < 3; ++minute) {
+        for (int index = 0; index < 60; ++index) {
+            if (index % 3 == minute)
+                manyExpected.append(u"minute %1, #%2"_s.arg(minute).arg(index));
+        }
+    }
+    for (int index = 0; index < 60; ++index)
+        many.append(entryJson(u"minute %1, #%2"_s.arg(index % 3).arg(index), secondsAgo(60 * (index % 3))));
+    QTest::newRow("many equal times") << many << manyExpected;
+}
+
 void TestHistoryStore::loadsNewestFirst()
 {
-    // Oldest first, with two entries of the same time.
-    writeFixture(QJsonArray {
-        entryJson(u"oldest"_s, secondsAgo(400)),
-        entryJson(u"same time, first in file"_s, secondsAgo(200)),
-        entryJson(u"newest"_s, secondsAgo(100)),
-        entryJson(u"same time, second in file"_s, secondsAgo(200)),
-        entryJson(u"middle"_s, secondsAgo(300)),
-    });
+    QFETCH(QJsonArray, file);
+    QFETCH(QStringList, expected);
+    writeFixture(file);
 
     auto store = makeStore();
 
-    QCOMPARE(texts(store->entries()), (QStringList {u"newest"_s, u"same time, first in file"_s,
-                                                    u"same time, second in file"_s, u"middle"_s, u"oldest"_s}));
+    QCOMPARE(texts(store->entries()), expected);
 }
 
 void TestHistoryStore::retentionOnLoad_data()
