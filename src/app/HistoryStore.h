@@ -25,6 +25,7 @@ class HistoryStore final : public QObject
 
 public:
     // The retention chosen in the settings, asked each time retention is applied.
+    // An empty source keeps everything.
     using RetentionSource = std::function<HistoryRetention()>;
 
     HistoryStore(QString filePath, const Clock& clock, RetentionSource retention, QObject* parent = nullptr);
