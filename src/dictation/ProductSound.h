@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>

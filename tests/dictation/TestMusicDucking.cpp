@@ -248,18 +248,29 @@ void TestMusicDucking::quitPlayerStillGetsTheRestore()
 void TestMusicDucking::overlappingDictationsRestoreEverything_data()
 {
     QTest::addColumn<MusicBehavior::Value>("behavior");
-    QTest::addColumn<bool>("secondEndsBeforeTheAnswers");
+    // "start", "end", "answer" (the players answer everything asked so far and from then on
+    // at once) and "ducked" (both players are ducked, from the state the user left them in).
+    QTest::addColumn<QStringList>("steps");
 
-    QTest::newRow("pause") << MusicBehavior::Pause << false;
-    QTest::newRow("lower") << MusicBehavior::Lower << false;
-    QTest::newRow("pause, both end before the answers") << MusicBehavior::Pause << true;
-    QTest::newRow("lower, both end before the answers") << MusicBehavior::Lower << true;
+    const QStringList secondStartsBeforeTheAnswers {u"start"_s,  u"end"_s,    u"start"_s,
+                                                    u"answer"_s, u"ducked"_s, u"end"_s};
+    const QStringList bothEndBeforeTheAnswers {u"start"_s, u"end"_s, u"start"_s, u"end"_s, u"answer"_s};
+    const QStringList neverEnded {u"answer"_s, u"start"_s, u"ducked"_s, u"start"_s, u"ducked"_s, u"end"_s};
+    for (MusicBehavior behavior : MusicBehavior::allCases()) {
+        if (behavior == MusicBehavior::Keep) {
+            continue;
+        }
+        const QByteArray name = behavior.rawValue().toUtf8();
+        QTest::newRow(name + ", second starts before the answers") << behavior.value() << secondStartsBeforeTheAnswers;
+        QTest::newRow(name + ", both end before the answers") << behavior.value() << bothEndBeforeTheAnswers;
+        QTest::newRow(name + ", first never ended") << behavior.value() << neverEnded;
+    }
 }
 
 void TestMusicDucking::overlappingDictationsRestoreEverything()
 {
     QFETCH(MusicBehavior::Value, behavior);
-    QFETCH(bool, secondEndsBeforeTheAnswers);
+    QFETCH(QStringList, steps);
 
     Dictations dictations(behavior);
     const Player music = playing(100);
@@ -268,21 +279,20 @@ void TestMusicDucking::overlappingDictationsRestoreEverything()
     dictations.players().setPlayer(spotifyBus, spotify);
     dictations.players().hold();
 
-    dictations.ducking().dictationStarted();
-    dictations.ducking().dictationEnded();
-    dictations.ducking().dictationStarted();
-    if (secondEndsBeforeTheAnswers) {
-        dictations.ducking().dictationEnded();
-    }
-    dictations.players().release();
-
-    if (!secondEndsBeforeTheAnswers) {
-        // The second dictation read the players as the user left them, and ducked them.
-        const Player duckedMusic = behavior == MusicBehavior::Pause ? Player {true, false, 100} : playing(25);
-        const Player duckedSpotify = behavior == MusicBehavior::Pause ? Player {true, false, 60} : playing(15);
-        QCOMPARE(dictations.players().player(musicBus), duckedMusic);
-        QCOMPARE(dictations.players().player(spotifyBus), duckedSpotify);
-        dictations.ducking().dictationEnded();
+    const bool pausing = behavior == MusicBehavior::Pause;
+    const Player duckedMusic = pausing ? Player {true, false, 100} : playing(25);
+    const Player duckedSpotify = pausing ? Player {true, false, 60} : playing(15);
+    for (const QString& step : std::as_const(steps)) {
+        if (step == u"start"_s) {
+            dictations.ducking().dictationStarted();
+        } else if (step == u"end"_s) {
+            dictations.ducking().dictationEnded();
+        } else if (step == u"answer"_s) {
+            dictations.players().release();
+        } else {
+            QCOMPARE(dictations.players().player(musicBus), duckedMusic);
+            QCOMPARE(dictations.players().player(spotifyBus), duckedSpotify);
+        }
     }
 
     QCOMPARE(dictations.players().player(musicBus), music);

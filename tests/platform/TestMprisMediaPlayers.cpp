@@ -72,43 +72,62 @@ public:
     }
 
     QStringList callsTo(const QString& busName) const { return m_calls.value(busName); }
+    // Calls still waiting for their answer.
+    int unanswered() const { return m_unanswered; }
 
     QCoro::Task<bool> isRunning(QString busName) override
     {
         note(busName, u"isRunning"_s);
-        co_return co_await m_players.isRunning(busName);
+        const auto answer = co_await m_players.isRunning(busName);
+        --m_unanswered;
+        co_return answer;
     }
     QCoro::Task<bool> isPlaying(QString busName) override
     {
         note(busName, u"isPlaying"_s);
-        co_return co_await m_players.isPlaying(busName);
+        const auto answer = co_await m_players.isPlaying(busName);
+        --m_unanswered;
+        co_return answer;
     }
     QCoro::Task<bool> pause(QString busName) override
     {
         note(busName, u"pause"_s);
-        co_return co_await m_players.pause(busName);
+        const auto answer = co_await m_players.pause(busName);
+        --m_unanswered;
+        co_return answer;
     }
     QCoro::Task<bool> play(QString busName) override
     {
         note(busName, u"play"_s);
-        co_return co_await m_players.play(busName);
+        const auto answer = co_await m_players.play(busName);
+        --m_unanswered;
+        co_return answer;
     }
     QCoro::Task<std::optional<int>> volume(QString busName) override
     {
         note(busName, u"volume"_s);
-        co_return co_await m_players.volume(busName);
+        const auto answer = co_await m_players.volume(busName);
+        --m_unanswered;
+        co_return answer;
     }
     QCoro::Task<bool> setVolume(QString busName, int volume) override
     {
         note(busName, u"setVolume"_s);
-        co_return co_await m_players.setVolume(busName, volume);
+        const auto answer = co_await m_players.setVolume(busName, volume);
+        --m_unanswered;
+        co_return answer;
     }
 
 private:
-    void note(const QString& busName, const QString& call) { m_calls[busName].append(call); }
+    void note(const QString& busName, const QString& call)
+    {
+        m_calls[busName].append(call);
+        ++m_unanswered;
+    }
 
     MediaPlayers& m_players;
     QHash<QString, QStringList> m_calls;
+    int m_unanswered = 0;
 };
 
 } // namespace
@@ -227,6 +246,7 @@ void TestMprisMediaPlayers::ducking()
     QTRY_COMPARE_WITH_TIMEOUT(spotify.lines(), whileDictating, timeout);
     ducking.dictationEnded();
     QTRY_COMPARE_WITH_TIMEOUT(spotify.lines(), whileDictating + atTheEnd, timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(players.unanswered(), 0, timeout);
 
     // GNOME Music is not running here: it is asked about, never called.
     QCOMPARE(players.callsTo(gnomeMusicBus), QStringList {u"isRunning"_s});

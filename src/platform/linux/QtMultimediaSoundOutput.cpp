@@ -95,7 +95,7 @@ std::unique_ptr<SoundClip> QtMultimediaSoundOutput::loadClip(const QString& file
 void QtMultimediaSoundOutput::playTone(std::vector<float> samples, int sampleRate)
 {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    if (samples.empty() || sampleRate <= 0 || device.isNull()) {
         return;
     }
     // The tone is made in float; 16-bit only for an output that takes no float.
