@@ -13,9 +13,11 @@ public:
     bool start()
     {
         m_server.setProgram(QStringLiteral("Xvfb"));
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("640x480x24")});
+        m_server.setArguments(
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+             // Without it the server resets whenever its last client leaves, and
+             // refuses the connections that arrive meanwhile.
+             QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
         m_server.start();
         if (!m_server.waitForStarted(5000)) {
             return false;
