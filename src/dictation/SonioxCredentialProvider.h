@@ -5,7 +5,7 @@
 #include "dictation/SpeechServiceConfiguration.h"
 
 #include <QByteArray>
-#include <QCoro/QCoroTask>
+#include <QCoroTask>
 #include <QPointer>
 #include <QString>
 

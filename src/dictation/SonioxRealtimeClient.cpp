@@ -4,6 +4,7 @@
 #include "platform/NetworkError.h"
 #include "platform/Scheduler.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,19 +135,19 @@ void SonioxRealtimeClient::startHere(const Promise& promise)
 
     m_pendingStart = promise;
     m_connectDeadline = m_scheduler.singleShot(connectTimeout, [this] {
-        const QPointer<QWebSocket> socket = m_socket;
-        if (socket)
-            socket->abort();
-        // Aborting may already have reported the failure.
-        if (m_pendingStart)
-            failStart(socket ? socket->errorString() : SpeechTexts::connectionInterrupted.toString());
+        m_socket->disconnect(this);
+        m_socket->abort();
+        // The socket's own text for a time-out; after an abort it would say "Unknown error".
+        failStart(QCoreApplication::translate("QAbstractSocket", "Socket operation timed out"));
     });
-    m_socket = openSocket();
+    openSocket();
 }
 
-QWebSocket* SonioxRealtimeClient::openSocket()
+void SonioxRealtimeClient::openSocket()
 {
+    // Stored before it opens: a URL it cannot open is reported from inside open().
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket = socket;
     connect(socket, &QWebSocket::connected, this, &SonioxRealtimeClient::connected);
     connect(socket, &QWebSocket::disconnected, this, &SonioxRealtimeClient::connectionLost);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -159,7 +160,6 @@ QWebSocket* SonioxRealtimeClient::openSocket()
     QNetworkRequest request(m_credential.webSocketURL);
     request.setRawHeader("Authorization", "Bearer "_ba + m_credential.apiKey.toUtf8());
     socket->open(request);
-    return socket;
 }
 
 void SonioxRealtimeClient::connected()

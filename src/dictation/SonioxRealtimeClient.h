@@ -36,8 +36,9 @@ class SonioxRealtimeClient : public QObject
     Q_OBJECT
 
 public:
-    // Called on the client's thread; owners hop to their own thread and must
-    // not destroy the client from inside a callback.
+    // Called on the client's thread. Owners capture their session's
+    // generation, hop to their own thread and drop stale reports there; they
+    // must not destroy the client from inside a callback.
     struct Callbacks
     {
         // After every result message without an error: the whole final text of
@@ -92,7 +93,7 @@ private:
     void fail(const QString& message);
     void failStart(const QString& message);
 
-    QWebSocket* openSocket();
+    void openSocket();
     // Closes with 1000 and lets the socket go once the close is on its way.
     void closeSocket();
 

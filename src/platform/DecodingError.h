@@ -6,11 +6,10 @@
 class DecodingError : public TamsoError
 {
 public:
+    using TamsoError::TamsoError;
+
     // A required member is absent or null.
     static DecodingError missingValue();
     // Not JSON, not an object, or a member of the wrong type.
     static DecodingError wrongFormat();
-
-private:
-    using TamsoError::TamsoError;
 };

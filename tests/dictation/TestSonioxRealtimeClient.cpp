@@ -40,7 +40,8 @@ private slots:
     void faults_data();
     void faults();
     void cancelWhileReceivingReportsNothing();
-    void refusedHandshakeFailsStart();
+    void failedStart_data();
+    void failedStart();
     void connectionTimesOut();
     void drainEndsAtTheDeadline();
     void drainEndsWhenTheServiceFinishes();
@@ -468,18 +469,50 @@ void TestSonioxRealtimeClient::cancelWhileReceivingReportsNothing()
     QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
 }
 
-void TestSonioxRealtimeClient::refusedHandshakeFailsStart()
+void TestSonioxRealtimeClient::failedStart_data()
 {
-    m_server->setRefuseHandshakes(true);
-    const auto client = makeClient();
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("refused handshake") << u"refused handshake"_s;
+    QTest::newRow("nothing listening") << u"nothing listening"_s;
+    QTest::newRow("not a websocket URL") << u"not a websocket URL"_s;
+    QTest::newRow("cancelled while connecting") << u"cancelled while connecting"_s;
+}
+
+void TestSonioxRealtimeClient::failedStart()
+{
+    QFETCH(QString, failure);
+    std::optional<QUrl> url;
+    // Accepts the TCP connection and never answers the handshake.
+    QTcpServer silent;
+    if (failure == "refused handshake"_L1) {
+        m_server->setRefuseHandshakes(true);
+    } else if (failure == "nothing listening"_L1) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = QUrl(u"ws://127.0.0.1:%1/transcribe-websocket"_s.arg(closed.serverPort()));
+    } else if (failure == "not a websocket URL"_L1) {
+        url = QUrl(u"https://127.0.0.1:%1/transcribe-websocket"_s.arg(m_server->port()));
+    } else {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        url = QUrl(u"ws://127.0.0.1:%1/transcribe-websocket"_s.arg(silent.serverPort()));
+    }
+    const auto client = makeClient({}, url);
+    client->sendAudio(randomAudio(64));
     QFuture<void> started = client->start();
+    if (silent.isListening()) {
+        QVERIFY(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, timeout));
+        client->cancel();
+    }
     QVERIFY(waitFor(started));
 
     QVERIFY_THROWS_EXCEPTION(NetworkError, started.waitForFinished());
     QVERIFY(!failureOf(started).value_or(QString()).isEmpty());
-    client->cancel();
+    client->sendAudio(randomAudio(64));
+    QVERIFY(waitFor(client->cancel()));
     settle();
     QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_updates, QList<Update>());
     QVERIFY(!m_server->latest() || m_server->latest()->frames.isEmpty());
 }
 
@@ -499,6 +532,7 @@ void TestSonioxRealtimeClient::connectionTimesOut()
     m_clock->advance(1ms);
     QVERIFY(waitFor(started));
     QVERIFY_THROWS_EXCEPTION(NetworkError, started.waitForFinished());
+    QCOMPARE(failureOf(started), std::optional(u"Socket operation timed out"_s));
     QCOMPARE(m_errors, QStringList());
 }
 
