@@ -102,7 +102,7 @@ SpeechCredentialSources TestSonioxCredentialProvider::sources()
         .markFirstTrialUsed =
             [this] {
                 ++m_stored.firstTrialMarks;
-                m_stored.firstTrialMarkedOnMainThread &= QThread::currentThread() == qApp->thread();
+                m_stored.firstTrialMarkedOnMainThread &= QThread::currentThread() == QCoreApplication::instance()->thread();
             },
     };
 }
