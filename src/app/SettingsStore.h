@@ -21,9 +21,8 @@ class UserDefaults;
 //
 // Each setting is read once, when the store is built, and every assignment of a
 // stored setting (also of an equal value) notifies, then writes that one key to
-// the user defaults at once; nothing is saved in bulk, so another instance
-// writing other keys meanwhile keeps its changes. No defaults are registered:
-// each one lives in the reading of its property.
+// the user defaults at once; nothing is saved in bulk. No defaults are
+// registered: each one lives in the reading of its property.
 class SettingsStore final : public QObject
 {
     Q_OBJECT
