@@ -19,6 +19,9 @@ public:
         Forever,
     };
 
+    // The settings' default, thirty days. Needed to hold one in a QVariant, as the
+    // property system does.
+    constexpr HistoryRetention() = default;
     constexpr HistoryRetention(Value value)
         : m_value(value)
     {
@@ -40,7 +43,7 @@ public:
     friend constexpr bool operator==(HistoryRetention, HistoryRetention) = default;
 
 private:
-    Value m_value;
+    Value m_value = ThirtyDays;
 };
 
 inline size_t qHash(HistoryRetention retention, size_t seed = 0) noexcept

@@ -17,6 +17,9 @@ public:
         Note, // one bullet per sentence
     };
 
+    // The settings' default, the clean mode. Needed to hold one in a QVariant, as the
+    // property system does.
+    constexpr DictationMode() = default;
     constexpr DictationMode(Value value)
         : m_value(value)
     {
@@ -37,7 +40,7 @@ public:
     friend constexpr bool operator==(DictationMode, DictationMode) = default;
 
 private:
-    Value m_value;
+    Value m_value = Clean;
 };
 
 inline size_t qHash(DictationMode mode, size_t seed = 0) noexcept

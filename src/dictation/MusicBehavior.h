@@ -18,6 +18,9 @@ public:
         Keep,
     };
 
+    // The settings' default, pausing the music. Needed to hold one in a QVariant, as the
+    // property system does.
+    constexpr MusicBehavior() = default;
     constexpr MusicBehavior(Value value)
         : m_value(value)
     {
@@ -37,7 +40,7 @@ public:
     friend constexpr bool operator==(MusicBehavior, MusicBehavior) = default;
 
 private:
-    Value m_value;
+    Value m_value = Pause;
 };
 
 inline size_t qHash(MusicBehavior behavior, size_t seed = 0) noexcept

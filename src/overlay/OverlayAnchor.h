@@ -22,6 +22,9 @@ public:
         BottomRight,
     };
 
+    // The settings' default, top centre. Needed to hold one in a QVariant, as the
+    // property system does.
+    constexpr OverlayAnchor() = default;
     constexpr OverlayAnchor(Value value)
         : m_value(value)
     {
@@ -41,7 +44,7 @@ public:
     friend constexpr bool operator==(OverlayAnchor, OverlayAnchor) = default;
 
 private:
-    Value m_value;
+    Value m_value = TopCenter;
 };
 
 inline size_t qHash(OverlayAnchor anchor, size_t seed = 0) noexcept
