@@ -28,6 +28,7 @@ private slots:
     void roundTripThroughTheFile();
     void removeAndOverwrite();
     void readsFileWrittenByAnotherProgram();
+    void twoInstancesKeepEachOthersChanges();
     void undecodableFileIsMovedAsideOnFirstWrite_data();
     void undecodableFileIsMovedAsideOnFirstWrite();
     void createsOwnerOnlyFileOnFirstWrite();
@@ -170,6 +171,34 @@ void TestJsonFileUserDefaults::readsFileWrittenByAnotherProgram()
     QCOMPARE(reader.object(u"flag"_s), Stored(true));
     QCOMPARE(reader.object(u"blob"_s), Stored(QByteArray("hi")));
     QCOMPARE(reader.object(u"added"_s), Stored(7));
+}
+
+// During a relaunch the old and the new instance both run for a moment: each writes
+// only the keys it changed.
+void TestJsonFileUserDefaults::twoInstancesKeepEachOthersChanges()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString path = root.filePath(u"defaults.json"_s);
+    VirtualClock clock;
+    createFile(path, R"({"shared": "before", "other": [1]})"_ba);
+
+    JsonFileUserDefaults old(path, clock);
+    JsonFileUserDefaults fresh(path, clock);
+    old.set(u"old.key"_s, true);
+    fresh.set(u"fresh.key"_s, 2);
+    old.set(u"shared"_s, u"old"_s);
+    fresh.remove(u"gone"_s);
+
+    JsonFileUserDefaults reader(path, clock);
+    QCOMPARE(reader.object(u"old.key"_s), Stored(true));
+    QCOMPARE(reader.object(u"fresh.key"_s), Stored(2));
+    QCOMPARE(reader.object(u"shared"_s), Stored(u"old"_s));
+    // What neither instance can hold stays for the program that wrote it.
+    QCOMPARE(fileObject(path).value(u"other"_s).toArray().size(), 1);
+
+    fresh.remove(u"old.key"_s);
+    QCOMPARE(JsonFileUserDefaults(path, clock).object(u"old.key"_s), Stored());
 }
 
 void TestJsonFileUserDefaults::undecodableFileIsMovedAsideOnFirstWrite_data()

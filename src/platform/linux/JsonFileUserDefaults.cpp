@@ -32,41 +32,52 @@ std::optional<DefaultsValue> JsonFileUserDefaults::object(const QString& key) co
 void JsonFileUserDefaults::set(const QString& key, const DefaultsValue& value)
 {
     m_values.insert(key, value);
+    m_unsaved.insert(key);
     save();
 }
 
 void JsonFileUserDefaults::remove(const QString& key)
 {
     m_values.remove(key);
+    m_unsaved.insert(key);
     save();
 }
 
-void JsonFileUserDefaults::load()
+JsonFileUserDefaults::FileState JsonFileUserDefaults::readFile(QJsonObject& members) const
 {
     QFile file(m_path);
     if (!file.exists())
-        return;
+        return FileState::Missing;
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcDefaults) << "Cannot read" << m_path << file.errorString() << "- starting with empty defaults";
-        m_keepAsideBeforeWriting = true;
-        return;
+        qCWarning(lcDefaults) << "Cannot read" << m_path << file.errorString();
+        return FileState::Unreadable;
     }
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        qCWarning(lcDefaults) << "Cannot read" << m_path << file.errorString() << "- starting with empty defaults";
-        m_keepAsideBeforeWriting = true;
-        return;
+        qCWarning(lcDefaults) << "Cannot read" << m_path << file.errorString();
+        return FileState::Unreadable;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCWarning(lcDefaults) << m_path << "is not a JSON object - starting with empty defaults";
+        qCWarning(lcDefaults) << m_path << "is not a JSON object";
+        return FileState::Unreadable;
+    }
+    members = document.object();
+    return FileState::Read;
+}
+
+void JsonFileUserDefaults::load()
+{
+    QJsonObject members;
+    const FileState state = readFile(members);
+    if (state == FileState::Unreadable) {
+        qCWarning(lcDefaults) << "Starting with empty defaults";
         m_keepAsideBeforeWriting = true;
         return;
     }
     // Members of other kinds (null, arrays, other objects) are skipped; the file
     // as a whole is still ours to rewrite.
-    const QJsonObject members = document.object();
     for (auto member = members.begin(); member != members.end(); ++member) {
         if (auto value = DefaultsValue::fromJson(member.value()))
             m_values.insert(member.key(), std::move(*value));
@@ -75,23 +86,35 @@ void JsonFileUserDefaults::load()
 
 void JsonFileUserDefaults::save()
 {
-    if (m_keepAsideBeforeWriting) {
+    QJsonObject members;
+    const FileState state = m_keepAsideBeforeWriting ? FileState::Unreadable : readFile(members);
+    if (state == FileState::Unreadable) {
         const QString aside = AtomicFile::renameAside(m_path, m_clock.now());
         if (aside.isEmpty() && QFileInfo::exists(m_path)) {
             // Never overwrite what we could not read; try again on the next change.
             qCWarning(lcDefaults) << "Cannot move" << m_path << "aside - the change is kept in memory only";
+            m_keepAsideBeforeWriting = true;
             return;
         }
         if (!aside.isEmpty())
             qCWarning(lcDefaults) << "Moved the unreadable" << m_path << "to" << aside;
         m_keepAsideBeforeWriting = false;
     }
-
-    QJsonObject members;
-    for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
-        members.insert(value.key(), value->toJson());
+    if (state != FileState::Read) {
+        // Nothing on disk to keep: what this instance knows is the whole file.
+        for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)
+            members.insert(value.key(), value->toJson());
+    }
+    for (const QString& key : std::as_const(m_unsaved)) {
+        const auto value = m_values.constFind(key);
+        if (value == m_values.cend())
+            members.remove(key);
+        else
+            members.insert(key, value->toJson());
+    }
     try {
         AtomicFile::write(m_path, QJsonDocument(members).toJson(QJsonDocument::Indented));
+        m_unsaved.clear();
     } catch (const FileWriteError& error) {
         // The value still holds in memory and the next change tries again.
         qCWarning(lcDefaults).noquote() << error.description();

@@ -4,12 +4,18 @@
 #include "platform/UserDefaults.h"
 
 #include <QHash>
+#include <QJsonObject>
+#include <QSet>
 #include <QString>
 
-// User defaults kept in one JSON object file ("defaults.json"), read once when
-// constructed and written whole and atomically on every change. A file that
-// cannot be read or is not a JSON object is renamed aside on the first write
-// instead of being overwritten; members the store cannot hold are skipped.
+#include <optional>
+
+// User defaults kept in one JSON object file ("defaults.json"), read when
+// constructed. Every change rewrites the file atomically, but key by key: the file
+// is read again and only the keys this instance changed are replaced, so two
+// instances (an old and a new one during a relaunch) keep each other's changes.
+// A file that cannot be read or is not a JSON object is renamed aside on the first
+// write instead of being overwritten; members the store cannot hold are skipped.
 class JsonFileUserDefaults final : public UserDefaults
 {
 public:
@@ -22,11 +28,15 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    enum class FileState { Missing, Unreadable, Read };
+    FileState readFile(QJsonObject& members) const;
     void load();
     void save();
 
     QString m_path;
     const Clock& m_clock;
     QHash<QString, DefaultsValue> m_values;
+    // Keys changed here and not yet written (a failed write is retried with the next change).
+    QSet<QString> m_unsaved;
     bool m_keepAsideBeforeWriting = false;
 };
