@@ -116,9 +116,9 @@ inline QByteArray pactl(const QStringList& arguments)
 inline bool play(const QString& sink, const QByteArray& pcm)
 {
     QProcess process;
-    process.start(QStringLiteral("pacat"),
-                  {QStringLiteral("--playback"), QStringLiteral("--device=") + sink, QStringLiteral("--format=s16le"),
-                   QStringLiteral("--rate=16000"), QStringLiteral("--channels=1")});
+    process.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
+                                            QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
+                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=30")});
     if (!process.waitForStarted(5000)) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "platform/linux/PulseConnection.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -110,21 +111,25 @@ void PulseAudioRecording::onStateChanged(pa_stream* stream, void* self)
 void PulseAudioRecording::onReadable(pa_stream* stream, size_t, void* self)
 {
     auto* recording = static_cast<PulseAudioRecording*>(self);
+    QByteArray& pending = recording->m_pending;
     for (;;) {
         const void* data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
-            return;
+            break;
         }
         // Null data with a length is a hole in the stream: nothing to hand on,
         // but it must still be dropped to get past it.
-        if (data && recording->m_callbacks.audio) {
-            recording->m_callbacks.audio(QByteArray(static_cast<const char*>(data), qsizetype(bytes)));
+        if (data) {
+            pending.append(static_cast<const char*>(data), qsizetype(bytes));
         }
         pa_stream_drop(stream);
-        if (!recording->m_stream) {
-            return; // a callback stopped the recording
-        }
+    }
+    // The server sends a fragment in pieces where its blocks end (1364 bytes,
+    // then 2): joined up again, every buffer carries a fragment's worth or
+    // more, and no level is taken over a sample or two.
+    if (pending.size() >= qsizetype(fragmentBytes) && recording->m_callbacks.audio) {
+        recording->m_callbacks.audio(std::exchange(pending, QByteArray()));
     }
 }
 

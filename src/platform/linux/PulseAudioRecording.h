@@ -42,6 +42,7 @@ private:
     QPromise<void> m_promise;
     QFuture<void> m_future;
     bool m_settled = false;
+    QByteArray m_pending;
     pa_stream* m_stream = nullptr;
     pa_time_event* m_startTimer = nullptr;
 };
