@@ -49,7 +49,7 @@ QCoro::Task<> AudioCapture::start(QString preferredInputUID)
         }
         pcm.truncate(count * qsizetype(sizeof(qint16)));
         if (onLevel) {
-            onLevel(audioLevel(reinterpret_cast<const qint16*>(pcm.constData()), count));
+            onLevel(AudioLevel::ofPcm16(pcm).value_or(0));
         }
         if (onAudio) {
             onAudio(std::move(pcm));

@@ -1,8 +1,20 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArrayView>
 
-// The voice level the recording panel shows for one buffer of 16-bit samples,
-// in 0...1: nothing up to an rms of 1 % of full scale, then rising linearly to
-// full at 0.01 + 1/7.5. An empty buffer gives 0.
-double audioLevel(const qint16* samples, qsizetype count);
+#include <optional>
+#include <span>
+
+// The voice level of one capture buffer, 0…1, for the recording panel and the
+// meeting recorder: the buffer's RMS in full-scale units, with everything up to
+// 0.01 counted as silence and 0.01 + 1/7.5 (about 0.143) or more as full.
+// A buffer without samples has no level.
+namespace AudioLevel {
+
+// Samples in −1…1.
+std::optional<double> ofFloatSamples(std::span<const float> samples);
+
+// Signed 16-bit little-endian PCM, full scale 32768; an odd last byte is ignored.
+std::optional<double> ofPcm16(QByteArrayView pcm);
+
+} // namespace AudioLevel

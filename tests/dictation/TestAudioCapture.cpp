@@ -192,7 +192,7 @@ void TestAudioCapture::levelComesBeforeItsAudioInWholeSamples()
     const auto entries = log.entries();
     QCOMPARE(entries.size(), 4);
     QCOMPARE(entries[0].kind, CaptureLog::Entry::Level);
-    QCOMPARE(entries[0].level, audioLevel(reinterpret_cast<const qint16*>(tone.constData()), tone.size() / 2));
+    QCOMPARE(entries[0].level, *AudioLevel::ofPcm16(tone));
     QVERIFY(entries[0].level > 0.3 && entries[0].level < 0.5);
     QCOMPARE(entries[1].kind, CaptureLog::Entry::Audio);
     QCOMPARE(entries[1].pcm, tone);

@@ -118,7 +118,7 @@ void TestPulseMicrophoneCapture::toneArrivesWholeWithItsLevel()
         QCOMPARE(entries[i + 1].kind, CaptureLog::Entry::Audio);
         const QByteArray& pcm = entries[i + 1].pcm;
         QVERIFY(!pcm.isEmpty() && pcm.size() % 2 == 0);
-        QCOMPARE(entries[i].level, audioLevel(reinterpret_cast<const qint16*>(pcm.constData()), pcm.size() / 2));
+        QCOMPARE(entries[i].level, *AudioLevel::ofPcm16(pcm));
         // Buffers wholly inside the tone: its loudness, within a part-period.
         if (pcm.size() >= 320 && findSamples(tone, pcm) >= 0) {
             ++toneBuffers;
