@@ -47,6 +47,7 @@ void TestPulseAudioDeviceCatalog::initTestCase()
 
 void TestPulseAudioDeviceCatalog::init()
 {
+    PulseTesting::drainInputPipe();
     m_connection = std::make_shared<PulseConnection>();
     m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
     m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);

@@ -33,6 +33,26 @@ qsizetype findSamples(const QByteArray& haystack, const QByteArray& needle)
     }
 }
 
+// Samples of the tone's loudness or near it.
+int loudSamples(const QByteArray& pcm)
+{
+    const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
+    return int(std::count_if(samples, samples + pcm.size() / 2, [](qint16 x) { return std::abs(x) > amplitude / 2; }));
+}
+
+// No stretch of silence: every period of the tone (16 samples) has a loud sample.
+bool isAllTone(const QByteArray& pcm)
+{
+    const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
+    const qsizetype count = pcm.size() / 2;
+    for (qsizetype from = 0; from + 16 <= count; from += 16) {
+        if (std::none_of(samples + from, samples + from + 16, [](qint16 x) { return std::abs(x) > amplitude / 2; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class TestPulseMicrophoneCapture : public QObject
@@ -66,6 +86,7 @@ void TestPulseMicrophoneCapture::initTestCase()
 
 void TestPulseMicrophoneCapture::init()
 {
+    PulseTesting::drainInputPipe();
     m_connection = std::make_shared<PulseConnection>();
     m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
     m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
@@ -106,8 +127,11 @@ void TestPulseMicrophoneCapture::toneArrivesWholeWithItsLevel()
     // Silence after it pushes the tone's last samples out of the recording's
     // part-filled buffer.
     QVERIFY(PulseTesting::feedInputPipe(tone + QByteArray(6400, '\0')));
-    // The same format end to end: the samples come through untouched.
-    QTRY_VERIFY_WITH_TIMEOUT(findSamples(log.allAudio(), tone) >= 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(loudSamples(log.allAudio()) >= loudSamples(tone) * 95 / 100, 5000);
+    if (!PulseTesting::resamplesInput()) {
+        // The same format end to end: the samples come through untouched, in order.
+        QTRY_VERIFY_WITH_TIMEOUT(findSamples(log.allAudio(), tone) >= 0, 5000);
+    }
     microphone->stop();
 
     const auto entries = log.entries();
@@ -120,15 +144,15 @@ void TestPulseMicrophoneCapture::toneArrivesWholeWithItsLevel()
         QVERIFY(!pcm.isEmpty() && pcm.size() % 2 == 0);
         QCOMPARE(entries[i].level, *AudioLevel::ofPcm16(pcm));
         // Buffers wholly inside the tone: its loudness, within a part-period.
-        if (pcm.size() >= 320 && findSamples(tone, pcm) >= 0) {
+        if (pcm.size() >= 320 && isAllTone(pcm)) {
             ++toneBuffers;
             QVERIFY2(qAbs(PulseTesting::rms(pcm) - toneRms) < toneRms * 0.03,
                      qPrintable(u"rms %1, expected %2"_s.arg(PulseTesting::rms(pcm)).arg(toneRms)));
             QVERIFY(qAbs(entries[i].level - (toneRms - 0.01) * 7.5) < 0.03);
         }
     }
-    // The pipe source hands on what it reads at once, up to 2048 samples; a
-    // microphone's buffers are smaller.
+    // A fragment is 683 samples; a buffer may hold more when the source
+    // hands on more at once.
     QVERIFY2(toneBuffers >= 5, qPrintable(QString::number(toneBuffers)));
 }
 
@@ -148,7 +172,7 @@ void TestPulseMicrophoneCapture::nothingArrivesAfterStop()
     const qsizetype delivered = log.size();
     microphone->stop();
     QVERIFY(PulseTesting::feedInputPipe(PulseTesting::tone(toneHz, amplitude, 300)));
-    QTest::qWait(500);
+    QTest::qWait(300);
     QCOMPARE(log.size(), delivered);
 }
 

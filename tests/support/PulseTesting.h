@@ -6,13 +6,16 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -32,6 +35,13 @@ inline QString sinkName()
 inline QString sourceName()
 {
     return qEnvironmentVariable("TAMSO_TEST_PULSE_SOURCE");
+}
+
+// PipeWire's pipe source is not sample-exact: it may drop or repeat a
+// little, so the input cannot be compared sample for sample there.
+inline bool resamplesInput()
+{
+    return qEnvironmentVariable("TAMSO_TEST_AUDIO_SERVER") == QStringLiteral("pipewire");
 }
 
 // Empty when all the test server's variables are there; else what is missing.
@@ -74,8 +84,10 @@ inline double rms(const QByteArray& pcm)
     return std::sqrt(sum / double(count));
 }
 
-// Writes PCM into the pipe behind the test input source. The server only
-// keeps what arrives while something records from the source.
+// Writes PCM into the pipe behind the test input source at the pace a
+// microphone would deliver it, 20 ms at a time (PipeWire's pipe source
+// garbles a burst). The server only keeps what arrives while something
+// records from the source (PulseAudio) or keeps it for later (PipeWire).
 inline bool feedInputPipe(const QByteArray& pcm)
 {
     const QByteArray path = qgetenv("TAMSO_TEST_PULSE_INPUT_PIPE");
@@ -83,10 +95,18 @@ inline bool feedInputPipe(const QByteArray& pcm)
     if (fd < 0) {
         return false;
     }
+    constexpr qsizetype pieceBytes = sampleRate / 50 * 2;
+    QElapsedTimer clock;
+    clock.start();
     qsizetype written = 0;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(5000 + pcm.size() * 1000 / (sampleRate * 2));
     while (written < pcm.size() && !deadline.hasExpired()) {
-        const ssize_t n = ::write(fd, pcm.constData() + written, size_t(pcm.size() - written));
+        const qint64 due = written / pieceBytes * 20;
+        if (clock.elapsed() < due) {
+            QThread::msleep(quint64(due - clock.elapsed()));
+        }
+        const qsizetype piece = std::min(pieceBytes - written % pieceBytes, pcm.size() - written);
+        const ssize_t n = ::write(fd, pcm.constData() + written, size_t(piece));
         if (n > 0) {
             written += n;
         } else if (n < 0 && errno == EAGAIN) {
@@ -98,6 +118,20 @@ inline bool feedInputPipe(const QByteArray& pcm)
     }
     ::close(fd);
     return written == pcm.size();
+}
+
+// Empties the pipe of what was written while nothing recorded: PulseAudio
+// drops it as it comes, PipeWire leaves it there for the next recording.
+inline void drainInputPipe()
+{
+    const QByteArray path = qgetenv("TAMSO_TEST_PULSE_INPUT_PIPE");
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    char buffer[4096];
+    while (::read(fd, buffer, sizeof buffer) > 0) { }
+    ::close(fd);
 }
 
 // Runs pactl; the output, or a null array when it failed.
