@@ -105,10 +105,12 @@ struct ServerProcess
     qint64 pid;
 };
 
-// The sound server's processes: PulseAudio, or PipeWire with its pulse server
-// and session manager.
+// The sound server's processes, PulseAudio or PipeWire with its pulse server
+// and session manager: those started for our runtime folder, not another
+// test desktop's.
 QList<ServerProcess> soundServerProcesses()
 {
+    const QByteArray ourRuntime = "XDG_RUNTIME_DIR=" + qgetenv("XDG_RUNTIME_DIR");
     QList<ServerProcess> found;
     for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
         bool isPid = false;
@@ -117,12 +119,14 @@ QList<ServerProcess> soundServerProcesses()
             continue;
         }
         QFile comm(u"/proc/%1/comm"_s.arg(pid));
-        if (!comm.open(QIODevice::ReadOnly)) {
+        QFile environment(u"/proc/%1/environ"_s.arg(pid));
+        if (!comm.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly)) {
             continue;
         }
         const QString name = QString::fromUtf8(comm.readAll().trimmed());
-        if (name == u"pulseaudio"_s || name == u"pipewire"_s || name == u"pipewire-pulse"_s
-            || name == u"wireplumber"_s) {
+        const bool isServer =
+            name == u"pulseaudio"_s || name == u"pipewire"_s || name == u"pipewire-pulse"_s || name == u"wireplumber"_s;
+        if (isServer && environment.readAll().split('\0').contains(ourRuntime)) {
             found.append({name, pid});
         }
     }

@@ -39,10 +39,9 @@ QCoro::Task<> AudioCapture::start(QString preferredInputUID)
     // without a word: the pickers reset the setting when they next list.
     const bool chosen = !preferredInputUID.isEmpty() && m_catalog.deviceID(preferredInputUID).has_value();
 
-    AudioRecordingCallbacks callbacks;
     // Copies of the handlers rather than `this`: the sound server's thread
     // never touches the capture object itself.
-    callbacks.audio = [onAudio = m_onAudio, onLevel = m_onLevel](QByteArray pcm) {
+    auto handOn = [onAudio = m_onAudio, onLevel = m_onLevel](QByteArray pcm) {
         const qsizetype count = pcm.size() / qsizetype(sizeof(qint16));
         if (count == 0) {
             return;
@@ -55,7 +54,7 @@ QCoro::Task<> AudioCapture::start(QString preferredInputUID)
             onAudio(std::move(pcm));
         }
     };
-    m_recording = m_backend.recordSource(chosen ? preferredInputUID : QString(), std::move(callbacks));
+    m_recording = m_backend.recordSource(chosen ? preferredInputUID : QString(), std::move(handOn));
 
     const QFuture<void> started = m_recording->started();
     try {

@@ -22,8 +22,7 @@ QCoro::Task<> SystemAudioCapture::start()
     if (m_stopped) {
         co_return;
     }
-    AudioRecordingCallbacks callbacks;
-    callbacks.audio = [onAudio = m_onAudio](QByteArray pcm) {
+    auto handOn = [onAudio = m_onAudio](QByteArray pcm) {
         const qsizetype count = pcm.size() / qsizetype(sizeof(qint16));
         if (count == 0 || !onAudio) {
             return;
@@ -33,7 +32,7 @@ QCoro::Task<> SystemAudioCapture::start()
     };
     // The end of the stream is not reported: system audio stops arriving, and
     // the mixer passes the microphone on alone.
-    m_recording = m_backend.recordOutput(std::move(callbacks));
+    m_recording = m_backend.recordOutput(std::move(handOn));
 
     const QFuture<void> started = m_recording->started();
     bool failed = false;

@@ -29,17 +29,12 @@ private:
     Kind m_kind;
 };
 
-// What a recording hands over. Both run on the sound server's thread, one
-// call at a time and in capture order; they must copy what they keep, hand it
-// on and return at once: never block, never wait for another thread.
-struct AudioRecordingCallbacks
-{
-    // 16 kHz mono signed 16-bit little-endian PCM, as captured.
-    std::function<void(QByteArray pcm)> audio;
-    // The server ended the stream by itself (its device went away). Nothing
-    // arrives after it.
-    std::function<void()> ended;
-};
+// Takes what a recording captured: 16 kHz mono signed 16-bit little-endian
+// PCM. Runs on the sound server's thread, one buffer at a time and in capture
+// order; it must hand the buffer on and return at once: never block, never
+// wait for another thread. When the server ends a stream by itself (its
+// device went away), buffers simply stop coming.
+using AudioRecordingHandler = std::function<void(QByteArray pcm)>;
 
 // One running record stream. Destroying it stops it.
 class AudioRecording
@@ -50,7 +45,7 @@ public:
     // Finishes once the stream delivers, or holds an AudioRecordingError when
     // it cannot. A stop before that finishes it without error.
     virtual QFuture<void> started() const = 0;
-    // Idempotent; once it returns no callback runs any more.
+    // Idempotent; once it returns the handler is not called any more.
     virtual void stop() = 0;
 };
 
@@ -64,11 +59,10 @@ public:
     // Records from the named source; an empty name means the default input,
     // which is never a monitor: when the server's default source is one, there
     // is no default input and the recording fails with NoSuchDevice.
-    virtual std::unique_ptr<AudioRecording> recordSource(const QString& sourceName,
-                                                         AudioRecordingCallbacks callbacks) = 0;
+    virtual std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingHandler onAudio) = 0;
     // Records what the default output plays. The stream stays on that output:
     // when it goes away the recording ends rather than move elsewhere.
-    virtual std::unique_ptr<AudioRecording> recordOutput(AudioRecordingCallbacks callbacks) = 0;
+    virtual std::unique_ptr<AudioRecording> recordOutput(AudioRecordingHandler onAudio) = 0;
     // Whether output recordings leave out this process's own sounds.
     virtual bool excludesOwnAudio() const = 0;
 };

@@ -7,7 +7,7 @@
 struct FakeAudioCaptureBackend::Channel
 {
     QString sourceName;
-    AudioRecordingCallbacks callbacks;
+    AudioRecordingHandler onAudio;
     std::optional<AudioRecordingError> error;
     QPromise<void> promise;
     bool settled = false;
@@ -52,24 +52,24 @@ private:
 };
 
 std::unique_ptr<AudioRecording> FakeAudioCaptureBackend::recordSource(const QString& sourceName,
-                                                                      AudioRecordingCallbacks callbacks)
+                                                                      AudioRecordingHandler onAudio)
 {
-    return record(sourceName, std::move(callbacks));
+    return record(sourceName, std::move(onAudio));
 }
 
-std::unique_ptr<AudioRecording> FakeAudioCaptureBackend::recordOutput(AudioRecordingCallbacks callbacks)
+std::unique_ptr<AudioRecording> FakeAudioCaptureBackend::recordOutput(AudioRecordingHandler onAudio)
 {
-    return record(output, std::move(callbacks));
+    return record(output, std::move(onAudio));
 }
 
 std::unique_ptr<AudioRecording> FakeAudioCaptureBackend::record(const QString& sourceName,
-                                                                AudioRecordingCallbacks callbacks)
+                                                                AudioRecordingHandler onAudio)
 {
     requested.append(sourceName);
     const Outcome outcome = outcomes.value(sourceName);
     auto channel = std::make_shared<Channel>();
     channel->sourceName = sourceName;
-    channel->callbacks = std::move(callbacks);
+    channel->onAudio = std::move(onAudio);
     channel->error = outcome.error;
     channel->promise.start();
     if (!outcome.pending) {
@@ -92,8 +92,8 @@ bool FakeAudioCaptureBackend::deliver(const QString& sourceName, const QByteArra
 {
     bool delivered = false;
     for (const auto& channel : m_channels) {
-        if (channel->sourceName == sourceName && channel->running && channel->callbacks.audio) {
-            channel->callbacks.audio(pcm);
+        if (channel->sourceName == sourceName && channel->running && channel->onAudio) {
+            channel->onAudio(pcm);
             delivered = true;
         }
     }
@@ -105,9 +105,6 @@ void FakeAudioCaptureBackend::end(const QString& sourceName)
     for (const auto& channel : m_channels) {
         if (channel->sourceName == sourceName && channel->running) {
             channel->running = false;
-            if (channel->callbacks.ended) {
-                channel->callbacks.ended();
-            }
         }
     }
 }

@@ -31,8 +31,8 @@ public:
     // The source of every recording asked for, in order.
     QList<QString> requested;
 
-    std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingCallbacks callbacks) override;
-    std::unique_ptr<AudioRecording> recordOutput(AudioRecordingCallbacks callbacks) override;
+    std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingHandler onAudio) override;
+    std::unique_ptr<AudioRecording> recordOutput(AudioRecordingHandler onAudio) override;
     bool excludesOwnAudio() const override { return false; }
 
     // Lets every pending start of the source finish as scripted.
@@ -47,7 +47,7 @@ private:
     class Recording;
     struct Channel;
 
-    std::unique_ptr<AudioRecording> record(const QString& sourceName, AudioRecordingCallbacks callbacks);
+    std::unique_ptr<AudioRecording> record(const QString& sourceName, AudioRecordingHandler onAudio);
 
     QList<std::shared_ptr<Channel>> m_channels;
 };

@@ -10,9 +10,9 @@ PulseAudioCaptureBackend::PulseAudioCaptureBackend(std::shared_ptr<PulseConnecti
 }
 
 std::unique_ptr<AudioRecording> PulseAudioCaptureBackend::recordSource(const QString& sourceName,
-                                                                       AudioRecordingCallbacks callbacks)
+                                                                       AudioRecordingHandler onAudio)
 {
-    auto recording = std::make_unique<PulseAudioRecording>(m_connection, std::move(callbacks));
+    auto recording = std::make_unique<PulseAudioRecording>(m_connection, std::move(onAudio));
     if (m_connection->isLoopThread()) {
         recording->fail(AudioRecordingError::ServerUnavailable, PA_ERR_BADSTATE);
         return recording;
@@ -45,9 +45,9 @@ std::unique_ptr<AudioRecording> PulseAudioCaptureBackend::recordSource(const QSt
     return recording;
 }
 
-std::unique_ptr<AudioRecording> PulseAudioCaptureBackend::recordOutput(AudioRecordingCallbacks callbacks)
+std::unique_ptr<AudioRecording> PulseAudioCaptureBackend::recordOutput(AudioRecordingHandler onAudio)
 {
-    auto recording = std::make_unique<PulseAudioRecording>(m_connection, std::move(callbacks));
+    auto recording = std::make_unique<PulseAudioRecording>(m_connection, std::move(onAudio));
     if (m_connection->isLoopThread()) {
         recording->fail(AudioRecordingError::ServerUnavailable, PA_ERR_BADSTATE);
         return recording;

@@ -14,8 +14,8 @@ class PulseAudioCaptureBackend final : public AudioCaptureBackend
 public:
     explicit PulseAudioCaptureBackend(std::shared_ptr<PulseConnection> connection);
 
-    std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingCallbacks callbacks) override;
-    std::unique_ptr<AudioRecording> recordOutput(AudioRecordingCallbacks callbacks) override;
+    std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingHandler onAudio) override;
+    std::unique_ptr<AudioRecording> recordOutput(AudioRecordingHandler onAudio) override;
     // A monitor carries every stream the output plays, ours too.
     bool excludesOwnAudio() const override { return false; }
 

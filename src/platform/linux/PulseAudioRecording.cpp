@@ -27,9 +27,9 @@ AudioRecordingError::Kind failureKind(int error)
 
 } // namespace
 
-PulseAudioRecording::PulseAudioRecording(std::shared_ptr<PulseConnection> connection, AudioRecordingCallbacks callbacks)
+PulseAudioRecording::PulseAudioRecording(std::shared_ptr<PulseConnection> connection, AudioRecordingHandler onAudio)
     : m_connection(std::move(connection))
-    , m_callbacks(std::move(callbacks))
+    , m_onAudio(std::move(onAudio))
 {
     m_promise.start();
     m_future = m_promise.future();
@@ -94,13 +94,9 @@ void PulseAudioRecording::onStateChanged(pa_stream* stream, void* self)
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED: {
         const int error = PulseConnection::lastError(pa_stream_get_context(stream));
-        const bool wasRunning = recording->m_settled;
+        // After the start the end is not reported: audio just stops coming.
         recording->release();
-        if (!wasRunning) {
-            recording->settle(failureKind(error), error);
-        } else if (recording->m_callbacks.ended) {
-            recording->m_callbacks.ended();
-        }
+        recording->settle(failureKind(error), error);
         break;
     }
     default:
@@ -112,6 +108,9 @@ void PulseAudioRecording::onReadable(pa_stream* stream, size_t, void* self)
 {
     auto* recording = static_cast<PulseAudioRecording*>(self);
     QByteArray& pending = recording->m_pending;
+    if (pending.isEmpty()) {
+        pending.reserve(2 * qsizetype(fragmentBytes)); // one allocation per buffer
+    }
     for (;;) {
         const void* data = nullptr;
         size_t bytes = 0;
@@ -128,8 +127,8 @@ void PulseAudioRecording::onReadable(pa_stream* stream, size_t, void* self)
     // The server sends a fragment in pieces where its blocks end (1364 bytes,
     // then 2): joined up again, every buffer carries a fragment's worth or
     // more, and no level is taken over a sample or two.
-    if (pending.size() >= qsizetype(fragmentBytes) && recording->m_callbacks.audio) {
-        recording->m_callbacks.audio(std::exchange(pending, QByteArray()));
+    if (pending.size() >= qsizetype(fragmentBytes) && recording->m_onAudio) {
+        recording->m_onAudio(std::exchange(pending, QByteArray()));
     }
 }
 

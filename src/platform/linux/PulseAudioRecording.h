@@ -16,7 +16,7 @@ class PulseConnection;
 class PulseAudioRecording final : public AudioRecording
 {
 public:
-    PulseAudioRecording(std::shared_ptr<PulseConnection> connection, AudioRecordingCallbacks callbacks);
+    PulseAudioRecording(std::shared_ptr<PulseConnection> connection, AudioRecordingHandler onAudio);
     ~PulseAudioRecording() override;
 
     // Lock held: the recording cannot start at all.
@@ -38,7 +38,7 @@ private:
     void settle(AudioRecordingError::Kind kind, int error);
 
     std::shared_ptr<PulseConnection> m_connection;
-    AudioRecordingCallbacks m_callbacks;
+    AudioRecordingHandler m_onAudio;
     QPromise<void> m_promise;
     QFuture<void> m_future;
     bool m_settled = false;
