@@ -55,6 +55,8 @@ void TestPulseAudioDeviceCatalog::init()
 
 void TestPulseAudioDeviceCatalog::cleanup()
 {
+    // What a test wrote while nothing recorded must not reach the next test.
+    PulseTesting::drainInputPipe();
     PulseTesting::pactl({u"set-default-source"_s, PulseTesting::sourceName()});
     m_backend.reset();
     m_directory.reset();

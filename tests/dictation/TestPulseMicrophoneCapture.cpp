@@ -94,6 +94,8 @@ void TestPulseMicrophoneCapture::init()
 
 void TestPulseMicrophoneCapture::cleanup()
 {
+    // What a test wrote while nothing recorded must not reach the next test.
+    PulseTesting::drainInputPipe();
     m_backend.reset();
     m_directory.reset();
     m_connection.reset();

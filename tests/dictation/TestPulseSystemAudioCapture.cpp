@@ -57,6 +57,8 @@ void TestPulseSystemAudioCapture::init()
 
 void TestPulseSystemAudioCapture::cleanup()
 {
+    // What a test wrote while nothing recorded must not reach the next test.
+    PulseTesting::drainInputPipe();
     if (!m_extraSinkModule.isEmpty()) {
         PulseTesting::pactl({u"unload-module"_s, QString::fromUtf8(m_extraSinkModule)});
         m_extraSinkModule.clear();
