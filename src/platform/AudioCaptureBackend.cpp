@@ -1,0 +1,7 @@
+#include "platform/AudioCaptureBackend.h"
+
+AudioRecordingError::AudioRecordingError(Kind kind, QString description)
+    : TamsoError(std::move(description))
+    , m_kind(kind)
+{
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFuture>
+
+// Whether this application may record from a microphone. The answer may take
+// a while when the desktop asks the user; later requests answer at once.
+class MicrophonePermission
+{
+public:
+    virtual ~MicrophonePermission() = default;
+
+    // Finishes with true when access is granted.
+    virtual QFuture<bool> requestAccess() = 0;
+};

@@ -1,0 +1,6 @@
+#include "platform/linux/GrantedMicrophonePermission.h"
+
+QFuture<bool> GrantedMicrophonePermission::requestAccess()
+{
+    return QtFuture::makeReadyFuture(true);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/AudioSourceDirectory.h"
+
+#include <memory>
+
+class PulseConnection;
+
+// The sources of the PulseAudio (or PipeWire) server. Must not be called from
+// a libpulse callback: there it answers empty rather than wait for itself.
+class PulseAudioSourceDirectory final : public AudioSourceDirectory
+{
+public:
+    explicit PulseAudioSourceDirectory(std::shared_ptr<PulseConnection> connection);
+
+    AudioSourceListing listSources() override;
+
+private:
+    std::shared_ptr<PulseConnection> m_connection;
+};

@@ -1,0 +1,142 @@
+// The input device catalog against the test PulseAudio server: what it lists,
+// and when it sees the default input in use.
+#include "CoroutineTesting.h"
+#include "PulseTesting.h"
+#include "dictation/AudioCapture.h"
+#include "dictation/AudioDeviceCatalog.h"
+#include "dictation/SystemAudioCapture.h"
+#include "platform/linux/GrantedMicrophonePermission.h"
+#include "platform/linux/PulseAudioCaptureBackend.h"
+#include "platform/linux/PulseAudioSourceDirectory.h"
+#include "platform/linux/PulseConnection.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using CoroutineTesting::outcomeOf;
+
+class TestPulseAudioDeviceCatalog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listsInputsButNoMonitor();
+    void runningFollowsOurCapture();
+    void monitorAsDefaultIsNoInput();
+    void deadServerAnswersEmpty();
+
+private:
+    AudioDeviceCatalog catalog() { return AudioDeviceCatalog(*m_directory); }
+
+    std::shared_ptr<PulseConnection> m_connection;
+    std::unique_ptr<PulseAudioSourceDirectory> m_directory;
+    std::unique_ptr<PulseAudioCaptureBackend> m_backend;
+    GrantedMicrophonePermission m_permission;
+};
+
+void TestPulseAudioDeviceCatalog::initTestCase()
+{
+    const QString missing = PulseTesting::missingEnvironment();
+    if (!missing.isEmpty()) {
+        QFAIL(qPrintable(missing));
+    }
+}
+
+void TestPulseAudioDeviceCatalog::init()
+{
+    PulseTesting::drainInputPipe();
+    m_connection = std::make_shared<PulseConnection>();
+    m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
+    m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
+}
+
+void TestPulseAudioDeviceCatalog::cleanup()
+{
+    // What a test wrote while nothing recorded must not reach the next test.
+    PulseTesting::drainInputPipe();
+    PulseTesting::pactl({u"set-default-source"_s, PulseTesting::sourceName()});
+    m_backend.reset();
+    m_directory.reset();
+    m_connection.reset();
+}
+
+void TestPulseAudioDeviceCatalog::listsInputsButNoMonitor()
+{
+    // "index\tname\tdriver\tspec\tstate" per source.
+    const QByteArray listing = PulseTesting::pactl({u"list"_s, u"short"_s, u"sources"_s});
+    QVERIFY(!listing.isNull());
+    std::optional<quint32> pipeIndex;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() > 1 && fields[1] == PulseTesting::sourceName().toUtf8()) {
+            pipeIndex = fields[0].toUInt();
+        }
+    }
+    QVERIFY(pipeIndex);
+
+    const QList<AudioInputDevice> inputs = catalog().inputs();
+    const AudioInputDevice pipe {*pipeIndex, PulseTesting::sourceName(), u"Tamso-Test-Input"_s};
+    QVERIFY(inputs.contains(pipe));
+    const QString monitor = PulseTesting::sinkName() + u".monitor"_s;
+    QVERIFY(std::none_of(inputs.cbegin(), inputs.cend(), [&](const auto& device) { return device.uid == monitor; }));
+
+    QCOMPARE(catalog().deviceID(PulseTesting::sourceName()), pipeIndex);
+    QCOMPARE(catalog().deviceID(monitor), std::nullopt);
+    QCOMPARE(catalog().deviceID(u"no-such-source"_s), std::nullopt);
+}
+
+void TestPulseAudioDeviceCatalog::runningFollowsOurCapture()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!catalog().defaultInputIsRunningSomewhere(), 5000);
+
+    AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
+    QVERIFY(!outcomeOf(capture.start(QString())).threw());
+    QTRY_VERIFY_WITH_TIMEOUT(catalog().defaultInputIsRunningSomewhere(), 5000);
+
+    capture.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!catalog().defaultInputIsRunningSomewhere(), 5000);
+}
+
+void TestPulseAudioDeviceCatalog::monitorAsDefaultIsNoInput()
+{
+    // What PulseAudio does by itself when no microphone is attached.
+    const QString monitor = PulseTesting::sinkName() + u".monitor"_s;
+    QVERIFY(!PulseTesting::pactl({u"set-default-source"_s, monitor}).isNull());
+    // Someone records the monitor, so it is running.
+    SystemAudioCapture system(*m_backend, {});
+    QVERIFY(!outcomeOf(system.start()).threw());
+
+    QTest::qWait(200);
+    QVERIFY(!catalog().defaultInputIsRunningSomewhere());
+    const QList<AudioInputDevice> inputs = catalog().inputs();
+    QVERIFY(std::none_of(inputs.cbegin(), inputs.cend(), [&](const auto& device) { return device.uid == monitor; }));
+
+    // The "microphone" must not record the speakers: there is no default input.
+    AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
+    QCOMPARE(outcomeOf(capture.start(QString())).description, u"No such entity"_s);
+    // A chosen microphone is still there to record from.
+    AudioCapture chosen(m_permission, catalog(), *m_backend, {}, {});
+    QVERIFY(!outcomeOf(chosen.start(PulseTesting::sourceName())).threw());
+}
+
+void TestPulseAudioDeviceCatalog::deadServerAnswersEmpty()
+{
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/tamso/native");
+    const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+    init();
+
+    QVERIFY(catalog().inputs().isEmpty());
+    QCOMPARE(catalog().deviceID(PulseTesting::sourceName()), std::nullopt);
+    QVERIFY(!catalog().defaultInputIsRunningSomewhere());
+    // Starting reports the server's own reason, unchanged.
+    AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
+    QCOMPARE(outcomeOf(capture.start(PulseTesting::sourceName())).description, u"Connection refused"_s);
+}
+
+QTEST_GUILESS_MAIN(TestPulseAudioDeviceCatalog)
+
+#include "TestPulseAudioDeviceCatalog.moc"
