@@ -11,6 +11,36 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The user's clipboard, kept while a paste borrows it.
+class PasteboardSnapshot
+{
+public:
+    explicit PasteboardSnapshot(const Clipboard& pasteboard)
+        : m_contents(pasteboard.contents())
+    {
+    }
+
+    void restore(Clipboard& pasteboard) const { pasteboard.write(m_contents); }
+
+    // Puts the contents back unless somebody copied after the paste: their contents
+    // stay. A clipboard manager that took over our text still holds what the paste
+    // put there, so the user's contents go back then too.
+    void restore(Clipboard& pasteboard, quint64 ifChangeCountIs, const QString& pasted) const
+    {
+        if (pasteboard.changeCount() != ifChangeCountIs && pasteboard.text() != pasted) {
+            return;
+        }
+        restore(pasteboard);
+    }
+
+private:
+    ClipboardContents m_contents;
+};
+
+} // namespace
+
 TextInsertionService::TextInsertionService(Ports ports, QObject* parent)
     : QObject(parent)
     , m_ports(ports)
@@ -113,9 +143,9 @@ QCoro::Task<> TextInsertionService::paste(QString text, RunningApplication appli
     // The coroutine frame holds this, so the flag drops on every way out, thrown or not.
     const auto released = qScopeGuard([this] { m_keyboardPasteInFlight = false; });
 
-    const ClipboardContents saved = m_ports.clipboard.contents();
+    const PasteboardSnapshot saved(m_ports.clipboard);
     if (!m_ports.clipboard.writeText(text)) {
-        m_ports.clipboard.write(saved);
+        saved.restore(m_ports.clipboard);
         throw TextInsertionError(TextInsertionError::pasteFailed);
     }
     const quint64 countAfterWrite = m_ports.clipboard.changeCount();
@@ -127,28 +157,17 @@ QCoro::Task<> TextInsertionService::paste(QString text, RunningApplication appli
         activationFailure = std::current_exception();
     }
     if (activationFailure) {
-        restoreClipboard(saved, countAfterWrite, text);
+        saved.restore(m_ports.clipboard, countAfterWrite, text);
         std::rethrow_exception(activationFailure);
     }
 
     if (!co_await m_ports.keys.postChord(pasteChord)) {
-        restoreClipboard(saved, countAfterWrite, text);
+        saved.restore(m_ports.clipboard, countAfterWrite, text);
         throw TextInsertionError(TextInsertionError::pasteFailed);
     }
     // The target asks for the clipboard while we sleep; the event loop answers it.
     co_await asyncSleep(m_ports.scheduler, pasteReadTime);
-    restoreClipboard(saved, countAfterWrite, text);
-}
-
-void TextInsertionService::restoreClipboard(const ClipboardContents& saved, quint64 countAfterWrite,
-                                            const QString& pasted)
-{
-    // Somebody copied after us: their contents stay. A clipboard manager that took over
-    // our text still holds what we put there, so the user's contents go back.
-    if (m_ports.clipboard.changeCount() != countAfterWrite && m_ports.clipboard.text() != pasted) {
-        return;
-    }
-    m_ports.clipboard.write(saved);
+    saved.restore(m_ports.clipboard, countAfterWrite, text);
 }
 
 QCoro::Task<bool> TextInsertionService::typeLiteral(QString text)

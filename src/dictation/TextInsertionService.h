@@ -80,7 +80,6 @@ private:
     QCoro::Task<> paste(QString text, RunningApplication application, CancellationToken cancellation);
     // False when some of the text could not be typed.
     QCoro::Task<bool> typeLiteral(QString text);
-    void restoreClipboard(const ClipboardContents& saved, quint64 countAfterWrite, const QString& pasted);
 
     Ports m_ports;
     bool m_keyboardPasteInFlight = false;

@@ -2,7 +2,7 @@
 // app is not trusted to type: inserts fail with the Accessibility text, before
 // anything is touched, so the text is copied instead.
 #include "PrivateDesktop.h"
-#include "TaskOutcome.h"
+#include "StartedTask.h"
 #include "X11InsertionStack.h"
 #include "dictation/TextInsertionError.h"
 #include "platform/fake/FakeFocusedElement.h"

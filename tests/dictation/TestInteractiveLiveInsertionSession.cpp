@@ -1,7 +1,7 @@
 // The live session on fakes: what it types for a stream of committed texts, when
 // it holds back, and how finish() ends.
 #include "InsertionFixture.h"
-#include "TaskOutcome.h"
+#include "StartedTask.h"
 #include "dictation/InteractiveLiveInsertionSession.h"
 #include "dictation/TextInsertionError.h"
 
@@ -29,7 +29,7 @@ struct SessionFixture : InsertionFixture
     }
 };
 
-std::optional<TextInsertionError::Case> errorOf(const std::shared_ptr<TaskOutcome<void>>& outcome)
+std::optional<TextInsertionError::Case> errorOf(const std::shared_ptr<StartedTask<void>>& outcome)
 {
     if (const auto error = outcome->errorAs<TextInsertionError>()) {
         return error->kind();

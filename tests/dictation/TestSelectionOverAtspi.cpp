@@ -2,7 +2,7 @@
 // a live addition is held back while the same field holds a selection, and types
 // over it in a field just entered.
 #include "TargetApp.h"
-#include "TaskOutcome.h"
+#include "StartedTask.h"
 #include "X11InsertionStack.h"
 #include "platform/linux/AtspiFocusedElement.h"
 

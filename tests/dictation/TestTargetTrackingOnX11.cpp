@@ -4,7 +4,7 @@
 // front and types into it.
 #include "PrivateDesktop.h"
 #include "TargetApp.h"
-#include "TaskOutcome.h"
+#include "StartedTask.h"
 #include "X11InsertionStack.h"
 #include "platform/fake/FakeFocusedElement.h"
 

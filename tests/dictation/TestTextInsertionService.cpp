@@ -1,7 +1,7 @@
 // Typing and pasting into another application, on fakes: which errors come when,
 // how long activation is waited for, and that the user's clipboard survives a paste.
 #include "InsertionFixture.h"
-#include "TaskOutcome.h"
+#include "StartedTask.h"
 #include "dictation/TextInsertionError.h"
 
 #include <QFile>
@@ -131,8 +131,8 @@ void TestTextInsertionService::missingTargets()
     if (terminated) {
         f.windows.terminate(*process);
     }
-    std::shared_ptr<TaskOutcome<void>> pasted;
-    std::shared_ptr<TaskOutcome<bool>> typed;
+    std::shared_ptr<StartedTask<void>> pasted;
+    std::shared_ptr<StartedTask<bool>> typed;
     if (live) {
         typed = startTask(f.service.insertLiveAddition(u"text"_s, *process, false));
         QVERIFY(typed->finished);

@@ -1,53 +1,14 @@
 // The app's own Xlib connection: errors stay non-fatal and are reported to the caller
 // who checks, events reach listeners, and a server that goes away does not end us.
+#include "PrivateXServer.h"
 #include "platform/linux/X11Display.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <X11/Xlib.h>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// An Xvfb of the test's own, so the test may kill it.
-class PrivateXServer
-{
-public:
-    bool start()
-    {
-        m_server.setProgram(u"Xvfb"_s);
-        m_server.setArguments(
-            {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s});
-        m_server.start();
-        if (!m_server.waitForStarted(5000)) {
-            return false;
-        }
-        // Xvfb prints its display number once it accepts connections.
-        while (!m_server.canReadLine()) {
-            if (!m_server.waitForReadyRead(10000)) {
-                return false;
-            }
-        }
-        m_name = ":" + m_server.readLine().trimmed();
-        return true;
-    }
-    void kill()
-    {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
-    QByteArray name() const { return m_name; }
-    ~PrivateXServer() { kill(); }
-
-private:
-    QProcess m_server;
-    QByteArray m_name;
-};
-
-} // namespace
 
 class TestX11Display : public QObject
 {

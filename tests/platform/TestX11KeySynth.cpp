@@ -1,6 +1,7 @@
 // Synthetic typing into another application under Xvfb: every character arrives
 // exactly, on any layout and whatever modifiers are held, and the keymap is left
-// as it was found.
+// as it was found. On a desktop of its own, as it changes the layout.
+#include "PrivateDesktop.h"
 #include "TargetApp.h"
 #include "dictation/TypingChunks.h"
 #include "platform/linux/QtScheduler.h"
@@ -48,9 +49,9 @@ unsigned int baseModifiers(Display* display)
     return state.base_mods;
 }
 
-bool setLayout(const QString& layout)
+bool setLayout(const QByteArray& display, const QString& layout)
 {
-    return QProcess::execute(u"setxkbmap"_s, {layout}) == 0;
+    return QProcess::execute(u"setxkbmap"_s, {u"-display"_s, QString::fromLatin1(display), layout}) == 0;
 }
 
 } // namespace
@@ -72,6 +73,7 @@ private:
     bool typeAll(const QString& text);
     void holdKey(KeySym keysym, bool down);
 
+    PrivateDesktop m_desktop;
     std::unique_ptr<X11Display> m_display;
     SystemClock m_clock;
     QtScheduler m_scheduler;
@@ -81,17 +83,20 @@ private:
 
 void TestX11KeySynth::initTestCase()
 {
-    m_display = X11Display::open();
-    QVERIFY2(m_display, "no X display: run inside scripts/test-env");
+    QVERIFY(m_desktop.start());
+    m_display = X11Display::open(m_desktop.displayName());
+    QVERIFY(m_display);
     m_keys = std::make_unique<X11KeySynth>(m_display.get(), m_clock, m_scheduler);
-    QVERIFY(m_target.start());
+    QProcessEnvironment environment = m_desktop.environment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    QVERIFY(m_target.start(environment));
     m_target.request(u"activate"_s);
     QVERIFY(m_target.waitForEvent([](const QJsonObject& e) { return e.value(u"active"_s).toBool(); }));
 }
 
 void TestX11KeySynth::cleanup()
 {
-    setLayout(u"us"_s);
+    setLayout(m_desktop.displayName(), u"us"_s);
 }
 
 bool TestX11KeySynth::typeAll(const QString& text)
@@ -145,7 +150,7 @@ void TestX11KeySynth::textArrivesExactly()
     QFETCH(QString, text);
     QFETCH(QString, held);
 
-    QVERIFY(setLayout(layout));
+    QVERIFY(setLayout(m_desktop.displayName(), layout));
     m_target.request(u"setText"_s, {{u"field"_s, field}, {u"text"_s, QString()}});
     m_target.request(u"focus"_s, {{u"field"_s, field}});
     Display* display = m_display->handle();

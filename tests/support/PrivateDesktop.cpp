@@ -17,21 +17,7 @@ PrivateDesktop::~PrivateDesktop()
 
 bool PrivateDesktop::start()
 {
-    m_server.setProgram(u"Xvfb"_s);
-    m_server.setArguments({u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s});
-    m_server.setStandardErrorFile(QProcess::nullDevice());
-    m_server.start();
-    if (!m_server.waitForStarted(10000)) {
-        return false;
-    }
-    // Xvfb writes its display number once it accepts connections.
-    while (!m_server.canReadLine()) {
-        if (!m_server.waitForReadyRead(20000)) {
-            return false;
-        }
-    }
-    m_displayName = ":" + m_server.readLine().trimmed();
-    return true;
+    return m_server.start();
 }
 
 bool PrivateDesktop::startWindowManager()
@@ -63,25 +49,19 @@ void PrivateDesktop::stopWindowManager()
 void PrivateDesktop::stop()
 {
     stopWindowManager();
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
+    m_server.kill();
 }
 
 QProcessEnvironment PrivateDesktop::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_s, QString::fromLatin1(m_displayName));
+    environment.insert(u"DISPLAY"_s, QString::fromLatin1(displayName()));
     return environment;
 }
 
 bool PrivateDesktop::windowManagerAnnounced() const
 {
-    Display* display = XOpenDisplay(m_displayName.constData());
+    Display* display = XOpenDisplay(displayName().constData());
     if (!display) {
         return false;
     }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "PrivateXServer.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 
-// An X server of the test's own (Xvfb, which picks a free display number), with or
-// without a window manager (openbox). For tests that need a desktop they can change
-// or break without disturbing the shared one.
+// An X server of the test's own with or without a window manager (openbox), for
+// tests that change the desktop (its focus, its keymap, its window manager) or end
+// it, which the shared test desktop must not see.
 class PrivateDesktop
 {
 public:
@@ -20,14 +22,13 @@ public:
     void stop();
 
     // ":N"
-    QByteArray displayName() const { return m_displayName; }
+    QByteArray displayName() const { return m_server.name(); }
     // The calling process's environment pointed at this display.
     QProcessEnvironment environment() const;
 
 private:
     bool windowManagerAnnounced() const;
 
-    QProcess m_server;
+    PrivateXServer m_server;
     QProcess m_windowManager;
-    QByteArray m_displayName;
 };

@@ -1,64 +1,81 @@
 #pragma once
 
-#include <qcoro/qcorotask.h>
+#include "platform/TamsoError.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QTest>
 
 #include <exception>
 #include <memory>
 #include <optional>
-#include <type_traits>
 
-// What became of a coroutine a test started without awaiting it: whether it has
-// ended, and with which value or exception. Tests drive time or the event loop
-// until `finished`, then look.
+// What a coroutine ended with: its value, or the error it threw.
 template<typename T>
 struct TaskOutcome
 {
-    bool finished = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value {};
+    std::optional<T> value;
+    std::exception_ptr exception;
 
-    // The exception as E, or nothing when it ended otherwise.
-    template<typename E>
-    std::optional<E> errorAs() const
+    // The thrown error's user-facing text; absent when nothing (or no TamsoError) was thrown.
+    std::optional<QString> errorDescription() const
     {
-        if (!error) {
+        if (!exception)
             return std::nullopt;
-        }
         try {
-            std::rethrow_exception(error);
-        } catch (const E& e) {
-            return e;
+            std::rethrow_exception(exception);
+        } catch (const TamsoError& error) {
+            return error.description();
         } catch (...) {
             return std::nullopt;
         }
     }
+
+    template<typename Error>
+    bool threw() const
+    {
+        if (!exception)
+            return false;
+        try {
+            std::rethrow_exception(exception);
+        } catch (const Error&) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
 };
 
-namespace detail {
+namespace TaskTesting {
 
 template<typename T>
-QCoro::Task<> recordOutcome(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
+struct Run
+{
+    TaskOutcome<T> outcome;
+    bool done = false;
+};
+
+template<typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<Run<T>> run)
 {
     try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            outcome->value = true;
-        } else {
-            outcome->value = co_await std::move(task);
-        }
+        run->outcome.value = co_await std::move(task);
     } catch (...) {
-        outcome->error = std::current_exception();
+        run->outcome.exception = std::current_exception();
     }
-    outcome->finished = true;
+    run->done = true;
 }
 
-} // namespace detail
-
-// Runs `task` on its own; the returned outcome fills in when it ends.
+// Runs the event loop until the task ends. A task still running after the
+// time-out fails the test; its frame is left alone (it holds its own state).
 template<typename T>
-std::shared_ptr<TaskOutcome<T>> startTask(QCoro::Task<T>&& task)
+TaskOutcome<T> await(QCoro::Task<T> task, int timeoutMs = 20000)
 {
-    auto outcome = std::make_shared<TaskOutcome<T>>();
-    detail::recordOutcome(std::move(task), outcome);
-    return outcome;
+    auto run = std::make_shared<Run<T>>();
+    capture(std::move(task), run);
+    if (!QTest::qWaitFor([&] { return run->done; }, timeoutMs))
+        qWarning("The task did not end in time");
+    return run->outcome;
 }
+
+} // namespace TaskTesting

@@ -1,12 +1,8 @@
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <atspi/atspi.h>
-#pragma pop_macro("signals")
-
 #include "platform/linux/AtspiFocusedElement.h"
 
 #include <QQueue>
+
+#include <atspi/atspi.h>
 
 namespace {
 

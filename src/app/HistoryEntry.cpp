@@ -1,0 +1,110 @@
+#include "app/HistoryEntry.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString idKey = u"id"_s;
+const QString createdAtKey = u"createdAt"_s;
+const QString textKey = u"text"_s;
+const QString modeKey = u"mode"_s;
+const QString languageCodeKey = u"languageCode"_s;
+const QString includedSystemAudioKey = u"includedSystemAudio"_s;
+const QString usedSpeakerDiarizationKey = u"usedSpeakerDiarization"_s;
+const QString speakerNamesKey = u"speakerNames"_s;
+
+// QUuid::fromString also takes braces and other forms; the file only ever holds 8-4-4-4-12.
+std::optional<QUuid> parseCanonicalUuid(const QString& text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool hyphenHere = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (hyphenHere ? c != u'-' : !hex)
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+// Absent and null both mean none; anything but an object of strings is an error.
+bool readSpeakerNames(const QJsonValue& value, std::optional<QMap<QString, QString>>& names)
+{
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    QMap<QString, QString> read;
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (!member.value().isString())
+            return false;
+        read.insert(member.key(), member.value().toString());
+    }
+    if (!read.isEmpty())
+        names = std::move(read);
+    return true;
+}
+
+} // namespace
+
+QJsonObject HistoryEntry::toJson() const
+{
+    QJsonObject json {
+        {idKey, id.toString(QUuid::WithoutBraces).toUpper()},
+        {createdAtKey, createdAt},
+        {textKey, text},
+        {modeKey, mode},
+        {includedSystemAudioKey, includedSystemAudio},
+        {usedSpeakerDiarizationKey, usedSpeakerDiarization},
+    };
+    if (languageCode)
+        json.insert(languageCodeKey, *languageCode);
+    if (speakerNames && !speakerNames->isEmpty()) {
+        QJsonObject names;
+        for (auto name = speakerNames->cbegin(); name != speakerNames->cend(); ++name)
+            names.insert(name.key(), name.value());
+        json.insert(speakerNamesKey, names);
+    }
+    return json;
+}
+
+std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue& json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    const QJsonObject object = json.toObject();
+
+    const QJsonValue id = object.value(idKey);
+    const QJsonValue createdAt = object.value(createdAtKey);
+    const QJsonValue text = object.value(textKey);
+    const QJsonValue mode = object.value(modeKey);
+    const QJsonValue languageCode = object.value(languageCodeKey);
+    const QJsonValue includedSystemAudio = object.value(includedSystemAudioKey);
+    const QJsonValue usedSpeakerDiarization = object.value(usedSpeakerDiarizationKey);
+    if (!id.isString() || !createdAt.isDouble() || !text.isString() || !mode.isString() || !includedSystemAudio.isBool()
+        || !usedSpeakerDiarization.isBool())
+        return std::nullopt;
+    if (!languageCode.isUndefined() && !languageCode.isNull() && !languageCode.isString())
+        return std::nullopt;
+
+    const std::optional<QUuid> uuid = parseCanonicalUuid(id.toString());
+    if (!uuid || !std::isfinite(createdAt.toDouble()))
+        return std::nullopt;
+
+    HistoryEntry entry;
+    entry.id = *uuid;
+    entry.createdAt = createdAt.toDouble();
+    entry.text = text.toString();
+    entry.mode = mode.toString();
+    if (languageCode.isString())
+        entry.languageCode = languageCode.toString();
+    entry.includedSystemAudio = includedSystemAudio.toBool();
+    entry.usedSpeakerDiarization = usedSpeakerDiarization.toBool();
+    if (!readSpeakerNames(object.value(speakerNamesKey), entry.speakerNames))
+        return std::nullopt;
+    return entry;
+}

@@ -1,0 +1,214 @@
+#include "dictation/SonioxCredentialProvider.h"
+
+#include "dictation/CredentialError.h"
+#include "dictation/SpeechTexts.h"
+#include "platform/DecodingError.h"
+#include "platform/NetworkError.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto requestTimeout = 60s;
+
+// "quota_gone" -> "Quota Gone": blanks for underscores, then each word with its
+// first letter upper case and the rest lower case.
+QString capitalisedWords(QString code)
+{
+    code.replace(u'_', u' ');
+    QString result;
+    result.reserve(code.size());
+    qsizetype position = 0;
+    while (position < code.size()) {
+        if (code.at(position).isSpace()) {
+            result += code.at(position++);
+            continue;
+        }
+        qsizetype end = position;
+        while (end < code.size() && !code.at(end).isSpace())
+            ++end;
+        const QStringView word = QStringView(code).sliced(position, end - position);
+        const qsizetype firstLength = word.size() > 1 && word.at(0).isHighSurrogate() ? 2 : 1;
+        result += word.first(firstLength).toString().toUpper();
+        result += word.sliced(firstLength).toString().toLower();
+        position = end;
+    }
+    return result;
+}
+
+std::optional<QString> knownRefusalMessage(const QString& code)
+{
+    for (const auto& [knownCode, message] : SpeechTexts::knownRefusals) {
+        if (code == knownCode)
+            return message.toString();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SonioxCredentialProvider::SonioxCredentialProvider(SpeechCredentialSources sources,
+                                                   SpeechServiceConfiguration configuration,
+                                                   QNetworkAccessManager& network, std::optional<QString> purpose)
+    : m_region(sources.region())
+    , m_purpose(std::move(purpose))
+    , m_sources(std::move(sources))
+    , m_configuration(std::move(configuration))
+    , m_network(&network)
+{
+    m_tokenEndpoint = m_sources.storedTokenEndpoint();
+    if (m_tokenEndpoint.isEmpty())
+        m_tokenEndpoint = m_configuration.defaultTokenEndpoint;
+}
+
+QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mint() const
+{
+    return mint(*this);
+}
+
+QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mint(SonioxCredentialProvider self)
+{
+    // Blanks alone count as no endpoint; the request itself uses the endpoint as stored.
+    if (!self.m_tokenEndpoint.trimmed().isEmpty())
+        co_return co_await self.mintFromPrivateEndpoint();
+    co_return co_await self.mintDirectly();
+}
+
+QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintFromPrivateEndpoint() const
+{
+    // Parsed strictly and never guessed at: a leading blank or another scheme is refused,
+    // so the account token only ever travels over TLS to the address the user gave.
+    const QUrl url(m_tokenEndpoint, QUrl::StrictMode);
+    if (!m_tokenEndpoint.startsWith("https:"_L1) || !url.isValid() || url.scheme() != "https"_L1)
+        throw CredentialError::invalidEndpoint();
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+    if (m_purpose && !m_purpose->isEmpty())
+        request.setRawHeader("X-Tamso-Purpose", m_purpose->toUtf8());
+    const std::optional<QString> accountToken = m_sources.accountToken();
+    const bool asInstallation = !accountToken || accountToken->isEmpty();
+    if (asInstallation)
+        request.setRawHeader("X-Tamso-Installation", m_sources.installationIdentifier().toUtf8());
+    else
+        request.setRawHeader("Authorization", "Bearer "_ba + accountToken->toUtf8());
+
+    const auto [status, body] = co_await post(std::move(request), QByteArray());
+    validate(status, body);
+    // The endpoint granted a try-out without an account: that one is used now,
+    // whatever the answer turns out to hold.
+    if (asInstallation)
+        m_sources.markFirstTrialUsed();
+    co_return decode(body);
+}
+
+QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintDirectly() const
+{
+    const std::optional<QString> masterKey = m_sources.masterKey();
+    if (!masterKey || masterKey->isEmpty())
+        throw CredentialError::missingCredential();
+
+    const QUrl url(u"https://"_s + m_configuration.restHost(m_region) + u"/v1/auth/temporary-api-key"_s,
+                   QUrl::StrictMode);
+    if (!url.isValid())
+        throw CredentialError::invalidEndpoint();
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
+    request.setRawHeader("Authorization", "Bearer "_ba + masterKey->toUtf8());
+    const QJsonObject body {
+        {u"usage_type"_s, u"transcribe_websocket"_s},
+        {u"expires_in_seconds"_s, 300},
+        {u"single_use"_s, true},
+        {u"max_session_duration_seconds"_s, 300},
+        {u"client_reference_id"_s, u"mac-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+    };
+
+    const auto [status, answer] = co_await post(std::move(request), QJsonDocument(body).toJson(QJsonDocument::Compact));
+    validate(status, answer);
+    co_return decode(answer);
+}
+
+QCoro::Task<std::pair<int, QByteArray>> SonioxCredentialProvider::post(QNetworkRequest request, QByteArray body) const
+{
+    if (!m_network)
+        throw NetworkError(u"Operation canceled"_s);
+    request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
+    const QPointer<QNetworkReply> reply = m_network->post(request, body);
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+    co_await reply.get();
+    if (!reply)
+        throw NetworkError(u"Operation canceled"_s);
+
+    // Qt reports 4xx and 5xx answers as errors too: only an answer without a
+    // status is a failure of the transport.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw NetworkError(reply->errorString());
+    co_return std::pair {status.toInt(), reply->readAll()};
+}
+
+void SonioxCredentialProvider::validate(int statusCode, const QByteArray& body)
+{
+    if (statusCode >= 200 && statusCode <= 299)
+        return;
+
+    std::optional<QString> message;
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (document.isObject()) {
+        const QJsonObject answer = document.object();
+        const QJsonValue code = answer.value("error"_L1);
+        const QJsonValue text = answer.value("message"_L1);
+        if (code.isString())
+            message = knownRefusalMessage(code.toString());
+        if (!message && text.isString())
+            message = text.toString();
+        if (!message && code.isString())
+            message = capitalisedWords(code.toString());
+    }
+    throw CredentialError::rejected(message.value_or(SpeechTexts::authenticationFailed.toString().arg(statusCode)));
+}
+
+SonioxTemporaryCredential SonioxCredentialProvider::decode(const QByteArray& body) const
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        throw DecodingError::wrongFormat();
+    const QJsonObject answer = document.object();
+
+    const QJsonValue apiKey = answer.value("api_key"_L1);
+    if (apiKey.isUndefined() || apiKey.isNull())
+        throw DecodingError::missingValue();
+    if (!apiKey.isString())
+        throw DecodingError::wrongFormat();
+
+    // Any scheme the endpoint names is taken as it is; without one, the vendor's
+    // realtime host for the region.
+    QString address;
+    const QJsonValue webSocketURL = answer.value("ws_url"_L1);
+    if (webSocketURL.isUndefined() || webSocketURL.isNull())
+        address = u"wss://"_s + m_configuration.realtimeHost(m_region) + u"/transcribe-websocket"_s;
+    else if (webSocketURL.isString())
+        address = webSocketURL.toString();
+    else
+        throw DecodingError::wrongFormat();
+
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid())
+        throw CredentialError::invalidResponse();
+    return SonioxTemporaryCredential {apiKey.toString(), url};
+}

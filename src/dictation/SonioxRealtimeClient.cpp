@@ -1,0 +1,295 @@
+#include "dictation/SonioxRealtimeClient.h"
+
+#include "dictation/SpeechTexts.h"
+#include "platform/NetworkError.h"
+#include "platform/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QWebSocket>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto connectTimeout = 60s;
+constexpr auto drainTimeout = 3s;
+
+QByteArray configurationMessage(const SonioxTemporaryCredential& credential,
+                                const RealtimeTranscriptionOptions& options)
+{
+    QJsonObject configuration {
+        // Services that still read the key from here get it; the handshake carries it too.
+        {u"api_key"_s, credential.apiKey},
+        {u"model"_s, SonioxRealtimeClient::model.toString()},
+        {u"audio_format"_s, u"pcm_s16le"_s},
+        {u"sample_rate"_s, 16000},
+        {u"num_channels"_s, 1},
+        {u"enable_language_identification"_s, true},
+        // Endpoint detection cuts turns short; separated speakers need whole turns.
+        {u"enable_endpoint_detection"_s, !options.speakerDiarization},
+        {u"enable_speaker_diarization"_s, options.speakerDiarization},
+    };
+    if (options.languageCode && !options.languageCode->isEmpty()) {
+        configuration.insert(u"language_hints"_s, QJsonArray {*options.languageCode});
+        configuration.insert(u"language_hints_strict"_s, options.languageLock);
+    }
+    return QJsonDocument(configuration).toJson(QJsonDocument::Compact);
+}
+
+bool isShownToken(const SonioxResult::Token& token)
+{
+    return token.text && !token.text->isEmpty() && *token.text != "<end>"_L1;
+}
+
+void resolve(const std::shared_ptr<QPromise<void>>& promise)
+{
+    promise->finish();
+}
+
+void reject(const std::shared_ptr<QPromise<void>>& promise, const QString& message)
+{
+    promise->setException(std::make_exception_ptr(NetworkError(message)));
+    promise->finish();
+}
+
+std::shared_ptr<QPromise<void>> startedPromise()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    return promise;
+}
+
+} // namespace
+
+SonioxRealtimeClient::SonioxRealtimeClient(SonioxTemporaryCredential credential, RealtimeTranscriptionOptions options,
+                                           Callbacks callbacks, Scheduler& scheduler)
+    : m_credential(std::move(credential))
+    , m_options(std::move(options))
+    , m_callbacks(std::move(callbacks))
+    , m_scheduler(scheduler)
+{
+}
+
+SonioxRealtimeClient::~SonioxRealtimeClient()
+{
+    // Pending futures end cancelled with their promises; the socket goes
+    // without calling back into a half-destroyed client.
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+QFuture<void> SonioxRealtimeClient::start()
+{
+    const Promise promise = startedPromise();
+    QMetaObject::invokeMethod(
+        this, [this, promise] { startHere(promise); }, Qt::QueuedConnection);
+    return promise->future();
+}
+
+void SonioxRealtimeClient::sendAudio(const QByteArray& chunk)
+{
+    QMetaObject::invokeMethod(
+        this, [this, chunk] { sendAudioHere(chunk); }, Qt::QueuedConnection);
+}
+
+QFuture<void> SonioxRealtimeClient::finish()
+{
+    const Promise promise = startedPromise();
+    QMetaObject::invokeMethod(
+        this, [this, promise] { finishHere(promise); }, Qt::QueuedConnection);
+    return promise->future();
+}
+
+QFuture<void> SonioxRealtimeClient::cancel()
+{
+    const Promise promise = startedPromise();
+    QMetaObject::invokeMethod(
+        this,
+        [this, promise] {
+            cancelHere();
+            resolve(promise);
+        },
+        Qt::QueuedConnection);
+    return promise->future();
+}
+
+void SonioxRealtimeClient::startHere(const Promise& promise)
+{
+    if (m_didFinish) {
+        reject(promise, SpeechTexts::connectionInterrupted.toString());
+        return;
+    }
+    if (m_pendingStart)
+        reject(std::exchange(m_pendingStart, nullptr), SpeechTexts::connectionInterrupted.toString());
+    if (m_socket) {
+        // A second start replaces the earlier connection.
+        m_socket->disconnect(this);
+        closeSocket();
+        m_receiving = false;
+    }
+
+    m_pendingStart = promise;
+    m_connectDeadline = m_scheduler.singleShot(connectTimeout, [this] {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        // The socket's own text for a time-out; after an abort it would say "Unknown error".
+        failStart(QCoreApplication::translate("QAbstractSocket", "Socket operation timed out"));
+    });
+    openSocket();
+}
+
+void SonioxRealtimeClient::openSocket()
+{
+    // Stored before it opens: a URL it cannot open is reported from inside open().
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket = socket;
+    connect(socket, &QWebSocket::connected, this, &SonioxRealtimeClient::connected);
+    connect(socket, &QWebSocket::disconnected, this, &SonioxRealtimeClient::connectionLost);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            &SonioxRealtimeClient::connectionLost);
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString& message) { receive(message.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, &SonioxRealtimeClient::receive);
+
+    // The vendor refuses keys that arrive only in the configuration message.
+    QNetworkRequest request(m_credential.webSocketURL);
+    request.setRawHeader("Authorization", "Bearer "_ba + m_credential.apiKey.toUtf8());
+    socket->open(request);
+}
+
+void SonioxRealtimeClient::connected()
+{
+    if (!m_pendingStart)
+        return;
+    m_connectDeadline.reset();
+    const QByteArray configuration = configurationMessage(m_credential, m_options);
+    if (m_socket->sendTextMessage(QString::fromUtf8(configuration)) != configuration.size()) {
+        failStart(m_socket->errorString());
+        return;
+    }
+    m_receiving = true;
+    resolve(std::exchange(m_pendingStart, nullptr));
+}
+
+void SonioxRealtimeClient::connectionLost()
+{
+    if (m_pendingStart) {
+        failStart(m_socket->errorString());
+        return;
+    }
+    if (m_receiving && !m_didFinish) {
+        // The stream is gone: there is nobody left to send a close frame to.
+        m_socket->disconnect(this);
+        m_socket->abort();
+        fail(SpeechTexts::serviceStoppedResponding.toString());
+    }
+}
+
+void SonioxRealtimeClient::failStart(const QString& message)
+{
+    // The socket stays until the owner cancels, as after any failed start.
+    m_connectDeadline.reset();
+    reject(std::exchange(m_pendingStart, nullptr), message);
+}
+
+void SonioxRealtimeClient::fail(const QString& message)
+{
+    if (m_callbacks.onError)
+        m_callbacks.onError(message);
+    cancelHere();
+}
+
+void SonioxRealtimeClient::sendAudioHere(const QByteArray& chunk)
+{
+    if (m_didFinish || !m_socket || !m_receiving || m_endOfAudioSent)
+        return;
+    if (m_socket->sendBinaryMessage(chunk) != chunk.size())
+        fail(SpeechTexts::connectionInterrupted.toString());
+}
+
+void SonioxRealtimeClient::receive(const QByteArray& message)
+{
+    if (!m_receiving || m_didFinish)
+        return;
+    const std::optional<SonioxResult> result = SonioxResult::decode(message);
+    if (!result) {
+        fail(SpeechTexts::serviceStoppedResponding.toString());
+        return;
+    }
+    if (result->errorCode && *result->errorCode != 0) {
+        fail(result->errorMessage.value_or(SpeechTexts::serviceError.toString().arg(*result->errorCode)));
+        return;
+    }
+
+    QList<SonioxResult::Token> finalTokens;
+    QList<SonioxResult::Token> liveTokens;
+    for (const SonioxResult::Token& token : result->tokens.value_or(QList<SonioxResult::Token>())) {
+        if (isShownToken(token))
+            (token.isFinalToken() ? finalTokens : liveTokens).append(token);
+    }
+    if (!finalTokens.isEmpty()) {
+        TranscriptRenderer::append(finalTokens, m_finalRender, m_options.speakerDiarization);
+        if (m_callbacks.onFinalTokens)
+            m_callbacks.onFinalTokens(finalTokens);
+    }
+    const QString liveText = TranscriptRenderer::continuation(liveTokens, m_finalRender, m_options.speakerDiarization);
+    if (m_callbacks.onUpdate)
+        m_callbacks.onUpdate(m_finalRender.text, liveText);
+
+    if (result->finished.value_or(false)) {
+        m_didFinish = true;
+        // A drain in progress is over: close now rather than at its deadline.
+        if (!m_pendingDrains.isEmpty())
+            cancelHere();
+    }
+}
+
+void SonioxRealtimeClient::finishHere(const Promise& promise)
+{
+    if (m_didFinish || !m_socket) {
+        resolve(promise);
+        return;
+    }
+    if (!m_endOfAudioSent) {
+        // A failed send changes nothing: the wait below still gives the service its chance.
+        m_socket->sendTextMessage(QString());
+        m_endOfAudioSent = true;
+    }
+    m_pendingDrains.append(promise);
+    if (!m_drainDeadline)
+        m_drainDeadline = m_scheduler.singleShot(drainTimeout, [this] { cancelHere(); });
+}
+
+void SonioxRealtimeClient::cancelHere()
+{
+    m_didFinish = true;
+    m_receiving = false;
+    m_connectDeadline.reset();
+    m_drainDeadline.reset();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        closeSocket();
+    }
+    if (m_pendingStart)
+        reject(std::exchange(m_pendingStart, nullptr), SpeechTexts::connectionInterrupted.toString());
+    for (const Promise& drain : std::exchange(m_pendingDrains, {}))
+        resolve(drain);
+}
+
+void SonioxRealtimeClient::closeSocket()
+{
+    QWebSocket* socket = std::exchange(m_socket, nullptr);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    // The socket lives on until the close handshake ends, or with the client at the latest.
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    socket->flush();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What minting a speech credential reads from the user's settings, keychain and
+// installation, each at the moment it is needed. The composition root wires
+// these to the settings store, the keychain store and the installation
+// identity; tests give plain values.
+struct SpeechCredentialSources
+{
+    // The setting "soniox.region".
+    std::function<QString()> region;
+    // The setting "soniox.tokenEndpoint" as stored; the configuration's default
+    // endpoint stands in while it is empty.
+    std::function<QString()> storedTokenEndpoint;
+    // The keychain's account token and vendor master key; absent when the item
+    // is missing or cannot be read.
+    std::function<std::optional<QString>()> accountToken;
+    std::function<std::optional<QString>()> masterKey;
+    // The installation's identifier, a lower-case UUID.
+    std::function<QString()> installationIdentifier;
+    // Records that the one try-out without an account has been used (the
+    // setting "voice.firstTrialUsed"). Called on the main thread.
+    std::function<void()> markFirstTrialUsed;
+};

@@ -1,0 +1,33 @@
+#include "dictation/SpeechServiceConfiguration.h"
+
+using namespace Qt::StringLiterals;
+
+#ifndef TAMSO_TOKEN_ENDPOINT
+#define TAMSO_TOKEN_ENDPOINT ""
+#endif
+
+SpeechServiceConfiguration SpeechServiceConfiguration::standard()
+{
+    return SpeechServiceConfiguration {
+        .restHostGlobal = u"api.soniox.com"_s,
+        .restHostEU = u"api.eu.soniox.com"_s,
+        .realtimeHostGlobal = u"stt-rt.soniox.com"_s,
+        .realtimeHostEU = u"stt-rt.eu.soniox.com"_s,
+        .defaultTokenEndpoint = QString::fromUtf8(TAMSO_TOKEN_ENDPOINT),
+    };
+}
+
+bool SpeechServiceConfiguration::isEURegion(const QString& region)
+{
+    return region == "eu"_L1;
+}
+
+const QString& SpeechServiceConfiguration::restHost(const QString& region) const
+{
+    return isEURegion(region) ? restHostEU : restHostGlobal;
+}
+
+const QString& SpeechServiceConfiguration::realtimeHost(const QString& region) const
+{
+    return isEURegion(region) ? realtimeHostEU : realtimeHostGlobal;
+}

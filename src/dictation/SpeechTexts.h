@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringView>
+
+#include <array>
+#include <utility>
+
+// The speech credentials' and the realtime client's own texts, exactly as the
+// user sees them.
+namespace SpeechTexts {
+
+inline constexpr QStringView missingCredential = u"Speech access is not configured for this Mac.";
+inline constexpr QStringView invalidEndpoint = u"The temporary-key endpoint is not a valid HTTPS URL.";
+inline constexpr QStringView invalidResponse = u"The speech service returned an invalid credential response.";
+// %1: the HTTP status code.
+inline constexpr QStringView authenticationFailed = u"Speech authentication failed (HTTP %1).";
+
+// Refusal codes of the token endpoint and the texts shown for them. The empty
+// ones are meant to be empty: the settings window explains those states itself.
+inline constexpr std::array<std::pair<QStringView, QStringView>, 5> knownRefusals {{
+    {u"account_required", u""},
+    {u"daily_limit_reached", u""},
+    {u"meeting_limit_reached", u""},
+    {u"invalid_access_code", u""},
+    {u"access_check_failed", u"Tamso could not verify access. Try again in a moment."},
+}};
+
+inline constexpr QStringView connectionInterrupted = u"The speech connection was interrupted.";
+inline constexpr QStringView serviceStoppedResponding = u"The speech service stopped responding. Try again.";
+// %1: the service's error code.
+inline constexpr QStringView serviceError = u"Speech service error %1.";
+
+} // namespace SpeechTexts

@@ -1,0 +1,183 @@
+// The keychain store on a real Secret Service: a private gnome-keyring daemon on
+// the session bus of scripts/test-env.
+#include "TestKeyring.h"
+#include "app/KeychainAccount.h"
+#include "app/KeychainStore.h"
+#include "platform/linux/LibsecretSecretStore.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestKeychainStoreOnSecretService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void setTwiceLeavesOneItemWithTheSecondValue();
+    void failedSetKeepsThePreviousSecret();
+    void lockedItemIsAFailureNotAMissingItem();
+    void textIsStoredAsUtf8();
+    void bytesThatAreNotTextAreFoundButNotRead();
+    void missingItem();
+    void removeDeletesOnlyThatItem();
+    void itemStoredByAnotherProgramIsFound();
+    void otherServicesAreSeparate();
+
+private:
+    static QMap<QString, QString> attributes(const QString& account);
+
+    TestKeyring m_keyring;
+    LibsecretSecretStore m_secrets {KeychainStore::serviceName};
+    KeychainStore m_keychain {m_secrets};
+};
+
+QMap<QString, QString> TestKeychainStoreOnSecretService::attributes(const QString& account)
+{
+    return {{u"service"_s, KeychainStore::serviceName}, {u"account"_s, account}};
+}
+
+void TestKeychainStoreOnSecretService::initTestCase()
+{
+    switch (m_keyring.start()) {
+    case TestKeyring::Start::Ready:
+        break;
+    case TestKeyring::Start::Unavailable:
+        QSKIP(qPrintable(u"Secret Service unavailable: "_s + m_keyring.problem()));
+    case TestKeyring::Start::Failed:
+        QFAIL(qPrintable(m_keyring.problem()));
+    }
+}
+
+void TestKeychainStoreOnSecretService::cleanup()
+{
+    QCOMPARE(m_keyring.unlock(), QString());
+    for (const QString& account : {KeychainAccount::endpointToken, KeychainAccount::sonioxMasterKey,
+                                   KeychainAccount::installationId, KeychainAccount::legacyInstallationId})
+        m_keychain.remove(account);
+}
+
+void TestKeychainStoreOnSecretService::setTwiceLeavesOneItemWithTheSecondValue()
+{
+    const QString& account = KeychainAccount::endpointToken;
+    m_keychain.set(u"vdk_first_0123456789abcdefghijklmnopqrstu"_s, account);
+    m_keychain.set(u"vdk_second_0123456789abcdefghijklmnopqrst"_s, account);
+
+    QCOMPARE(m_keyring.secrets(attributes(account)), {"vdk_second_0123456789abcdefghijklmnopqrst"});
+    QCOMPARE(m_keychain.get(account), u"vdk_second_0123456789abcdefghijklmnopqrst"_s);
+    QVERIFY(m_keychain.contains(account));
+}
+
+// Replacing is one step: a store the keyring refuses loses nothing.
+void TestKeychainStoreOnSecretService::failedSetKeepsThePreviousSecret()
+{
+    const QString& account = KeychainAccount::endpointToken;
+    m_keychain.set(u"first"_s, account);
+    QCOMPARE(m_keyring.lock(), QString());
+
+    try {
+        m_keychain.set(u"second"_s, account);
+        QFAIL("set into a locked keyring did not throw");
+    } catch (const KeychainError& error) {
+        QCOMPARE(error.status(), qint32(SecretStatus::InteractionNotAllowed));
+        QCOMPARE(error.description(), u"Cannot create an item in a locked collection"_s);
+    }
+
+    QCOMPARE(m_keyring.unlock(), QString());
+    QCOMPARE(m_keyring.secrets(attributes(account)), {"first"});
+    QCOMPARE(m_keychain.get(account), u"first"_s);
+}
+
+// The unlock prompt goes unanswered: the item exists but cannot be read, which
+// must not look like a missing item. contains() finds it without asking.
+void TestKeychainStoreOnSecretService::lockedItemIsAFailureNotAMissingItem()
+{
+    const QString& account = KeychainAccount::installationId;
+    m_keychain.set(u"8c2f6a3e-6f1d-4b8e-9a55-0e7c1d2b3a4f"_s, account);
+    QCOMPARE(m_keyring.lock(), QString());
+
+    const KeychainLookup answer = m_keychain.lookup(account);
+    QVERIFY(answer.isFailed());
+    QCOMPARE(answer.error()->status(), qint32(SecretStatus::InteractionNotAllowed));
+    QCOMPARE(m_keychain.get(account), std::nullopt);
+    QVERIFY(m_keychain.contains(account));
+    QVERIFY(m_keychain.lookup(KeychainAccount::legacyInstallationId).isNotFound());
+    QCOMPARE(m_secrets.remove(account).code, qint32(SecretStatus::InteractionNotAllowed));
+
+    QCOMPARE(m_keyring.unlock(), QString());
+    QCOMPARE(m_keychain.lookup(account).text(), u"8c2f6a3e-6f1d-4b8e-9a55-0e7c1d2b3a4f"_s);
+}
+
+void TestKeychainStoreOnSecretService::textIsStoredAsUtf8()
+{
+    const QString text = u"Zürich ✓ \U0001F399"_s;
+    m_keychain.set(text, KeychainAccount::installationId);
+    QCOMPARE(m_keyring.secrets(attributes(KeychainAccount::installationId)), {text.toUtf8()});
+    QCOMPARE(m_keychain.get(KeychainAccount::installationId), text);
+}
+
+void TestKeychainStoreOnSecretService::bytesThatAreNotTextAreFoundButNotRead()
+{
+    const QByteArray bytes("\xFF\xFE", 2);
+    QCOMPARE(m_secrets.store(KeychainAccount::sonioxMasterKey, bytes), SecretStatus {});
+    QCOMPARE(m_keyring.secrets(attributes(KeychainAccount::sonioxMasterKey)), {bytes});
+
+    QVERIFY(m_keychain.contains(KeychainAccount::sonioxMasterKey));
+    QCOMPARE(m_keychain.get(KeychainAccount::sonioxMasterKey), std::nullopt);
+    const KeychainLookup found = m_keychain.lookup(KeychainAccount::sonioxMasterKey);
+    QVERIFY(found.isFound());
+    QCOMPARE(found.data(), bytes);
+}
+
+void TestKeychainStoreOnSecretService::missingItem()
+{
+    const QString& account = KeychainAccount::legacyInstallationId;
+    QVERIFY(!m_keychain.contains(account));
+    QCOMPARE(m_keychain.get(account), std::nullopt);
+    QVERIFY(m_keychain.lookup(account).isNotFound());
+    QCOMPARE(m_secrets.contains(account).code, qint32(SecretStatus::ItemNotFound));
+    QCOMPARE(m_secrets.remove(account).code, qint32(SecretStatus::ItemNotFound));
+    m_keychain.remove(account);
+}
+
+void TestKeychainStoreOnSecretService::removeDeletesOnlyThatItem()
+{
+    m_keychain.set(u"token"_s, KeychainAccount::endpointToken);
+    m_keychain.set(u"identifier"_s, KeychainAccount::installationId);
+
+    QCOMPARE(m_secrets.remove(KeychainAccount::endpointToken), SecretStatus {});
+    QVERIFY(m_keyring.secrets(attributes(KeychainAccount::endpointToken)).isEmpty());
+    QVERIFY(!m_keychain.contains(KeychainAccount::endpointToken));
+    QCOMPARE(m_keychain.get(KeychainAccount::installationId), u"identifier"_s);
+}
+
+// How a vendor master key gets in: stored by hand with a tool such as
+// secret-tool, with the service and account attributes only.
+void TestKeychainStoreOnSecretService::itemStoredByAnotherProgramIsFound()
+{
+    const QString error =
+        m_keyring.createItem(attributes(KeychainAccount::sonioxMasterKey), u"Soniox master key"_s, "soniox-master-key");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QVERIFY(m_keychain.contains(KeychainAccount::sonioxMasterKey));
+    QCOMPARE(m_keychain.get(KeychainAccount::sonioxMasterKey), u"soniox-master-key"_s);
+}
+
+void TestKeychainStoreOnSecretService::otherServicesAreSeparate()
+{
+    LibsecretSecretStore other(u"com.tamso.rorev.other"_s);
+    QCOMPARE(other.store(KeychainAccount::installationId, "theirs"), SecretStatus {});
+    m_keychain.set(u"ours"_s, KeychainAccount::installationId);
+
+    QCOMPARE(other.lookup(KeychainAccount::installationId).secret, "theirs");
+    QCOMPARE(m_keychain.get(KeychainAccount::installationId), u"ours"_s);
+    m_keychain.remove(KeychainAccount::installationId);
+    QVERIFY(other.contains(KeychainAccount::installationId).isSuccess());
+    QCOMPARE(other.remove(KeychainAccount::installationId), SecretStatus {});
+}
+
+QTEST_GUILESS_MAIN(TestKeychainStoreOnSecretService)
+
+#include "TestKeychainStoreOnSecretService.moc"

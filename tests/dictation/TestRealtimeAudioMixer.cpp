@@ -1,0 +1,488 @@
+#include "dictation/RealtimeAudioMixer.h"
+#include "dictation/SpeechIoThread.h"
+#include "platform/fake/VirtualClock.h"
+#include "platform/linux/QtScheduler.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QMutex>
+#include <QPromise>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+#include <algorithm>
+#include <deque>
+#include <numeric>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Source = RealtimeAudioMixer::Source;
+using Dominant = std::optional<Source>;
+using Samples = QList<qint16>;
+
+class TestRealtimeAudioMixer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mixesPairsAndNamesTheDominantSource_data();
+    void mixesPairsAndNamesTheDominantSource();
+    void loneSourceGoesThroughUnscaledAfterTheWait_data();
+    void loneSourceGoesThroughUnscaledAfterTheWait();
+    void finishSendsTheRestAsOneChunk_data();
+    void finishSendsTheRestAsOneChunk();
+    void deliveriesAreReadAsWholeSamples_data();
+    void deliveriesAreReadAsWholeSamples();
+    void indicesRunWithoutGapsAcrossAllKindsOfChunks();
+    void slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt();
+    void droppedMixerCancelsItsWait();
+    void sourceOrderHoldsThroughTheSpeechIoThread_data();
+    void sourceOrderHoldsThroughTheSpeechIoThread();
+};
+
+namespace {
+
+QByteArray pcm(const Samples& samples)
+{
+    QByteArray bytes(2 * samples.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        qToLittleEndian<qint16>(samples[i], bytes.data() + 2 * i);
+    return bytes;
+}
+
+Samples samplesOf(const QByteArray& bytes)
+{
+    Samples samples(bytes.size() / 2);
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = qFromLittleEndian<qint16>(bytes.constData() + 2 * i);
+    return samples;
+}
+
+Samples constant(qsizetype count, qint16 value)
+{
+    return Samples(count, value);
+}
+
+// Runs the calls posted to a mixer living on the test's own thread.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+// A mixer on the test's thread and virtual time, with an output that takes
+// every chunk at once.
+struct Harness
+{
+    VirtualClock clock;
+    QList<Samples> chunks;
+    QList<qint64> indices;
+    QList<Dominant> dominants;
+    std::unique_ptr<RealtimeAudioMixer> mixer;
+
+    Harness()
+        : mixer(std::make_unique<RealtimeAudioMixer>(clock, [this](QByteArray chunk) -> QCoro::Task<> {
+            chunks << samplesOf(chunk);
+            co_return;
+        }))
+    {
+        QObject::connect(mixer.get(), &RealtimeAudioMixer::activity, mixer.get(), [this](qint64 index, Dominant d) {
+            indices << index;
+            dominants << d;
+        });
+    }
+
+    void append(const Samples& samples, Source source)
+    {
+        mixer->append(pcm(samples), source);
+        settle();
+    }
+
+    // Finishes and checks that the future resolved.
+    bool finish()
+    {
+        auto done = mixer->finish();
+        settle();
+        return done.isFinished();
+    }
+};
+
+} // namespace
+
+namespace QTest {
+template<>
+char* toString(const Dominant& dominant)
+{
+    return qstrdup(!dominant ? "none" : *dominant == Source::microphone ? "microphone" : "system");
+}
+} // namespace QTest
+
+void TestRealtimeAudioMixer::mixesPairsAndNamesTheDominantSource_data()
+{
+    QTest::addColumn<qint16>("microphone");
+    QTest::addColumn<qint16>("system");
+    QTest::addColumn<qint16>("mixed");
+    QTest::addColumn<Dominant>("dominant");
+
+    // Each source at 3/4, each term truncated toward zero, clamped after the sum.
+    QTest::newRow("full scale positive") << qint16(32767) << qint16(32767) << qint16(32767) << Dominant();
+    QTest::newRow("full scale negative") << qint16(-32768) << qint16(-32768) << qint16(-32768) << Dominant();
+    QTest::newRow("-1 truncates to 0") << qint16(-1) << qint16(0) << qint16(0) << Dominant();
+    QTest::newRow("-2 truncates to -1") << qint16(-2) << qint16(0) << qint16(-1) << Dominant();
+    QTest::newRow("terms truncated before the sum") << qint16(-2) << qint16(-2) << qint16(-2) << Dominant();
+    QTest::newRow("terms truncated before the sum, positive") << qint16(1) << qint16(1) << qint16(0) << Dominant();
+
+    // A constant block's RMS is its value.
+    QTest::newRow("microphone 300 over system 200")
+        << qint16(300) << qint16(200) << qint16(375) << Dominant(Source::microphone);
+    QTest::newRow("300 is not above 1.4 x 220") << qint16(300) << qint16(220) << qint16(390) << Dominant();
+    QTest::newRow("system 260 over silence") << qint16(0) << qint16(260) << qint16(195) << Dominant(Source::system);
+    QTest::newRow("system negative, RMS counts")
+        << qint16(0) << qint16(-260) << qint16(-195) << Dominant(Source::system);
+    QTest::newRow("microphone 249 is too quiet") << qint16(249) << qint16(0) << qint16(186) << Dominant();
+    QTest::newRow("microphone 250 is loud enough")
+        << qint16(250) << qint16(0) << qint16(187) << Dominant(Source::microphone);
+    QTest::newRow("system 249 is too quiet") << qint16(0) << qint16(249) << qint16(186) << Dominant();
+}
+
+void TestRealtimeAudioMixer::mixesPairsAndNamesTheDominantSource()
+{
+    QFETCH(qint16, microphone);
+    QFETCH(qint16, system);
+    QFETCH(qint16, mixed);
+    QFETCH(Dominant, dominant);
+    Harness harness;
+
+    harness.append(constant(RealtimeAudioMixer::chunkSize, microphone), Source::microphone);
+    QVERIFY(harness.chunks.isEmpty());
+    harness.append(constant(RealtimeAudioMixer::chunkSize, system), Source::system);
+
+    QCOMPARE(harness.chunks, QList<Samples> {constant(RealtimeAudioMixer::chunkSize, mixed)});
+    QCOMPARE(harness.indices, QList<qint64> {0});
+    QCOMPARE(harness.dominants, QList<Dominant> {dominant});
+}
+
+void TestRealtimeAudioMixer::loneSourceGoesThroughUnscaledAfterTheWait_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<qint16>("value");
+    QTest::addColumn<Dominant>("dominant");
+
+    QTest::newRow("microphone") << Source::microphone << qint16(1000) << Dominant(Source::microphone);
+    QTest::newRow("quiet microphone") << Source::microphone << qint16(249) << Dominant();
+    QTest::newRow("system") << Source::system << qint16(-1000) << Dominant(Source::system);
+    QTest::newRow("quiet system") << Source::system << qint16(-249) << Dominant();
+}
+
+void TestRealtimeAudioMixer::loneSourceGoesThroughUnscaledAfterTheWait()
+{
+    QFETCH(Source, source);
+    QFETCH(qint16, value);
+    QFETCH(Dominant, dominant);
+    Harness harness;
+    const auto chunk = constant(RealtimeAudioMixer::chunkSize, value);
+
+    harness.append(constant(640, value), source);
+    harness.clock.advance(40ms);
+    // Not re-armed: the wait counts from the first full chunk, at 0 ms.
+    harness.append(constant(330, value), source);
+    harness.clock.advance(29ms);
+    QVERIFY(harness.chunks.isEmpty());
+
+    harness.clock.advance(1ms);
+    QCOMPARE(harness.chunks, QList<Samples>(3, chunk));
+    QCOMPARE(harness.dominants, QList<Dominant>(3, dominant));
+
+    // The 10 samples left wait for more; the next full chunk waits afresh.
+    harness.clock.advance(100ms);
+    QCOMPARE(harness.chunks.size(), 3);
+    harness.append(constant(310, value), source);
+    harness.clock.advance(69ms);
+    QCOMPARE(harness.chunks.size(), 3);
+    harness.clock.advance(1ms);
+    QCOMPARE(harness.chunks, QList<Samples>(4, chunk));
+    QCOMPARE(harness.indices, (QList<qint64> {0, 1, 2, 3}));
+    QCOMPARE(harness.clock.pendingCount(), 0);
+}
+
+void TestRealtimeAudioMixer::finishSendsTheRestAsOneChunk_data()
+{
+    QTest::addColumn<Samples>("microphone");
+    QTest::addColumn<Samples>("system");
+    QTest::addColumn<QList<Samples>>("chunks");
+    QTest::addColumn<QList<Dominant>>("dominants");
+
+    QTest::newRow("nothing queued") << Samples() << Samples() << QList<Samples>() << QList<Dominant>();
+    QTest::newRow("100 microphone samples at 3/4")
+        << constant(100, 1000) << Samples() << QList<Samples> {constant(100, 750)}
+        << QList<Dominant> {Dominant(Source::microphone)};
+    QTest::newRow("100 system samples at 3/4")
+        << Samples() << constant(100, -400) << QList<Samples> {constant(100, -300)}
+        << QList<Dominant> {Dominant(Source::system)};
+    // A missing sample counts as silence; dominance from each whole queue.
+    QTest::newRow("unequal rests") << constant(100, 1000) << constant(40, -400)
+                                   << QList<Samples> {constant(40, 450) + constant(60, 750)}
+                                   << QList<Dominant> {Dominant(Source::microphone)};
+    // Finish does not wait out the pending lone flush; the rest may exceed a chunk.
+    QTest::newRow("longer than a chunk") << constant(500, -2) << Samples() << QList<Samples> {constant(500, -1)}
+                                         << QList<Dominant> {Dominant()};
+    QTest::newRow("pairs first, then the rest")
+        << constant(330, 400) << constant(320, 0) << QList<Samples> {constant(320, 300), constant(10, 300)}
+        << QList<Dominant> {Dominant(Source::microphone), Dominant(Source::microphone)};
+}
+
+void TestRealtimeAudioMixer::finishSendsTheRestAsOneChunk()
+{
+    QFETCH(Samples, microphone);
+    QFETCH(Samples, system);
+    QFETCH(QList<Samples>, chunks);
+    QFETCH(QList<Dominant>, dominants);
+    Harness harness;
+
+    harness.append(microphone, Source::microphone);
+    harness.append(system, Source::system);
+    harness.clock.advance(69ms);
+    QVERIFY(harness.finish());
+
+    QCOMPARE(harness.chunks, chunks);
+    QCOMPARE(harness.dominants, dominants);
+    QCOMPARE(harness.clock.pendingCount(), 0);
+    harness.clock.advance(1s);
+    QCOMPARE(harness.chunks.size(), chunks.size());
+}
+
+void TestRealtimeAudioMixer::deliveriesAreReadAsWholeSamples_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<Samples>("emitted");
+
+    Samples ramp(320);
+    std::iota(ramp.begin(), ramp.end(), qint16(-100));
+    Samples rampAtThreeQuarters(319);
+    std::transform(ramp.begin(), ramp.end() - 1, rampAtThreeQuarters.begin(), [](int x) { return qint16(x * 3 / 4); });
+
+    // 320 samples are a full chunk: it goes through alone, unscaled.
+    QTest::newRow("641 bytes") << 641 << ramp;
+    // 319 samples never fill a chunk: finish() sends them at 3/4.
+    QTest::newRow("639 bytes") << 639 << rampAtThreeQuarters;
+    QTest::newRow("1 byte") << 1 << Samples();
+    QTest::newRow("0 bytes") << 0 << Samples();
+}
+
+void TestRealtimeAudioMixer::deliveriesAreReadAsWholeSamples()
+{
+    QFETCH(int, bytes);
+    QFETCH(Samples, emitted);
+    Harness harness;
+    Samples ramp(321);
+    std::iota(ramp.begin(), ramp.end(), qint16(-100));
+
+    harness.mixer->append(pcm(ramp).left(bytes), Source::microphone);
+    settle();
+    harness.clock.advance(70ms);
+    QVERIFY(harness.finish());
+
+    Samples all;
+    for (const auto& chunk : std::as_const(harness.chunks))
+        all += chunk;
+    QCOMPARE(all, emitted);
+    QCOMPARE(harness.indices.size(), harness.chunks.size());
+}
+
+void TestRealtimeAudioMixer::indicesRunWithoutGapsAcrossAllKindsOfChunks()
+{
+    Harness harness;
+
+    harness.append(constant(320, 1000), Source::microphone);
+    harness.append(constant(320, 0), Source::system); // paired: 0
+    harness.append(constant(700, 1000), Source::microphone);
+    harness.clock.advance(70ms); // alone: 1, 2; 60 samples stay
+    harness.append(constant(100, 1000), Source::system);
+    QVERIFY(harness.finish()); // the rest: 3
+
+    QCOMPARE(harness.indices, (QList<qint64> {0, 1, 2, 3}));
+    QCOMPARE(harness.chunks, (QList<Samples> {constant(320, 750), constant(320, 1000), constant(320, 1000),
+                                              constant(60, 1500) + constant(40, 750)}));
+    QCOMPARE(harness.dominants, (QList<Dominant> {Dominant(Source::microphone), Dominant(Source::microphone),
+                                                  Dominant(Source::microphone), Dominant()}));
+}
+
+void TestRealtimeAudioMixer::slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt()
+{
+    VirtualClock clock;
+    std::deque<QPromise<void>> holds; // one per call of the output in progress
+    QList<Samples> taken;
+    int inFlight = 0;
+    int mostInFlight = 0;
+    RealtimeAudioMixer mixer(clock, [&](QByteArray chunk) -> QCoro::Task<> {
+        mostInFlight = std::max(mostInFlight, ++inFlight);
+        QFuture<void> released = holds.emplace_back().future();
+        holds.back().start();
+        co_await released;
+        taken << samplesOf(chunk);
+        --inFlight;
+    });
+    const auto release = [&] {
+        QPromise<void> hold = std::move(holds.front());
+        holds.pop_front();
+        hold.finish();
+        // The output resumes through the event loop.
+        QTRY_VERIFY(inFlight == 0 || holds.size() == 1);
+    };
+
+    mixer.append(pcm(constant(640, 8)), Source::microphone);
+    mixer.append(pcm(constant(640, 4)), Source::system);
+    mixer.append(pcm(constant(100, 400)), Source::microphone);
+    const QFuture<void> finished = mixer.finish();
+    settle();
+    // Two pairs and the rest are made at once; the output has the first.
+    QCOMPARE(holds.size(), 1u);
+    QVERIFY(taken.isEmpty());
+
+    release();
+    release();
+    QCOMPARE(taken, (QList<Samples> {constant(320, 9), constant(320, 9)}));
+    QVERIFY(!finished.isFinished());
+    release();
+    QTRY_VERIFY(finished.isFinished());
+    QCOMPARE(taken, (QList<Samples> {constant(320, 9), constant(320, 9), constant(100, 300)}));
+    QCOMPARE(mostInFlight, 1);
+}
+
+void TestRealtimeAudioMixer::droppedMixerCancelsItsWait()
+{
+    Harness harness;
+    harness.append(constant(320, 1000), Source::microphone);
+    QCOMPARE(harness.clock.pendingCount(), 1);
+
+    harness.mixer.reset();
+
+    QCOMPARE(harness.clock.pendingCount(), 0);
+    harness.clock.advance(1s);
+    QVERIFY(harness.chunks.isEmpty());
+}
+
+namespace {
+
+// Ramp sample n: a multiple of 4, so that 3/4 of it is exact, and never 0, so
+// that silence never passes for it.
+qint16 rampValue(qint64 n)
+{
+    qint64 step = n % 16383 - 8192; // −8192 … 8190
+    if (step >= 0)
+        ++step;
+    return qint16(4 * step);
+}
+
+// How many samples at the start of `chunk` continue the ramp from sample
+// `next`, either at 3/4 (mixed with silence, or the last chunk) or unscaled
+// (let through alone).
+qsizetype rampContinuation(const Samples& chunk, qint64 next)
+{
+    qsizetype best = 0;
+    for (const int scale : {3, 4}) {
+        qsizetype length = 0;
+        while (length < chunk.size() && chunk[length] == rampValue(next + length) / 4 * scale)
+            ++length;
+        best = std::max(best, length);
+    }
+    return best;
+}
+
+} // namespace
+
+void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread_data()
+{
+    QTest::addColumn<Source>("rampSource");
+
+    QTest::newRow("ramp on the microphone") << Source::microphone;
+    QTest::newRow("ramp on the system audio") << Source::system;
+}
+
+// Each capture posts its deliveries from its own thread. The ramp comes in
+// uneven deliveries at full speed, the silence in even ones at a slower pace,
+// so chunks are paired, let through alone and finished; the output takes a
+// while for each chunk, so appends overtake chunks in flight.
+void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread()
+{
+    QFETCH(Source, rampSource);
+    const Source silenceSource = rampSource == Source::microphone ? Source::system : Source::microphone;
+    constexpr qint64 total = 40'000; // samples per source, 2.5 s
+
+    struct Received
+    {
+        QMutex mutex;
+        QList<Samples> chunks;
+        QStringList threads;
+        int inFlight = 0;
+        int mostInFlight = 0;
+    } received;
+
+    QtScheduler scheduler;
+    SpeechIoThread speechIo;
+    auto mixer = speechIo.make<RealtimeAudioMixer>(scheduler, [&received](QByteArray chunk) -> QCoro::Task<> {
+        {
+            const QMutexLocker lock(&received.mutex);
+            received.mostInFlight = std::max(received.mostInFlight, ++received.inFlight);
+        }
+        co_await QCoro::sleepFor(1ms);
+        const QMutexLocker lock(&received.mutex);
+        received.chunks << samplesOf(chunk);
+        received.threads << QThread::currentThread()->objectName();
+        --received.inFlight;
+    });
+    // As the meeting recorder does: the reports come to this thread queued.
+    QList<qint64> indices;
+    connect(mixer.get(), &RealtimeAudioMixer::activity, this, [&indices](qint64 index, Dominant) { indices << index; });
+
+    std::thread rampCapture([&] {
+        const int sizes[] = {683, 160, 1024, 320, 57, 341};
+        qint64 next = 0;
+        for (int i = 0; next < total; ++i) {
+            const qint64 count = std::min<qint64>(sizes[i % std::size(sizes)], total - next);
+            Samples samples(count);
+            for (qint64 j = 0; j < count; ++j)
+                samples[j] = rampValue(next + j);
+            next += count;
+            mixer->append(pcm(samples), rampSource);
+            if (i % 16 == 15)
+                std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::thread silenceCapture([&] {
+        for (qint64 sent = 0; sent < total; sent += 512) {
+            mixer->append(pcm(constant(std::min<qint64>(512, total - sent), 0)), silenceSource);
+            std::this_thread::sleep_for(3ms);
+        }
+    });
+    rampCapture.join();
+    silenceCapture.join();
+    QFuture<void> finished = mixer->finish();
+    finished.waitForFinished();
+
+    // Read at once: finish() resolves only after the output took the last chunk.
+    const QMutexLocker lock(&received.mutex);
+    QCOMPARE(received.inFlight, 0);
+    QCOMPARE(received.mostInFlight, 1);
+    QCOMPARE(received.threads, QStringList(received.chunks.size(), SpeechIoThread::name));
+    QTRY_COMPARE(indices.size(), received.chunks.size());
+    for (qsizetype i = 0; i < indices.size(); ++i)
+        QCOMPARE(indices[i], i);
+
+    qint64 next = 0;
+    for (qsizetype i = 0; i < received.chunks.size(); ++i) {
+        const Samples& chunk = received.chunks[i];
+        const qsizetype continued = rampContinuation(chunk, next);
+        next += continued;
+        // What does not continue the ramp is the other source's silence let
+        // through alone, or the silence the last chunk was padded with.
+        const bool restIsSilence = std::all_of(chunk.begin() + continued, chunk.end(), [](qint16 x) { return x == 0; });
+        QVERIFY2(restIsSilence && (continued == chunk.size() || continued == 0 || i == received.chunks.size() - 1),
+                 qPrintable(QStringLiteral("chunk %1 breaks the ramp at sample %2").arg(i).arg(next)));
+    }
+    QCOMPARE(next, total);
+}
+
+QTEST_GUILESS_MAIN(TestRealtimeAudioMixer)
+#include "TestRealtimeAudioMixer.moc"

@@ -1,0 +1,415 @@
+#include "LoopbackHttpsServer.h"
+#include "LoopbackTls.h"
+#include "TaskOutcome.h"
+#include "dictation/CredentialError.h"
+#include "dictation/SonioxCredentialProvider.h"
+#include "platform/DecodingError.h"
+#include "platform/NetworkError.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// Mints against loopback HTTPS servers standing in for the maker's token
+// endpoint and the vendor's EU and global REST hosts.
+class TestSonioxCredentialProvider : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void validation_data();
+    void validation();
+    void tokenEndpointRequest_data();
+    void tokenEndpointRequest();
+    void tokenEndpointAnswer_data();
+    void tokenEndpointAnswer();
+    void refusedBeforeAnyRequest_data();
+    void refusedBeforeAnyRequest();
+    void vendorRegion_data();
+    void vendorRegion();
+    void vendorRefusal();
+    void transportFailure_data();
+    void transportFailure();
+
+private:
+    // Settings and secrets as the user has them; the mint reads them through sources().
+    struct Stored
+    {
+        QString region = u"eu"_s;
+        QString tokenEndpoint;
+        std::optional<QString> accountToken;
+        std::optional<QString> masterKey;
+        QString installationIdentifier = u"8f14e45f-ceea-4e7a-9c5e-0c1f3e9e2b6a"_s;
+        int firstTrialMarks = 0;
+        bool firstTrialMarkedOnMainThread = true;
+    };
+
+    SpeechCredentialSources sources();
+    SpeechServiceConfiguration configuration() const;
+    TaskOutcome<SonioxTemporaryCredential> mint(std::optional<QString> purpose = std::nullopt);
+    int requestCount() const;
+
+    std::unique_ptr<LoopbackTokenEndpoint> m_endpoint;
+    std::unique_ptr<LoopbackSpeechVendor> m_vendorEU;
+    std::unique_ptr<LoopbackSpeechVendor> m_vendorGlobal;
+    std::unique_ptr<TrustingNetworkAccessManager> m_network;
+    Stored m_stored;
+    QString m_defaultTokenEndpoint;
+};
+
+namespace {
+
+const QString masterKey = u"master-key-1"_s;
+const QString accountToken = u"vdk_0123456789abcdefghijklmnopqrstuvwxyz"_s;
+const QString realtimeHostEU = u"stt-rt.eu.example.test"_s;
+const QString realtimeHostGlobal = u"stt-rt.example.test"_s;
+
+} // namespace
+
+void TestSonioxCredentialProvider::initTestCase()
+{
+    QVERIFY2(LoopbackTls::shared(), qPrintable(LoopbackTls::error()));
+}
+
+void TestSonioxCredentialProvider::init()
+{
+    m_endpoint = std::make_unique<LoopbackTokenEndpoint>();
+    m_vendorEU = std::make_unique<LoopbackSpeechVendor>(masterKey);
+    m_vendorGlobal = std::make_unique<LoopbackSpeechVendor>(masterKey);
+    QVERIFY2(m_endpoint->listen(), qPrintable(m_endpoint->error()));
+    QVERIFY2(m_vendorEU->listen(), qPrintable(m_vendorEU->error()));
+    QVERIFY2(m_vendorGlobal->listen(), qPrintable(m_vendorGlobal->error()));
+    m_network = std::make_unique<TrustingNetworkAccessManager>(QList {LoopbackTls::shared()->authority});
+    m_stored = Stored();
+    m_defaultTokenEndpoint.clear();
+}
+
+SpeechCredentialSources TestSonioxCredentialProvider::sources()
+{
+    return SpeechCredentialSources {
+        .region = [this] { return m_stored.region; },
+        .storedTokenEndpoint = [this] { return m_stored.tokenEndpoint; },
+        .accountToken = [this] { return m_stored.accountToken; },
+        .masterKey = [this] { return m_stored.masterKey; },
+        .installationIdentifier = [this] { return m_stored.installationIdentifier; },
+        .markFirstTrialUsed =
+            [this] {
+                ++m_stored.firstTrialMarks;
+                m_stored.firstTrialMarkedOnMainThread &= QThread::currentThread() == QCoreApplication::instance()->thread();
+            },
+    };
+}
+
+SpeechServiceConfiguration TestSonioxCredentialProvider::configuration() const
+{
+    return SpeechServiceConfiguration {
+        .restHostGlobal = m_vendorGlobal->authority(),
+        .restHostEU = m_vendorEU->authority(),
+        .realtimeHostGlobal = realtimeHostGlobal,
+        .realtimeHostEU = realtimeHostEU,
+        .defaultTokenEndpoint = m_defaultTokenEndpoint,
+    };
+}
+
+TaskOutcome<SonioxTemporaryCredential> TestSonioxCredentialProvider::mint(std::optional<QString> purpose)
+{
+    // The provider is a temporary: the mint must not depend on it outliving the call.
+    return TaskTesting::await(SonioxCredentialProvider(sources(), configuration(), *m_network, purpose).mint());
+}
+
+int TestSonioxCredentialProvider::requestCount() const
+{
+    return int(m_endpoint->requests().size() + m_vendorEU->requests().size() + m_vendorGlobal->requests().size());
+}
+
+void TestSonioxCredentialProvider::validation_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<std::optional<QString>>("message"); // absent: the answer passes
+
+    const std::optional<QString> passes;
+    const QString failed403 = u"Speech authentication failed (HTTP 403)."_s;
+    QTest::newRow("200 passes") << 200 << QByteArray(R"({"error":"quota_gone"})") << passes;
+    QTest::newRow("299 passes") << 299 << QByteArray() << passes;
+    QTest::newRow("known code with an empty text")
+        << 403 << QByteArray(R"({"error":"daily_limit_reached"})") << std::optional(QString());
+    QTest::newRow("known code with a text")
+        << 403 << QByteArray(R"({"error":"access_check_failed"})")
+        << std::optional(u"Tamso could not verify access. Try again in a moment."_s);
+    QTest::newRow("known code wins over the message")
+        << 403 << QByteArray(R"({"error":"access_check_failed","message":"m"})")
+        << std::optional(u"Tamso could not verify access. Try again in a moment."_s);
+    QTest::newRow("unknown code") << 403 << QByteArray(R"({"error":"quota_gone"})") << std::optional(u"Quota Gone"_s);
+    QTest::newRow("unknown code in capitals")
+        << 403 << QByteArray(R"({"error":"RATE_LIMIT"})") << std::optional(u"Rate Limit"_s);
+    QTest::newRow("message wins over an unknown code")
+        << 403 << QByteArray(R"({"error":"quota_gone","message":"m"})") << std::optional(u"m"_s);
+    QTest::newRow("empty message") << 403 << QByteArray(R"({"message":""})") << std::optional(QString());
+    QTest::newRow("code that is not a string") << 403 << QByteArray(R"({"error":5})") << std::optional(failed403);
+    QTest::newRow("HTML") << 403 << QByteArray("<html><body>Forbidden</body></html>") << std::optional(failed403);
+    QTest::newRow("JSON array") << 403 << QByteArray(R"([{"error":"quota_gone"}])") << std::optional(failed403);
+    QTest::newRow("empty body") << 500 << QByteArray() << std::optional(u"Speech authentication failed (HTTP 500)."_s);
+}
+
+void TestSonioxCredentialProvider::validation()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(std::optional<QString>, message);
+
+    try {
+        SonioxCredentialProvider::validate(status, body);
+        QVERIFY2(!message, "the answer passed");
+    } catch (const CredentialError& error) {
+        QVERIFY2(message, "the answer was refused");
+        QCOMPARE(error.kind(), CredentialError::Kind::Rejected);
+        QCOMPARE(error.description(), *message);
+    }
+}
+
+void TestSonioxCredentialProvider::tokenEndpointRequest_data()
+{
+    QTest::addColumn<std::optional<QString>>("storedAccountToken");
+    QTest::addColumn<std::optional<QString>>("purpose");
+    QTest::addColumn<bool>("fromDefaultEndpoint");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<QByteArray>("installation");
+    QTest::addColumn<QByteArray>("purposeHeader");
+    QTest::addColumn<int>("firstTrialMarks");
+
+    const std::optional<QString> none;
+    const QByteArray bearer = "Bearer "_ba + accountToken.toUtf8();
+    const QByteArray installation = "8f14e45f-ceea-4e7a-9c5e-0c1f3e9e2b6a";
+    QTest::newRow("account, dictation") << std::optional(accountToken) << none << false << bearer << QByteArray()
+                                        << QByteArray() << 0;
+    QTest::newRow("account, meeting") << std::optional(accountToken) << std::optional(u"meeting"_s) << false << bearer
+                                      << QByteArray() << "meeting"_ba << 0;
+    QTest::newRow("installation") << none << none << false << QByteArray() << installation << QByteArray() << 1;
+    QTest::newRow("empty account token counts as none")
+        << std::optional(QString()) << none << false << QByteArray() << installation << QByteArray() << 1;
+    QTest::newRow("installation, meeting")
+        << none << std::optional(u"meeting"_s) << false << QByteArray() << installation << "meeting"_ba << 1;
+    QTest::newRow("empty purpose is not sent")
+        << none << std::optional(QString()) << false << QByteArray() << installation << QByteArray() << 1;
+    QTest::newRow("default endpoint stands in for an empty setting")
+        << std::optional(accountToken) << none << true << bearer << QByteArray() << QByteArray() << 0;
+}
+
+void TestSonioxCredentialProvider::tokenEndpointRequest()
+{
+    QFETCH(std::optional<QString>, storedAccountToken);
+    QFETCH(std::optional<QString>, purpose);
+    QFETCH(bool, fromDefaultEndpoint);
+    QFETCH(QByteArray, authorization);
+    QFETCH(QByteArray, installation);
+    QFETCH(QByteArray, purposeHeader);
+    QFETCH(int, firstTrialMarks);
+
+    m_stored.accountToken = storedAccountToken;
+    m_stored.masterKey = masterKey; // never used while an endpoint is configured
+    (fromDefaultEndpoint ? m_defaultTokenEndpoint : m_stored.tokenEndpoint) = m_endpoint->endpoint();
+    m_endpoint->setAnswer({200, R"({"api_key":"temp-1","ws_url":"wss://rt.example.test/transcribe-websocket"})"});
+
+    const auto outcome = mint(purpose);
+    QVERIFY2(outcome.value, qPrintable(outcome.errorDescription().value_or(u"no error text"_s)));
+    QCOMPARE(outcome.value->apiKey, u"temp-1"_s);
+    QCOMPARE(outcome.value->webSocketURL, QUrl(u"wss://rt.example.test/transcribe-websocket"_s));
+
+    QCOMPARE(m_endpoint->requests().size(), 1);
+    QCOMPARE(m_endpoint->violations(), QStringList());
+    const RecordedRequest& request = m_endpoint->requests().constFirst();
+    QCOMPARE(request.header("Authorization").value_or(QByteArray()), authorization);
+    QCOMPARE(request.header("X-Tamso-Installation").value_or(QByteArray()), installation);
+    QCOMPARE(request.header("X-Tamso-Purpose").value_or(QByteArray()), purposeHeader);
+    QCOMPARE(m_vendorEU->requests().size() + m_vendorGlobal->requests().size(), 0);
+    QCOMPARE(m_stored.firstTrialMarks, firstTrialMarks);
+    QVERIFY(m_stored.firstTrialMarkedOnMainThread);
+}
+
+void TestSonioxCredentialProvider::tokenEndpointAnswer_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("webSocketURL"); // empty when the mint fails
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("firstTrialUsed");
+
+    const QString eu = u"wss://"_s + realtimeHostEU + u"/transcribe-websocket"_s;
+    const QString global = u"wss://"_s + realtimeHostGlobal + u"/transcribe-websocket"_s;
+    const QByteArray keyOnly = R"({"api_key":"k","other":[1,2]})";
+    QTest::newRow("eu without ws_url") << u"eu"_s << 200 << keyOnly << eu << QString() << true;
+    QTest::newRow("EU is not eu") << u"EU"_s << 200 << keyOnly << global << QString() << true;
+    QTest::newRow("us") << u"us"_s << 200 << keyOnly << global << QString() << true;
+    QTest::newRow("null ws_url counts as absent")
+        << u"eu"_s << 201 << QByteArray(R"({"api_key":"k","ws_url":null})") << eu << QString() << true;
+    QTest::newRow("ws_url of any scheme")
+        << u"eu"_s << 200 << QByteArray(R"({"api_key":"k","ws_url":"ws://127.0.0.1:9/t"})") << u"ws://127.0.0.1:9/t"_s
+        << QString() << true;
+    QTest::newRow("empty ws_url") << u"eu"_s << 200 << QByteArray(R"({"api_key":"k","ws_url":""})") << QString()
+                                  << u"The speech service returned an invalid credential response."_s << true;
+    QTest::newRow("malformed ws_url") << u"eu"_s << 200 << QByteArray(R"({"api_key":"k","ws_url":"wss://host:port/x"})")
+                                      << QString() << u"The speech service returned an invalid credential response."_s
+                                      << true;
+    QTest::newRow("no api_key") << u"eu"_s << 200 << QByteArray(R"({"ws_url":"wss://h/t"})") << QString()
+                                << u"The data couldn\u2019t be read because it is missing."_s << true;
+    QTest::newRow("api_key not a string")
+        << u"eu"_s << 200 << QByteArray(R"({"api_key":7})") << QString()
+        << u"The data couldn\u2019t be read because it isn\u2019t in the correct format."_s << true;
+    QTest::newRow("not JSON") << u"eu"_s << 200 << QByteArray("ok") << QString()
+                              << u"The data couldn\u2019t be read because it isn\u2019t in the correct format."_s
+                              << true;
+    QTest::newRow("refused") << u"eu"_s << 403 << QByteArray(R"({"error":"daily_limit_reached"})") << QString()
+                             << QString() << false;
+    QTest::newRow("server error") << u"eu"_s << 502 << QByteArray("Bad gateway") << QString()
+                                  << u"Speech authentication failed (HTTP 502)."_s << false;
+}
+
+void TestSonioxCredentialProvider::tokenEndpointAnswer()
+{
+    QFETCH(QString, region);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, webSocketURL);
+    QFETCH(QString, error);
+    QFETCH(bool, firstTrialUsed);
+
+    m_stored.region = region;
+    m_stored.tokenEndpoint = m_endpoint->endpoint();
+    m_endpoint->setAnswer({status, body});
+
+    const auto outcome = mint();
+    if (webSocketURL.isEmpty()) {
+        QVERIFY(!outcome.value);
+        QCOMPARE(outcome.errorDescription(), std::optional(error));
+    } else {
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription().value_or(u"no error text"_s)));
+        QCOMPARE(outcome.value->apiKey, u"k"_s);
+        QCOMPARE(outcome.value->webSocketURL.toString(), webSocketURL);
+    }
+    QCOMPARE(m_stored.firstTrialMarks, firstTrialUsed ? 1 : 0);
+}
+
+void TestSonioxCredentialProvider::refusedBeforeAnyRequest_data()
+{
+    QTest::addColumn<QString>("tokenEndpoint"); // %1: the endpoint's port
+    QTest::addColumn<std::optional<QString>>("storedMasterKey");
+    QTest::addColumn<QString>("error");
+
+    const QString invalidEndpoint = u"The temporary-key endpoint is not a valid HTTPS URL."_s;
+    const QString missingCredential = u"Speech access is not configured for this Mac."_s;
+    const std::optional<QString> withMasterKey = masterKey;
+    QTest::newRow("leading blank") << u" https://127.0.0.1:%1/dictation-token"_s << withMasterKey << invalidEndpoint;
+    QTest::newRow("http") << u"http://127.0.0.1:%1/dictation-token"_s << withMasterKey << invalidEndpoint;
+    QTest::newRow("HTTPS in capitals") << u"HTTPS://127.0.0.1:%1/dictation-token"_s << withMasterKey << invalidEndpoint;
+    QTest::newRow("no scheme") << u"127.0.0.1:%1/dictation-token"_s << withMasterKey << invalidEndpoint;
+    QTest::newRow("not a URL") << u"https://127.0.0.1:%1/a b"_s << withMasterKey << invalidEndpoint;
+    QTest::newRow("blanks and no master key") << u" \t\n "_s << std::optional<QString>() << missingCredential;
+    QTest::newRow("no endpoint, empty master key") << QString() << std::optional(QString()) << missingCredential;
+}
+
+void TestSonioxCredentialProvider::refusedBeforeAnyRequest()
+{
+    QFETCH(QString, tokenEndpoint);
+    QFETCH(std::optional<QString>, storedMasterKey);
+    QFETCH(QString, error);
+
+    m_stored.tokenEndpoint = tokenEndpoint.contains(u"%1"_s) ? tokenEndpoint.arg(m_endpoint->port()) : tokenEndpoint;
+    m_stored.masterKey = storedMasterKey;
+
+    const auto outcome = mint();
+    QVERIFY(outcome.threw<CredentialError>());
+    QCOMPARE(outcome.errorDescription(), std::optional(error));
+    QCOMPARE(requestCount(), 0);
+    QCOMPARE(m_stored.firstTrialMarks, 0);
+}
+
+void TestSonioxCredentialProvider::vendorRegion_data()
+{
+    QTest::addColumn<QString>("tokenEndpoint");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<bool>("eu");
+
+    QTest::newRow("eu") << QString() << u"eu"_s << true;
+    QTest::newRow("EU") << QString() << u"EU"_s << false;
+    QTest::newRow("empty region") << QString() << QString() << false;
+    QTest::newRow("endpoint of blanks takes the vendor way") << u"  \n"_s << u"eu"_s << true;
+}
+
+void TestSonioxCredentialProvider::vendorRegion()
+{
+    QFETCH(QString, tokenEndpoint);
+    QFETCH(QString, region);
+    QFETCH(bool, eu);
+
+    m_stored.tokenEndpoint = tokenEndpoint;
+    m_stored.region = region;
+    m_stored.masterKey = masterKey;
+    m_stored.accountToken = accountToken; // the vendor never sees it
+    LoopbackSpeechVendor& expected = eu ? *m_vendorEU : *m_vendorGlobal;
+    const LoopbackSpeechVendor& other = eu ? *m_vendorGlobal : *m_vendorEU;
+    expected.setAnswer({201, R"({"api_key":"temp:vendor","expires_in_seconds":300})"});
+
+    const auto outcome = mint(u"meeting"_s);
+    QVERIFY2(outcome.value, qPrintable(outcome.errorDescription().value_or(u"no error text"_s)));
+    QCOMPARE(outcome.value->apiKey, u"temp:vendor"_s);
+    QCOMPARE(outcome.value->webSocketURL.host(), eu ? realtimeHostEU : realtimeHostGlobal);
+
+    QCOMPARE(expected.requests().size(), 1);
+    QCOMPARE(expected.violations(), QStringList());
+    QCOMPARE(expected.requests().constFirst().headerCount("X-Tamso-Purpose"), 0);
+    QCOMPARE(other.requests().size(), 0);
+    QCOMPARE(m_endpoint->requests().size(), 0);
+    QCOMPARE(m_stored.firstTrialMarks, 0);
+}
+
+void TestSonioxCredentialProvider::vendorRefusal()
+{
+    m_stored.masterKey = masterKey;
+    m_vendorEU->setAnswer({401, R"({"error_type":"unauthenticated","message":"Invalid API key."})"});
+
+    const auto outcome = mint();
+    QVERIFY(outcome.threw<CredentialError>());
+    QCOMPARE(outcome.errorDescription(), std::optional(u"Invalid API key."_s));
+    QCOMPARE(m_vendorEU->violations(), QStringList());
+    QCOMPARE(m_stored.firstTrialMarks, 0);
+}
+
+void TestSonioxCredentialProvider::transportFailure_data()
+{
+    QTest::addColumn<bool>("trustLoopback");
+    QTest::addColumn<bool>("serverListening");
+
+    QTest::newRow("untrusted certificate") << false << true;
+    QTest::newRow("nothing listening") << true << false;
+}
+
+void TestSonioxCredentialProvider::transportFailure()
+{
+    QFETCH(bool, trustLoopback);
+    QFETCH(bool, serverListening);
+
+    m_stored.tokenEndpoint = m_endpoint->endpoint();
+    if (!trustLoopback)
+        m_network = std::make_unique<TrustingNetworkAccessManager>(QList<QSslCertificate>());
+    if (!serverListening)
+        m_endpoint.reset();
+
+    const auto outcome = mint();
+    QVERIFY(outcome.threw<NetworkError>());
+    QVERIFY(!outcome.errorDescription().value_or(QString()).isEmpty());
+    if (m_endpoint)
+        QCOMPARE(m_endpoint->requests().size(), 0);
+    QCOMPARE(m_stored.firstTrialMarks, 0);
+}
+
+QTEST_GUILESS_MAIN(TestSonioxCredentialProvider)
+#include "TestSonioxCredentialProvider.moc"

@@ -1,0 +1,615 @@
+#include "LoopbackRealtimeServer.h"
+#include "dictation/SonioxRealtimeClient.h"
+#include "platform/NetworkError.h"
+#include "platform/fake/VirtualClock.h"
+#include "platform/linux/QtScheduler.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+using Tokens = QList<SonioxResult::Token>;
+using Update = QPair<QString, QString>;
+
+// Sessions against a loopback realtime server. Most run the client on the test
+// thread with virtual time for its deadlines; one runs it on a real
+// "speech-io" thread as the app does.
+class TestSonioxRealtimeClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void sessionOnSpeechIoThread_data();
+    void sessionOnSpeechIoThread();
+    void droppedAudio_data();
+    void droppedAudio();
+    void results_data();
+    void results();
+    void finalTokensKeepTheirDetails();
+    void faults_data();
+    void faults();
+    void cancelWhileReceivingReportsNothing();
+    void failedStart_data();
+    void failedStart();
+    void connectionTimesOut();
+    void drainEndsAtTheDeadline();
+    void drainEndsWhenTheServiceFinishes();
+    void earlyFinishedLeavesTheCloseToCancel();
+
+private:
+    SonioxRealtimeClient::Callbacks recordingCallbacks();
+    // A client on this thread, on virtual time, connected to the loopback server.
+    std::unique_ptr<SonioxRealtimeClient> makeClient(RealtimeTranscriptionOptions options = {},
+                                                     std::optional<QUrl> url = std::nullopt);
+    bool startClient(SonioxRealtimeClient& client);
+    bool waitForFrames(int count);
+    bool waitForClose();
+    // Gives stray frames and callbacks their chance to arrive.
+    void settle();
+
+    std::unique_ptr<LoopbackRealtimeServer> m_server;
+    std::unique_ptr<VirtualClock> m_clock;
+    QList<Update> m_updates;
+    QStringList m_errors;
+    QList<QStringList> m_finalTokenTexts;
+    Tokens m_finalTokens;
+};
+
+namespace {
+
+const QString apiKey = u"temp:abc123"_s;
+constexpr int timeout = 10000;
+
+bool waitFor(const QFuture<void>& future)
+{
+    return QTest::qWaitFor([&] { return future.isFinished(); }, timeout);
+}
+
+// The error a finished future holds, if any.
+std::optional<QString> failureOf(QFuture<void> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (const TamsoError& error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
+QStringList textsOf(const Tokens& tokens)
+{
+    QStringList texts;
+    for (const SonioxResult::Token& token : tokens)
+        texts.append(token.text.value_or(QString()));
+    return texts;
+}
+
+QByteArray randomAudio(int bytes)
+{
+    QByteArray audio(bytes, Qt::Uninitialized);
+    for (char& byte : audio)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return audio;
+}
+
+} // namespace
+
+void TestSonioxRealtimeClient::init()
+{
+    m_server = std::make_unique<LoopbackRealtimeServer>();
+    QVERIFY(m_server->listen());
+    m_clock = std::make_unique<VirtualClock>();
+    m_updates.clear();
+    m_errors.clear();
+    m_finalTokenTexts.clear();
+    m_finalTokens.clear();
+}
+
+void TestSonioxRealtimeClient::cleanup()
+{
+    m_server.reset();
+    m_clock.reset();
+}
+
+SonioxRealtimeClient::Callbacks TestSonioxRealtimeClient::recordingCallbacks()
+{
+    return SonioxRealtimeClient::Callbacks {
+        .onUpdate =
+            [this](const QString& finalText, const QString& liveText) {
+                m_updates.append({finalText, liveText});
+            },
+        .onError = [this](const QString& message) { m_errors.append(message); },
+        .onFinalTokens =
+            [this](const Tokens& tokens) {
+                m_finalTokenTexts.append(textsOf(tokens));
+                m_finalTokens += tokens;
+            },
+    };
+}
+
+std::unique_ptr<SonioxRealtimeClient> TestSonioxRealtimeClient::makeClient(RealtimeTranscriptionOptions options,
+                                                                           std::optional<QUrl> url)
+{
+    return std::make_unique<SonioxRealtimeClient>(SonioxTemporaryCredential {apiKey, url.value_or(m_server->url())},
+                                                  std::move(options), recordingCallbacks(), *m_clock);
+}
+
+bool TestSonioxRealtimeClient::startClient(SonioxRealtimeClient& client)
+{
+    const QFuture<void> started = client.start();
+    if (!waitFor(started))
+        return false;
+    const auto failure = failureOf(started);
+    if (failure)
+        qWarning("start failed: %s", qPrintable(*failure));
+    return !failure;
+}
+
+bool TestSonioxRealtimeClient::waitForFrames(int count)
+{
+    return QTest::qWaitFor([&] { return m_server->latest() && m_server->latest()->frames.size() >= count; }, timeout);
+}
+
+bool TestSonioxRealtimeClient::waitForClose()
+{
+    return QTest::qWaitFor([&] { return m_server->latest() && m_server->latest()->disconnected; }, timeout);
+}
+
+void TestSonioxRealtimeClient::settle()
+{
+    QTest::qWait(50);
+}
+
+void TestSonioxRealtimeClient::sessionOnSpeechIoThread_data()
+{
+    QTest::addColumn<RealtimeTranscriptionOptions>("options");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("finalText");
+
+    QTest::newRow("German, locked, one speaker")
+        << RealtimeTranscriptionOptions {u"de"_s, true, false}
+        << uR"({"tokens":[{"text":"Hallo","is_final":true},{"text":" Welt","is_final":true}],"finished":true})"_s
+        << u"Hallo Welt"_s;
+    QTest::newRow("no language, speakers separated")
+        << RealtimeTranscriptionOptions {u""_s, true, true}
+        << uR"({"tokens":[{"text":"Hi","is_final":true,"speaker":"1"},{"text":" Yes","is_final":true,"speaker":"2"}],"finished":true})"_s
+        << u"Speaker 1:Hi\nSpeaker 2: Yes"_s;
+    QTest::newRow("detected language, unlocked")
+        << RealtimeTranscriptionOptions {std::nullopt, false, false}
+        << uR"({"tokens":[{"text":"Ok","is_final":true}],"finished":true})"_s << u"Ok"_s;
+}
+
+void TestSonioxRealtimeClient::sessionOnSpeechIoThread()
+{
+    QFETCH(RealtimeTranscriptionOptions, options);
+    QFETCH(QString, answer);
+    QFETCH(QString, finalText);
+
+    QThread speechIo;
+    speechIo.setObjectName(u"speech-io"_s);
+    speechIo.start();
+    QtScheduler scheduler;
+    QList<QThread*> callbackThreads;
+    auto* client =
+        new SonioxRealtimeClient(SonioxTemporaryCredential {apiKey, m_server->url()}, options,
+                                 SonioxRealtimeClient::Callbacks {
+                                     .onUpdate =
+                                         [&, this](const QString& finalText, const QString& liveText) {
+                                             callbackThreads.append(QThread::currentThread());
+                                             QMetaObject::invokeMethod(
+                                                 this,
+                                                 [=, this] {
+                                                     m_updates.append({finalText, liveText});
+                                                 },
+                                                 Qt::QueuedConnection);
+                                         },
+                                     .onError =
+                                         [this](const QString& message) {
+                                             QMetaObject::invokeMethod(
+                                                 this, [=, this] { m_errors.append(message); }, Qt::QueuedConnection);
+                                         },
+                                     .onFinalTokens = {},
+                                 },
+                                 scheduler);
+    client->moveToThread(&speechIo);
+    const auto stopThread = qScopeGuard([&] {
+        client->deleteLater();
+        speechIo.quit();
+        speechIo.wait();
+    });
+    m_server->answer(LoopbackRealtimeServer::Moment::EndOfAudio, {answer});
+
+    const QList<QByteArray> audio {randomAudio(640), randomAudio(1), randomAudio(3200), randomAudio(640)};
+    client->sendAudio(randomAudio(320)); // before the start: dropped
+    QVERIFY(waitFor(client->start()));
+    for (const QByteArray& chunk : audio)
+        client->sendAudio(chunk);
+    const QFuture<void> finished = client->finish();
+    client->sendAudio(randomAudio(320)); // after the end of audio: dropped
+    QVERIFY(waitFor(finished));
+    QVERIFY(!failureOf(finished));
+    client->cancel();
+    QVERIFY(waitForClose());
+    settle();
+
+    const RealtimeConnection& connection = *m_server->latest();
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, options).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, options).join(u'\n')));
+    QCOMPARE(connection.binaryPayloads(), audio);
+    QCOMPARE(connection.countOf(RealtimeFrame::Text), 2); // configuration, end of audio
+    QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
+    QCOMPARE(connection.frames.constLast().kind, RealtimeFrame::Close);
+    QCOMPARE(m_updates, QList<Update> {Update(finalText, QString())});
+    QCOMPARE(callbackThreads, QList<QThread*> {&speechIo});
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestSonioxRealtimeClient::droppedAudio_data()
+{
+    QTest::addColumn<QString>("moment");
+
+    QTest::newRow("before start") << u"before start"_s;
+    QTest::newRow("after the end of audio") << u"after the end of audio"_s;
+    QTest::newRow("after the service finished") << u"after the service finished"_s;
+    QTest::newRow("after cancel") << u"after cancel"_s;
+}
+
+void TestSonioxRealtimeClient::droppedAudio()
+{
+    QFETCH(QString, moment);
+    const RealtimeTranscriptionOptions options {u"en"_s, false, false};
+    const auto client = makeClient(options);
+    const QByteArray chunk = randomAudio(640);
+
+    if (moment == "before start"_L1) {
+        client->sendAudio(chunk);
+        QVERIFY(startClient(*client));
+        settle();
+    } else if (moment == "after the end of audio"_L1) {
+        QVERIFY(startClient(*client));
+        const QFuture<void> finished = client->finish();
+        QVERIFY(waitForFrames(2));
+        client->sendAudio(chunk);
+        settle();
+        m_clock->advance(3s);
+        QVERIFY(waitFor(finished));
+    } else if (moment == "after the service finished"_L1) {
+        m_server->answer(LoopbackRealtimeServer::Moment::Configuration, {uR"({"finished":true})"_s});
+        QVERIFY(startClient(*client));
+        QTRY_COMPARE_WITH_TIMEOUT(m_updates.size(), 1, timeout);
+        client->sendAudio(chunk);
+        settle();
+    } else {
+        QVERIFY(startClient(*client));
+        client->cancel();
+        client->sendAudio(chunk);
+        QVERIFY(waitForClose());
+    }
+    client->cancel();
+    QVERIFY(waitForClose());
+    settle();
+
+    const RealtimeConnection& connection = *m_server->latest();
+    QCOMPARE(connection.countOf(RealtimeFrame::Binary), 0);
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, options).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, options).join(u'\n')));
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestSonioxRealtimeClient::results_data()
+{
+    QTest::addColumn<bool>("speakerDiarization");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("binaryFrames");
+    QTest::addColumn<QList<Update>>("updates");
+    QTest::addColumn<QList<QStringList>>("finalTokenTexts");
+
+    QTest::newRow("end marker and empty tokens are not text")
+        << false
+        << QStringList {uR"({"tokens":[{"text":"<end>","is_final":true},{"text":"","is_final":true},{"is_final":true}]})"_s}
+        << false << QList<Update> {{QString(), QString()}} << QList<QStringList> {};
+    QTest::newRow("final text grows, live text is per message")
+        << false
+        << QStringList {uR"({"tokens":[{"text":"Hel","is_final":true},{"text":"lo"}]})"_s,
+                        uR"({"tokens":[{"text":"lo","is_final":true},{"text":" wor","is_final":false}]})"_s,
+                        uR"({"tokens":[]})"_s}
+        << false << QList<Update> {{u"Hel"_s, u"lo"_s}, {u"Hello"_s, u" wor"_s}, {u"Hello"_s, QString()}}
+        << QList<QStringList> {{u"Hel"_s}, {u"lo"_s}};
+    QTest::newRow("live speaker change after final text")
+        << true
+        << QStringList {uR"({"tokens":[{"text":"Hi","is_final":true,"speaker":"1"},{"text":" Ok","speaker":"2"}]})"_s,
+                        uR"({"tokens":[{"text":" Ok","speaker":"1"}]})"_s}
+        << false << QList<Update> {{u"Speaker 1:Hi"_s, u"\nSpeaker 2: Ok"_s}, {u"Speaker 1:Hi"_s, u" Ok"_s}}
+        << QList<QStringList> {{u"Hi"_s}};
+    QTest::newRow("error code 0 is a normal result")
+        << false << QStringList {uR"({"error_code":0,"tokens":[{"text":"A","is_final":true}]})"_s} << false
+        << QList<Update> {{u"A"_s, QString()}} << QList<QStringList> {{u"A"_s}};
+    QTest::newRow("results in binary frames")
+        << false << QStringList {uR"({"tokens":[{"text":"A","is_final":true}]})"_s} << true
+        << QList<Update> {{u"A"_s, QString()}} << QList<QStringList> {{u"A"_s}};
+    QTest::newRow("unknown members are ignored")
+        << false
+        << QStringList {uR"({"tokens":[{"text":"A","is_final":true,"confidence":0.5}],"final_audio_proc_ms":120})"_s}
+        << false << QList<Update> {{u"A"_s, QString()}} << QList<QStringList> {{u"A"_s}};
+    QTest::newRow("nothing is read after finished")
+        << false
+        << QStringList {uR"({"tokens":[{"text":"A","is_final":true}],"finished":true})"_s,
+                        uR"({"tokens":[{"text":"B","is_final":true}]})"_s, u"garbage"_s}
+        << false << QList<Update> {{u"A"_s, QString()}} << QList<QStringList> {{u"A"_s}};
+}
+
+void TestSonioxRealtimeClient::results()
+{
+    QFETCH(bool, speakerDiarization);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, binaryFrames);
+    QFETCH(QList<Update>, updates);
+    QFETCH(QList<QStringList>, finalTokenTexts);
+
+    const auto client = makeClient({std::nullopt, false, speakerDiarization});
+    QVERIFY(startClient(*client));
+    QVERIFY(waitForFrames(1));
+    for (const QString& message : messages) {
+        if (binaryFrames)
+            m_server->sendBinary(message.toUtf8());
+        else
+            m_server->sendText(message);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_updates.size(), updates.size(), timeout);
+    settle();
+
+    QCOMPARE(m_updates, updates);
+    QCOMPARE(m_finalTokenTexts, finalTokenTexts);
+    QCOMPARE(m_errors, QStringList());
+    client->cancel();
+    QVERIFY(waitForClose());
+}
+
+void TestSonioxRealtimeClient::finalTokensKeepTheirDetails()
+{
+    const auto client = makeClient({std::nullopt, false, true});
+    QVERIFY(startClient(*client));
+    m_server->sendText(
+        uR"({"tokens":[{"text":"Hola","is_final":true,"speaker":"2","language":"es","start_ms":120,"end_ms":480},)"
+        uR"({"text":" que","speaker":"2","start_ms":500}]})"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_updates.size(), 1, timeout);
+
+    SonioxResult::Token expected;
+    expected.text = u"Hola"_s;
+    expected.isFinal = true;
+    expected.speaker = u"2"_s;
+    expected.language = u"es"_s;
+    expected.startMs = 120;
+    expected.endMs = 480;
+    QCOMPARE(m_finalTokens, Tokens {expected});
+    client->cancel();
+    QVERIFY(waitForClose());
+}
+
+void TestSonioxRealtimeClient::faults_data()
+{
+    QTest::addColumn<QString>("message"); // empty: the connection drops
+    QTest::addColumn<QString>("error");
+
+    const QString stoppedResponding = u"The speech service stopped responding. Try again."_s;
+    QTest::newRow("error code") << uR"({"error_code":503})"_s << u"Speech service error 503."_s;
+    QTest::newRow("error code with message")
+        << uR"({"error_code":400,"error_message":"Audio format mismatch.","tokens":[{"text":"x","is_final":true}]})"_s
+        << u"Audio format mismatch."_s;
+    QTest::newRow("error code with empty message") << uR"({"error_code":401,"error_message":""})"_s << QString();
+    QTest::newRow("garbage") << u"<html>"_s << stoppedResponding;
+    QTest::newRow("JSON array") << u"[]"_s << stoppedResponding;
+    QTest::newRow("token text of the wrong type")
+        << uR"({"tokens":[{"text":5,"is_final":true}]})"_s << stoppedResponding;
+    QTest::newRow("tokens of the wrong type") << uR"({"tokens":{"text":"a"}})"_s << stoppedResponding;
+    QTest::newRow("finished of the wrong type") << uR"({"finished":"yes"})"_s << stoppedResponding;
+    QTest::newRow("fractional error code") << uR"({"error_code":503.5})"_s << stoppedResponding;
+    QTest::newRow("abrupt close") << QString() << stoppedResponding;
+}
+
+void TestSonioxRealtimeClient::faults()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, error);
+    const RealtimeTranscriptionOptions options {u"fr"_s, false, false};
+    const auto client = makeClient(options);
+    QVERIFY(startClient(*client));
+    QVERIFY(waitForFrames(1));
+
+    if (message.isEmpty())
+        m_server->dropConnection();
+    else
+        m_server->sendText(message);
+    QTRY_COMPARE_WITH_TIMEOUT(m_errors.size(), 1, timeout);
+    QVERIFY(waitForClose());
+    client->sendAudio(randomAudio(64));
+    client->cancel();
+    settle();
+
+    QCOMPARE(m_errors, QStringList {error});
+    QCOMPARE(m_updates, QList<Update>());
+    QCOMPARE(m_finalTokenTexts, QList<QStringList>());
+    const RealtimeConnection& connection = *m_server->latest();
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, options).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, options).join(u'\n')));
+    QCOMPARE(connection.countOf(RealtimeFrame::Binary), 0);
+    // A service that is still there is told goodbye properly.
+    QCOMPARE(connection.countOf(RealtimeFrame::Close), message.isEmpty() ? 0 : 1);
+}
+
+void TestSonioxRealtimeClient::cancelWhileReceivingReportsNothing()
+{
+    const auto client = makeClient();
+    QVERIFY(startClient(*client));
+    QVERIFY(waitForFrames(1));
+    const QFuture<void> cancelled = client->cancel();
+    client->cancel();
+    QVERIFY(waitFor(cancelled));
+    QVERIFY(waitForClose());
+    m_server->sendText(uR"({"tokens":[{"text":"late","is_final":true}]})"_s);
+    settle();
+
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_updates, QList<Update>());
+    const RealtimeConnection& connection = *m_server->latest();
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, {}).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}).join(u'\n')));
+    QCOMPARE(connection.frames.size(), 2);
+    QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
+}
+
+void TestSonioxRealtimeClient::failedStart_data()
+{
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("refused handshake") << u"refused handshake"_s;
+    QTest::newRow("nothing listening") << u"nothing listening"_s;
+    QTest::newRow("not a websocket URL") << u"not a websocket URL"_s;
+    QTest::newRow("cancelled while connecting") << u"cancelled while connecting"_s;
+}
+
+void TestSonioxRealtimeClient::failedStart()
+{
+    QFETCH(QString, failure);
+    std::optional<QUrl> url;
+    // Accepts the TCP connection and never answers the handshake.
+    QTcpServer silent;
+    if (failure == "refused handshake"_L1) {
+        m_server->setRefuseHandshakes(true);
+    } else if (failure == "nothing listening"_L1) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = QUrl(u"ws://127.0.0.1:%1/transcribe-websocket"_s.arg(closed.serverPort()));
+    } else if (failure == "not a websocket URL"_L1) {
+        url = QUrl(u"https://127.0.0.1:%1/transcribe-websocket"_s.arg(m_server->port()));
+    } else {
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        url = QUrl(u"ws://127.0.0.1:%1/transcribe-websocket"_s.arg(silent.serverPort()));
+    }
+    const auto client = makeClient({}, url);
+    client->sendAudio(randomAudio(64));
+    QFuture<void> started = client->start();
+    if (silent.isListening()) {
+        QVERIFY(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, timeout));
+        client->cancel();
+    }
+    QVERIFY(waitFor(started));
+
+    QVERIFY_THROWS_EXCEPTION(NetworkError, started.waitForFinished());
+    QVERIFY(!failureOf(started).value_or(QString()).isEmpty());
+    client->sendAudio(randomAudio(64));
+    QVERIFY(waitFor(client->cancel()));
+    settle();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_updates, QList<Update>());
+    QVERIFY(!m_server->latest() || m_server->latest()->frames.isEmpty());
+}
+
+void TestSonioxRealtimeClient::connectionTimesOut()
+{
+    // Accepts the TCP connection and never answers the handshake.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const auto client = makeClient({}, QUrl(u"ws://127.0.0.1:%1/transcribe-websocket"_s.arg(silent.serverPort())));
+    QFuture<void> started = client->start();
+    QVERIFY(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, timeout));
+    settle();
+
+    m_clock->advance(59999ms);
+    settle();
+    QVERIFY(!started.isFinished());
+    m_clock->advance(1ms);
+    QVERIFY(waitFor(started));
+    QVERIFY_THROWS_EXCEPTION(NetworkError, started.waitForFinished());
+    QCOMPARE(failureOf(started), std::optional(u"Socket operation timed out"_s));
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestSonioxRealtimeClient::drainEndsAtTheDeadline()
+{
+    const auto client = makeClient();
+    QVERIFY(startClient(*client));
+    const QByteArray chunk = randomAudio(640);
+    client->sendAudio(chunk);
+    const QFuture<void> finished = client->finish();
+    QVERIFY(waitForFrames(3));
+    QCOMPARE(m_server->latest()->frames.at(2).payload, QByteArray());
+
+    m_clock->advance(2999ms);
+    settle();
+    QVERIFY(!finished.isFinished());
+    QCOMPARE(m_server->latest()->countOf(RealtimeFrame::Close), 0);
+
+    m_clock->advance(1ms);
+    QVERIFY(waitFor(finished));
+    QVERIFY(waitForClose());
+    client->cancel();
+    settle();
+
+    const RealtimeConnection& connection = *m_server->latest();
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, {}).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}).join(u'\n')));
+    QCOMPARE(connection.binaryPayloads(), QList<QByteArray> {chunk});
+    QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestSonioxRealtimeClient::drainEndsWhenTheServiceFinishes()
+{
+    m_server->answer(LoopbackRealtimeServer::Moment::EndOfAudio,
+                     {uR"({"tokens":[{"text":"Done","is_final":true}]})"_s, uR"({"finished":true})"_s});
+    const auto client = makeClient();
+    QVERIFY(startClient(*client));
+    const QFuture<void> finished = client->finish();
+    const QFuture<void> finishedAgain = client->finish();
+
+    // No virtual time passes: the service's "finished" ends the wait.
+    QVERIFY(waitFor(finished));
+    QVERIFY(waitFor(finishedAgain));
+    QVERIFY(waitForClose());
+    QCOMPARE(m_updates, (QList<Update> {{u"Done"_s, QString()}, {u"Done"_s, QString()}}));
+
+    const RealtimeConnection& connection = *m_server->latest();
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, {}).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}).join(u'\n')));
+    QCOMPARE(connection.countOf(RealtimeFrame::Text), 2);
+    QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
+}
+
+void TestSonioxRealtimeClient::earlyFinishedLeavesTheCloseToCancel()
+{
+    m_server->answer(LoopbackRealtimeServer::Moment::Configuration, {uR"({"finished":true})"_s});
+    const auto client = makeClient();
+    QVERIFY(startClient(*client));
+    QTRY_COMPARE_WITH_TIMEOUT(m_updates.size(), 1, timeout);
+
+    QVERIFY(waitFor(client->finish()));
+    settle();
+    QCOMPARE(m_server->latest()->frames.size(), 1); // no end of audio, no close yet
+    QVERIFY(!m_server->latest()->disconnected);
+
+    client->cancel();
+    client->cancel();
+    QVERIFY(waitForClose());
+    settle();
+    const RealtimeConnection& connection = *m_server->latest();
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, {}).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}).join(u'\n')));
+    QCOMPARE(connection.frames.size(), 2);
+    QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
+    QCOMPARE(m_errors, QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestSonioxRealtimeClient)
+#include "TestSonioxRealtimeClient.moc"

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHttpServer>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// One request as the server received it.
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The value of the header (names compare without case); absent when it was not sent.
+    std::optional<QByteArray> header(QByteArrayView name) const;
+    int headerCount(QByteArrayView name) const;
+};
+
+struct ScriptedAnswer
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+};
+
+// An HTTPS server on 127.0.0.1 (certificate of LoopbackTls) that records every
+// request and gives the scripted answer to each. Subclasses add the checks of
+// the protocol they stand in for.
+class LoopbackHttpsServer : public QObject
+{
+public:
+    explicit LoopbackHttpsServer(QObject* parent = nullptr);
+
+    // On a free port. False (and `error()` says why) when TLS or the port fails.
+    bool listen();
+    QString error() const { return m_error; }
+    quint16 port() const { return m_port; }
+    // "127.0.0.1:<port>", as a configured host.
+    QString authority() const;
+    QUrl url(const QString& path) const;
+
+    void setAnswer(ScriptedAnswer answer) { m_answer = std::move(answer); }
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+
+    // How the recorded requests break the protocol; empty when they keep it.
+    QStringList violations() const;
+
+protected:
+    virtual QStringList violationsOf(const RecordedRequest& request) const;
+
+private:
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    QString m_error;
+    ScriptedAnswer m_answer;
+    QList<RecordedRequest> m_requests;
+};
+
+// The maker's token endpoint: "POST" to its path with no body,
+// "Content-Type: application/json", "X-Tamso-Purpose" only as "meeting", and
+// exactly one of "Authorization: Bearer <token>" and "X-Tamso-Installation:
+// <lower-case UUID>".
+class LoopbackTokenEndpoint : public LoopbackHttpsServer
+{
+public:
+    explicit LoopbackTokenEndpoint(QString path = QStringLiteral("/dictation-token"), QObject* parent = nullptr);
+
+    // The endpoint as a user would store it.
+    QString endpoint() const;
+
+protected:
+    QStringList violationsOf(const RecordedRequest& request) const override;
+
+private:
+    QString m_path;
+};
+
+// The speech vendor's temporary-key service: "POST /v1/auth/temporary-api-key"
+// with "Authorization: Bearer <master key>" and exactly the five members of a
+// single-use websocket key.
+class LoopbackSpeechVendor : public LoopbackHttpsServer
+{
+public:
+    explicit LoopbackSpeechVendor(QString masterKey, QObject* parent = nullptr);
+
+protected:
+    QStringList violationsOf(const RecordedRequest& request) const override;
+
+private:
+    QString m_masterKey;
+};

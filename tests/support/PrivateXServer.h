@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+
+// An Xvfb of the test's own, for tests that change the server (its keymap) or end it,
+// which the shared test desktop must not see.
+class PrivateXServer
+{
+public:
+    ~PrivateXServer() { kill(); }
+
+    bool start()
+    {
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments(
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+             // Without it the server resets whenever its last client leaves, and
+             // refuses the connections that arrive meanwhile.
+             QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
+        m_server.start();
+        if (!m_server.waitForStarted(5000)) {
+            return false;
+        }
+        // Xvfb prints its display number once it accepts connections.
+        while (!m_server.canReadLine()) {
+            if (!m_server.waitForReadyRead(10000)) {
+                return false;
+            }
+        }
+        m_name = QByteArrayLiteral(":") + m_server.readLine().trimmed();
+        return true;
+    }
+
+    void kill()
+    {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+
+    // The display name, ":<number>".
+    QByteArray name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QByteArray m_name;
+};
