@@ -192,5 +192,12 @@ int main(int argc, char* argv[])
     const Result oursForeign = bench.ours(foreign);
     const Result xdotoolForeign = bench.xdotool(foreign);
     report(u"Not on the layout"_s, foreign, oursForeign, xdotoolForeign);
+
+    // Everyday European text: a few characters off the layout, over and over.
+    const QString european =
+        u"Ça fait déjà très longtemps, à bientôt! Grüße aus Köln, schöne Straße, Señor Muñoz. "_s.repeated(6);
+    const Result oursEuropean = bench.ours(european);
+    const Result xdotoolEuropean = bench.xdotool(european);
+    report(u"Mostly on the layout"_s, european, oursEuropean, xdotoolEuropean);
     return 0;
 }
