@@ -1,8 +1,8 @@
 // The focused field and its selection, read from another application over AT-SPI:
 // a live addition is held back while the same field holds a selection, and types
 // over it in a field just entered.
-#include "TargetApp.h"
 #include "StartedTask.h"
+#include "TargetApp.h"
 #include "X11InsertionStack.h"
 #include "platform/linux/AtspiFocusedElement.h"
 

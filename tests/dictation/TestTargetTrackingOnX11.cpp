@@ -3,8 +3,8 @@
 // own window, keeps the last other one, and a live addition brings it back to the
 // front and types into it.
 #include "PrivateDesktop.h"
-#include "TargetApp.h"
 #include "StartedTask.h"
+#include "TargetApp.h"
 #include "X11InsertionStack.h"
 #include "platform/fake/FakeFocusedElement.h"
 
