@@ -1,0 +1,181 @@
+#include "dictation/TextInsertionService.h"
+
+#include "dictation/InsertionProbe.h"
+#include "dictation/ProbeLog.h"
+#include "dictation/TextInsertionError.h"
+#include "dictation/TypingChunks.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/AsyncSleep.h"
+
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The user's clipboard, kept while a paste borrows it.
+class PasteboardSnapshot
+{
+public:
+    explicit PasteboardSnapshot(const Clipboard& pasteboard)
+        : m_contents(pasteboard.contents())
+    {
+    }
+
+    void restore(Clipboard& pasteboard) const { pasteboard.write(m_contents); }
+
+    // Puts the contents back unless somebody copied after the paste: their contents
+    // stay. A clipboard manager that took over our text still holds what the paste
+    // put there, so the user's contents go back then too.
+    void restore(Clipboard& pasteboard, quint64 ifChangeCountIs, const QString& pasted) const
+    {
+        if (pasteboard.changeCount() != ifChangeCountIs && pasteboard.text() != pasted) {
+            return;
+        }
+        restore(pasteboard);
+    }
+
+private:
+    ClipboardContents m_contents;
+};
+
+} // namespace
+
+TextInsertionService::TextInsertionService(Ports ports, QObject* parent)
+    : QObject(parent)
+    , m_ports(ports)
+{
+}
+
+std::optional<AccessibleElement> TextInsertionService::focusedElement(qint32 processId)
+{
+    return m_ports.focus.focusedElement(processId);
+}
+
+QCoro::Task<> TextInsertionService::insert(QString text, std::optional<qint32> processId,
+                                           CancellationToken cancellation)
+{
+    if (!m_ports.trust.isProcessTrusted()) {
+        throw TextInsertionError(TextInsertionError::accessibilityMissing);
+    }
+    const std::optional<RunningApplication> application =
+        processId ? m_ports.windows.runningApplication(*processId) : std::nullopt;
+    if (!application) {
+        throw TextInsertionError(TextInsertionError::targetUnavailable);
+    }
+    co_await paste(std::move(text), *application, std::move(cancellation));
+}
+
+QCoro::Task<bool> TextInsertionService::insertLiveAddition(QString addition, qint32 processId, bool enteredNewField,
+                                                           CancellationToken cancellation)
+{
+    if (!m_ports.trust.isProcessTrusted()) {
+        throw TextInsertionError(TextInsertionError::accessibilityMissing);
+    }
+    const std::optional<RunningApplication> application = m_ports.windows.runningApplication(processId);
+    if (!application || m_ports.windows.isTerminated(processId)) {
+        throw TextInsertionError(TextInsertionError::targetUnavailable);
+    }
+
+    // A selection in the field the user is still in would be typed over: hold the
+    // addition back until it is gone. In a field just entered, typing over it is wanted.
+    const std::optional<AccessibleElement> element = m_ports.focus.focusedElement(processId);
+    if (element && !enteredNewField && selectionState(*element) == TextSelectionState::hasSelection) {
+        co_return false;
+    }
+
+    if (m_ports.probe.isEnabled()) {
+        m_ports.probeLog.append(probeLine(application->localizedName, addition));
+    }
+    if (addition.isEmpty()) {
+        co_return true;
+    }
+
+    co_await activate(*application, cancellation);
+    // Words that never arrived must not be counted as delivered: report it, so the
+    // dictation ends with its text copied instead.
+    if (!co_await typeLiteral(std::move(addition))) {
+        throw TextInsertionError(TextInsertionError::pasteFailed);
+    }
+    co_return true;
+}
+
+QString TextInsertionService::probeLine(const QString& applicationName, const QString& addition)
+{
+    QString shown = addition;
+    shown.replace(u' ', u'·');
+    shown.replace(u"\n"_s, u"\\n"_s);
+    const QString name = applicationName.isEmpty() ? u"?"_s : applicationName;
+    const bool leadingSpace = addition.startsWith(u' ');
+    return u"INSERT app="_s + name + u" addition=["_s + shown + u"] leadingSpace="_s
+           + (leadingSpace ? u"true"_s : u"false"_s);
+}
+
+TextSelectionState TextInsertionService::selectionState(const AccessibleElement& element)
+{
+    return m_ports.focus.selectionState(element);
+}
+
+QCoro::Task<> TextInsertionService::activate(RunningApplication application, CancellationToken cancellation)
+{
+    const std::optional<RunningApplication> front = m_ports.windows.frontmostApplication();
+    if (!front || front->processId != application.processId) {
+        m_ports.windows.activate(application);
+    }
+    for (int check = 1; check <= activationChecks; ++check) {
+        const std::optional<RunningApplication> now = m_ports.windows.frontmostApplication();
+        if (now && now->processId == application.processId) {
+            co_return;
+        }
+        co_await asyncSleep(m_ports.scheduler, activationCheckInterval);
+        cancellation.check();
+    }
+    throw TextInsertionError(TextInsertionError::targetUnavailable);
+}
+
+QCoro::Task<> TextInsertionService::paste(QString text, RunningApplication application, CancellationToken cancellation)
+{
+    while (m_keyboardPasteInFlight) {
+        cancellation.check();
+        co_await asyncSleep(m_ports.scheduler, pasteWaitInterval);
+    }
+    m_keyboardPasteInFlight = true;
+    // The coroutine frame holds this, so the flag drops on every way out, thrown or not.
+    const auto released = qScopeGuard([this] { m_keyboardPasteInFlight = false; });
+
+    const PasteboardSnapshot saved(m_ports.clipboard);
+    if (!m_ports.clipboard.writeText(text)) {
+        saved.restore(m_ports.clipboard);
+        throw TextInsertionError(TextInsertionError::pasteFailed);
+    }
+    const quint64 countAfterWrite = m_ports.clipboard.changeCount();
+
+    std::exception_ptr activationFailure;
+    try {
+        co_await activate(application, cancellation);
+    } catch (...) {
+        activationFailure = std::current_exception();
+    }
+    if (activationFailure) {
+        saved.restore(m_ports.clipboard, countAfterWrite, text);
+        std::rethrow_exception(activationFailure);
+    }
+
+    if (!co_await m_ports.keys.postChord(pasteChord)) {
+        saved.restore(m_ports.clipboard, countAfterWrite, text);
+        throw TextInsertionError(TextInsertionError::pasteFailed);
+    }
+    // The target asks for the clipboard while we sleep; the event loop answers it.
+    co_await asyncSleep(m_ports.scheduler, pasteReadTime);
+    saved.restore(m_ports.clipboard, countAfterWrite, text);
+}
+
+QCoro::Task<bool> TextInsertionService::typeLiteral(QString text)
+{
+    for (QStringView chunk : typingChunks(text)) {
+        if (!co_await m_ports.keys.typeText(chunk.toString())) {
+            co_return false;
+        }
+    }
+    co_return true;
+}

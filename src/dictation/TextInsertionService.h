@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/CancellationToken.h"
+#include "platform/Clipboard.h"
+#include "platform/FocusedElement.h"
+#include "platform/KeySynth.h"
+#include "platform/Scheduler.h"
+#include "platform/WindowSystem.h"
+
+#include <QObject>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+class AccessibilityTrust;
+class InsertionProbe;
+class ProbeLog;
+
+// Puts dictated text into another application: typed key by key into its focused
+// field while the user speaks, or pasted with the paste shortcut at the end, the
+// user's clipboard put back afterwards. Runs on the main thread; its waits let the
+// event loop run, so the panel and the transcript go on meanwhile.
+//
+// Failures are TextInsertionError; a cancelled wait throws OperationCancelled.
+class TextInsertionService : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Ports
+    {
+        AccessibilityTrust& trust;
+        WindowSystem& windows;
+        FocusedElement& focus;
+        KeySynth& keys;
+        Clipboard& clipboard;
+        Scheduler& scheduler;
+        const InsertionProbe& probe;
+        ProbeLog& probeLog;
+    };
+
+    // Activation is checked this often, this far apart, before the target counts as gone.
+    static constexpr int activationChecks = 12;
+    static constexpr std::chrono::milliseconds activationCheckInterval {50};
+    // How often a paste waiting for another one looks again.
+    static constexpr std::chrono::milliseconds pasteWaitInterval {10};
+    // How long the target has to read the clipboard after the paste shortcut.
+    static constexpr std::chrono::milliseconds pasteReadTime {160};
+    // The paste shortcut, in the stored shortcut's terms: the V key with the command flag.
+    static constexpr KeyChord pasteChord {9, KeySynth::commandFlag};
+
+    explicit TextInsertionService(Ports ports, QObject* parent = nullptr);
+
+    // The focused element of that application, or nothing.
+    std::optional<AccessibleElement> focusedElement(qint32 processId);
+
+    // Pastes `text` into the application of `processId`: the one-shot delivery at the
+    // end of a dictation.
+    QCoro::Task<> insert(QString text, std::optional<qint32> processId, CancellationToken cancellation = {});
+
+    // Types `addition` into the focused field of the application of `processId`.
+    // `enteredNewField` says the focused field is not the one the previous addition
+    // went to. True when typed (or empty); false when held back because the same field
+    // holds a selection, which the addition would replace.
+    QCoro::Task<bool> insertLiveAddition(QString addition, qint32 processId, bool enteredNewField,
+                                         CancellationToken cancellation = {});
+
+    // True while a paste owns the clipboard, from taking it until it is put back.
+    // Nobody else writes the clipboard meanwhile.
+    bool isKeyboardPasteInFlight() const { return m_keyboardPasteInFlight; }
+
+    // The probe log's line for one live addition.
+    static QString probeLine(const QString& applicationName, const QString& addition);
+
+private:
+    TextSelectionState selectionState(const AccessibleElement& element);
+    QCoro::Task<> activate(RunningApplication application, CancellationToken cancellation);
+    QCoro::Task<> paste(QString text, RunningApplication application, CancellationToken cancellation);
+    // False when some of the text could not be typed.
+    QCoro::Task<bool> typeLiteral(QString text);
+
+    Ports m_ports;
+    bool m_keyboardPasteInFlight = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/AccessibilityTrust.h"
+
+class FakeAccessibilityTrust final : public AccessibilityTrust
+{
+public:
+    explicit FakeAccessibilityTrust(bool trusted = true)
+        : m_trusted(trusted)
+    {
+    }
+
+    bool isProcessTrusted() const override { return m_trusted; }
+    void setTrusted(bool trusted) { m_trusted = trusted; }
+
+private:
+    bool m_trusted;
+};

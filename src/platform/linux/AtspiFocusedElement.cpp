@@ -1,0 +1,170 @@
+#include "platform/linux/AtspiFocusedElement.h"
+
+#include <QQueue>
+
+#include <atspi/atspi.h>
+
+namespace {
+
+std::shared_ptr<void> holdReference(AtspiAccessible* accessible)
+{
+    return std::shared_ptr<void>(g_object_ref(accessible), [](void* object) { g_object_unref(object); });
+}
+
+bool hasState(AtspiAccessible* accessible, AtspiStateType state)
+{
+    AtspiStateSet* states = atspi_accessible_get_state_set(accessible);
+    if (!states) {
+        return false;
+    }
+    const bool contains = atspi_state_set_contains(states, state);
+    g_object_unref(states);
+    return contains;
+}
+
+QString busNameOf(AtspiAccessible* accessible)
+{
+    const AtspiObject* object = ATSPI_OBJECT(accessible);
+    return object->app ? QString::fromUtf8(object->app->bus_name) : QString();
+}
+
+} // namespace
+
+AtspiFocusedElement::AtspiFocusedElement()
+{
+    const int status = atspi_init();
+    m_connected = status == 0 || status == 1;
+    if (!m_connected) {
+        return;
+    }
+    const int timeout = int(callTimeout.count());
+    atspi_set_timeout(timeout, timeout);
+    m_listener = atspi_event_listener_new(&AtspiFocusedElement::onFocusEvent, this, nullptr);
+    GError* error = nullptr;
+    if (!atspi_event_listener_register(m_listener, "object:state-changed:focused", &error)) {
+        g_clear_error(&error);
+    }
+}
+
+AtspiFocusedElement::~AtspiFocusedElement()
+{
+    if (m_listener) {
+        atspi_event_listener_deregister(m_listener, "object:state-changed:focused", nullptr);
+        g_object_unref(m_listener);
+    }
+}
+
+void AtspiFocusedElement::onFocusEvent(AtspiEvent* event, void* self)
+{
+    // Only gains count; a loss is followed by the gain elsewhere.
+    if (event->source && event->detail1 == 1) {
+        static_cast<AtspiFocusedElement*>(self)->m_lastFocused.insert(busNameOf(event->source),
+                                                                      holdReference(event->source));
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+std::optional<AccessibleElement> AtspiFocusedElement::focusedElement(qint32 processId)
+{
+    if (!m_connected) {
+        return std::nullopt;
+    }
+    AtspiAccessible* application = applicationOf(processId);
+    if (!application) {
+        return std::nullopt;
+    }
+    const QString busName = busNameOf(application);
+    // A copy: a focus event handled while we wait for an answer may replace the entry.
+    const std::shared_ptr<void> remembered = m_lastFocused.value(busName);
+    if (remembered && hasState(static_cast<AtspiAccessible*>(remembered.get()), ATSPI_STATE_FOCUSED)) {
+        g_object_unref(application);
+        return elementOf(static_cast<AtspiAccessible*>(remembered.get()));
+    }
+
+    std::optional<AccessibleElement> found;
+    QQueue<AtspiAccessible*> queue;
+    queue.enqueue(application);
+    int visited = 0;
+    while (!queue.isEmpty()) {
+        AtspiAccessible* accessible = queue.dequeue();
+        if (!found && visited < walkLimit) {
+            ++visited;
+            if (accessible != application && hasState(accessible, ATSPI_STATE_FOCUSED)) {
+                found = elementOf(accessible);
+                m_lastFocused.insert(busName, found->handle);
+            } else {
+                GError* error = nullptr;
+                const int children = atspi_accessible_get_child_count(accessible, &error);
+                g_clear_error(&error);
+                for (int i = 0; i < children && visited + queue.size() < walkLimit; ++i) {
+                    if (AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error)) {
+                        queue.enqueue(child);
+                    }
+                    g_clear_error(&error);
+                }
+            }
+        }
+        g_object_unref(accessible);
+    }
+    return found;
+}
+
+TextSelectionState AtspiFocusedElement::selectionState(const AccessibleElement& element)
+{
+    auto* accessible = static_cast<AtspiAccessible*>(element.handle.get());
+    if (!m_connected || !accessible) {
+        return TextSelectionState::unknown;
+    }
+    AtspiText* text = atspi_accessible_get_text_iface(accessible);
+    if (!text) {
+        return TextSelectionState::unknown;
+    }
+    TextSelectionState state = TextSelectionState::unknown;
+    GError* error = nullptr;
+    const int selections = atspi_text_get_n_selections(text, &error);
+    if (!error && selections <= 0) {
+        state = TextSelectionState::noSelection;
+    } else if (!error) {
+        if (AtspiRange* range = atspi_text_get_selection(text, 0, &error); range && !error) {
+            state = range->end_offset > range->start_offset ? TextSelectionState::hasSelection
+                                                            : TextSelectionState::noSelection;
+            g_free(range);
+        }
+    }
+    g_clear_error(&error);
+    g_object_unref(text);
+    return state;
+}
+
+AtspiAccessible* AtspiFocusedElement::applicationOf(qint32 processId)
+{
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop) {
+        return nullptr;
+    }
+    AtspiAccessible* match = nullptr;
+    GError* error = nullptr;
+    const int count = atspi_accessible_get_child_count(desktop, &error);
+    g_clear_error(&error);
+    for (int i = 0; i < count && !match; ++i) {
+        AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop, i, &error);
+        g_clear_error(&error);
+        if (!application) {
+            continue;
+        }
+        if (atspi_accessible_get_process_id(application, &error) == guint(processId) && !error) {
+            match = application;
+        } else {
+            g_object_unref(application);
+        }
+        g_clear_error(&error);
+    }
+    g_object_unref(desktop);
+    return match;
+}
+
+AccessibleElement AtspiFocusedElement::elementOf(AtspiAccessible* accessible)
+{
+    const AtspiObject* object = ATSPI_OBJECT(accessible);
+    return {busNameOf(accessible), QString::fromUtf8(object->path), holdReference(accessible)};
+}

@@ -1,0 +1,55 @@
+#include "platform/linux/QtClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+QtClipboard::QtClipboard(QObject* parent)
+    : QObject(parent)
+{
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard) {
+            ++m_changeCount;
+        }
+    });
+}
+
+ClipboardContents QtClipboard::contents() const
+{
+    // Copied out at once: the owner's data is only ours to read while it owns it.
+    ClipboardContents contents;
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)) {
+        for (const QString& format : data->formats()) {
+            contents.formats.append({format, data->data(format)});
+        }
+    }
+    return contents;
+}
+
+QString QtClipboard::text() const
+{
+    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
+
+bool QtClipboard::writeText(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    return clipboard->ownsClipboard();
+}
+
+void QtClipboard::write(const ClipboardContents& contents)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (contents.isEmpty()) {
+        clipboard->clear(QClipboard::Clipboard);
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : contents.formats) {
+        data->setData(format, bytes);
+    }
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+}

@@ -1,0 +1,86 @@
+// The one-shot paste into another application under Xvfb: the target receives the
+// text by Ctrl+V, and the user's clipboard, in all its formats, is back afterwards
+// unless the user copied something meanwhile.
+#include "TargetApp.h"
+#include "X11InsertionStack.h"
+#include "dictation/TextInsertionError.h"
+#include "platform/fake/FakeFocusedElement.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+class TestPasteOnX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void clipboardAfterPaste_data();
+    void clipboardAfterPaste();
+
+private:
+    FakeFocusedElement m_focus; // the paste never asks for it
+    std::unique_ptr<X11InsertionStack> m_stack;
+    TargetApp m_target;
+};
+
+void TestPasteOnX11::initTestCase()
+{
+    m_stack = std::make_unique<X11InsertionStack>(m_focus);
+    QVERIFY2(m_stack->trust.isProcessTrusted(), "no X display with XTEST: run inside scripts/test-env");
+    QVERIFY(m_target.start());
+    m_target.request(u"activate"_s);
+    QVERIFY(m_target.waitForEvent([](const QJsonObject& e) { return e.value(u"active"_s).toBool(); }));
+}
+
+void TestPasteOnX11::clipboardAfterPaste_data()
+{
+    QTest::addColumn<QJsonObject>("before"); // what the target copied first
+    QTest::addColumn<QString>("copiedOnReceipt"); // what the target copies the moment the text arrives
+    QTest::addColumn<QJsonObject>("after");
+
+    const QJsonObject old {{u"text/plain"_s, u"old"_s}, {u"application/x-tamso-test"_s, u"custom bytes"_s}};
+    QTest::newRow("both formats come back") << old << QString() << old;
+    QTest::newRow("the user's copy stays") << old << u"mine"_s << QJsonObject {{u"text/plain"_s, u"mine"_s}};
+    QTest::newRow("empty stays empty") << QJsonObject() << QString() << QJsonObject();
+}
+
+void TestPasteOnX11::clipboardAfterPaste()
+{
+    QFETCH(QJsonObject, before);
+    QFETCH(QString, copiedOnReceipt);
+    QFETCH(QJsonObject, after);
+
+    m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
+    m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
+    m_target.request(u"copy"_s, {{u"formats"_s, before}});
+    if (!copiedOnReceipt.isEmpty()) {
+        m_target.request(u"copyOnReceipt"_s, {{u"text"_s, copiedOnReceipt}});
+    }
+    // Our view of the clipboard follows the target's copy once Qt has heard of it.
+    QTRY_COMPARE(m_stack->clipboard.text(), before.value(u"text/plain"_s).toString());
+
+    QCoro::waitFor(m_stack->service.insert(u"new"_s, m_target.processId()));
+    QVERIFY(!m_stack->service.isKeyboardPasteInFlight());
+    QCOMPARE(m_target.text(u"line"_s), u"new"_s);
+
+    // The target reads the clipboard as any application would.
+    QJsonObject formats;
+    QVERIFY(TargetApp::waitUntil(
+        [&] {
+            formats = m_target.request(u"clipboard"_s).value(u"formats"_s).toObject();
+            // Qt lists text also as "text/plain;charset=utf-8" and the like; compare ours.
+            for (auto it = formats.begin(); it != formats.end();) {
+                it = after.contains(it.key()) ? it + 1 : formats.erase(it);
+            }
+            return formats == after;
+        },
+        5s));
+    QCOMPARE(formats, after);
+}
+
+QTEST_MAIN(TestPasteOnX11)
+#include "TestPasteOnX11.moc"

@@ -1,0 +1,354 @@
+// Typing and pasting into another application, on fakes: which errors come when,
+// how long activation is waited for, and that the user's clipboard survives a paste.
+#include "InsertionFixture.h"
+#include "StartedTask.h"
+#include "dictation/TextInsertionError.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(TextInsertionError::Case)
+
+namespace {
+
+std::optional<TextInsertionError::Case> errorOf(const auto& outcome)
+{
+    if (const auto error = outcome->template errorAs<TextInsertionError>()) {
+        return error->kind();
+    }
+    return std::nullopt;
+}
+
+ClipboardContents oldContents()
+{
+    return {{{u"text/plain"_s, "old"_ba}, {u"application/x-tamso-test"_s, "\x01\x02"_ba}}};
+}
+
+} // namespace
+
+class TestTextInsertionService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void probeLine_data();
+    void probeLine();
+    void errorTexts();
+    void untrustedTouchesNothing();
+    void missingTargets_data();
+    void missingTargets();
+    void activationGivesUpAfterTwelveChecks();
+    void pasteRestoresTheClipboard_data();
+    void pasteRestoresTheClipboard();
+    void pasteFailuresRestoreFirst_data();
+    void pasteFailuresRestoreFirst();
+    void secondPasteWaitsForTheFirst();
+    void liveAdditionAndSelection_data();
+    void liveAdditionAndSelection();
+    void emptyAdditionActivatesNothing();
+    void typingFailureIsReported();
+    void probeWritesInsertLines();
+    void cancelledActivation();
+};
+
+void TestTextInsertionService::probeLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("addition");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("spaces") << u"Editor"_s << u"hello big world"_s
+                            << u"INSERT app=Editor addition=[hello·big·world] leadingSpace=false"_s;
+    QTest::newRow("leading space and line feed")
+        << u"Editor"_s << u" a\nb"_s << u"INSERT app=Editor addition=[·a\\nb] leadingSpace=true"_s;
+    QTest::newRow("no name") << QString() << u"x"_s << u"INSERT app=? addition=[x] leadingSpace=false"_s;
+    QTest::newRow("empty addition") << u"Editor"_s << QString()
+                                    << u"INSERT app=Editor addition=[] leadingSpace=false"_s;
+}
+
+void TestTextInsertionService::probeLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, addition);
+    QFETCH(QString, line);
+    QCOMPARE(TextInsertionService::probeLine(name, addition), line);
+}
+
+void TestTextInsertionService::errorTexts()
+{
+    QCOMPARE(TextInsertionError(TextInsertionError::accessibilityMissing).description(),
+             u"Allow Tamso Rorev in System Settings → Privacy & Security → Accessibility."_s);
+    QCOMPARE(TextInsertionError(TextInsertionError::targetUnavailable).description(),
+             u"Click the text field you want to dictate into, then try again."_s);
+    QCOMPARE(TextInsertionError(TextInsertionError::pasteFailed).description(),
+             u"The active app did not accept the dictated text."_s);
+    QVERIFY(TextInsertionError(TextInsertionError::pasteFailed) == TextInsertionError(TextInsertionError::pasteFailed));
+    QVERIFY(!(TextInsertionError(TextInsertionError::pasteFailed)
+              == TextInsertionError(TextInsertionError::targetUnavailable)));
+}
+
+void TestTextInsertionService::untrustedTouchesNothing()
+{
+    InsertionFixture f;
+    f.trust.setTrusted(false);
+    f.clipboard.copyFromOutside(oldContents());
+    f.probe.enable();
+
+    const auto pasted = startTask(f.service.insert(u"text"_s, InsertionFixture::editor));
+    const auto typed = startTask(f.service.insertLiveAddition(u"text"_s, InsertionFixture::editor, true));
+    QVERIFY(pasted->finished && typed->finished);
+    QCOMPARE(errorOf(pasted), TextInsertionError::accessibilityMissing);
+    QCOMPARE(errorOf(typed), TextInsertionError::accessibilityMissing);
+
+    QVERIFY(f.clipboard.writes().isEmpty());
+    QCOMPARE(f.clipboard.contents(), oldContents());
+    QVERIFY(f.windows.activationRequests().isEmpty());
+    QVERIFY(f.keys.typedPieces().isEmpty() && f.keys.chords().isEmpty());
+    QVERIFY(!QFile::exists(f.probeLog.filePath()));
+}
+
+void TestTextInsertionService::missingTargets_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<std::optional<qint32>>("process");
+    QTest::addColumn<bool>("terminated");
+
+    QTest::newRow("paste without a target") << false << std::optional<qint32>() << false;
+    QTest::newRow("paste into an unknown process") << false << std::optional<qint32>(4242) << false;
+    QTest::newRow("addition to an unknown process") << true << std::optional<qint32>(4242) << false;
+    QTest::newRow("addition to an ended process") << true << std::optional<qint32>(InsertionFixture::browser) << true;
+}
+
+void TestTextInsertionService::missingTargets()
+{
+    QFETCH(bool, live);
+    QFETCH(std::optional<qint32>, process);
+    QFETCH(bool, terminated);
+
+    InsertionFixture f;
+    if (terminated) {
+        f.windows.terminate(*process);
+    }
+    std::shared_ptr<StartedTask<void>> pasted;
+    std::shared_ptr<StartedTask<bool>> typed;
+    if (live) {
+        typed = startTask(f.service.insertLiveAddition(u"text"_s, *process, false));
+        QVERIFY(typed->finished);
+        QCOMPARE(errorOf(typed), TextInsertionError::targetUnavailable);
+    } else {
+        pasted = startTask(f.service.insert(u"text"_s, process));
+        QVERIFY(pasted->finished);
+        QCOMPARE(errorOf(pasted), TextInsertionError::targetUnavailable);
+    }
+    QVERIFY(f.clipboard.writes().isEmpty());
+    QVERIFY(f.keys.typedPieces().isEmpty());
+}
+
+void TestTextInsertionService::activationGivesUpAfterTwelveChecks()
+{
+    InsertionFixture f;
+    f.windows.bringToFront(InsertionFixture::ownProcess, false);
+    f.windows.setActivationDelay(std::nullopt);
+    const int queriesBefore = f.windows.frontmostQueries();
+
+    const auto typed = startTask(f.service.insertLiveAddition(u"text"_s, InsertionFixture::editor, true));
+    QCOMPARE(f.windows.activationRequests(), QList<qint32> {InsertionFixture::editor});
+    f.clock.advance(599ms);
+    QVERIFY(!typed->finished);
+    f.clock.advance(1ms);
+    QVERIFY(typed->finished);
+    QCOMPARE(errorOf(typed), TextInsertionError::targetUnavailable);
+    // One look before asking, then twelve checks; none after the last sleep.
+    QCOMPARE(f.windows.frontmostQueries() - queriesBefore, 1 + 12);
+    QVERIFY(f.keys.typedPieces().isEmpty());
+}
+
+void TestTextInsertionService::pasteRestoresTheClipboard_data()
+{
+    QTest::addColumn<ClipboardContents>("before");
+    QTest::addColumn<QString>("copiedMeanwhile");
+    QTest::addColumn<ClipboardContents>("after");
+
+    const ClipboardContents mine = FakeClipboard::plainText(u"mine"_s);
+    QTest::newRow("all formats come back") << oldContents() << QString() << oldContents();
+    QTest::newRow("empty stays empty") << ClipboardContents() << QString() << ClipboardContents();
+    QTest::newRow("the user's copy stays") << oldContents() << u"mine"_s << mine;
+    // A clipboard manager takes over what we put there: still ours to put back.
+    QTest::newRow("a manager holding our text") << oldContents() << u"new"_s << oldContents();
+}
+
+void TestTextInsertionService::pasteRestoresTheClipboard()
+{
+    QFETCH(ClipboardContents, before);
+    QFETCH(QString, copiedMeanwhile);
+    QFETCH(ClipboardContents, after);
+
+    InsertionFixture f;
+    f.clipboard.copyFromOutside(before);
+    f.keys.onChord([&](const KeyChord&) {
+        QCOMPARE(f.clipboard.text(), u"new"_s);
+        QVERIFY(f.service.isKeyboardPasteInFlight());
+        if (!copiedMeanwhile.isEmpty()) {
+            f.clipboard.copyFromOutside(FakeClipboard::plainText(copiedMeanwhile));
+        }
+    });
+
+    const auto pasted = startTask(f.service.insert(u"new"_s, InsertionFixture::editor));
+    QCOMPARE(f.keys.chords(), QList<KeyChord> {TextInsertionService::pasteChord});
+    QCOMPARE(f.keys.chords().first(), (KeyChord {9, 0x100000}));
+    f.clock.advance(159ms);
+    QVERIFY(!pasted->finished);
+    QVERIFY(f.service.isKeyboardPasteInFlight());
+    f.clock.advance(1ms);
+    QVERIFY(pasted->finished);
+    QVERIFY(!pasted->error);
+    QVERIFY(!f.service.isKeyboardPasteInFlight());
+    QCOMPARE(f.clipboard.contents(), after);
+}
+
+void TestTextInsertionService::pasteFailuresRestoreFirst_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<TextInsertionError::Case>("error");
+    QTest::addColumn<int>("milliseconds");
+
+    QTest::newRow("write refused") << u"refuse"_s << TextInsertionError::pasteFailed << 0;
+    QTest::newRow("no key events") << u"chord"_s << TextInsertionError::pasteFailed << 0;
+    QTest::newRow("target never in front") << u"activation"_s << TextInsertionError::targetUnavailable << 600;
+}
+
+void TestTextInsertionService::pasteFailuresRestoreFirst()
+{
+    QFETCH(QString, failure);
+    QFETCH(TextInsertionError::Case, error);
+    QFETCH(int, milliseconds);
+
+    InsertionFixture f;
+    f.clipboard.copyFromOutside(oldContents());
+    f.clipboard.setRefusesWrites(failure == u"refuse"_s);
+    f.keys.setChordsFail(failure == u"chord"_s);
+    if (failure == u"activation"_s) {
+        f.windows.bringToFront(InsertionFixture::browser, false);
+        f.windows.setActivationDelay(std::nullopt);
+    }
+
+    const auto pasted = startTask(f.service.insert(u"new"_s, InsertionFixture::editor));
+    f.clock.advance(std::chrono::milliseconds(milliseconds));
+    QVERIFY(pasted->finished);
+    QCOMPARE(errorOf(pasted), error);
+    QCOMPARE(f.clipboard.contents(), oldContents());
+    QVERIFY(!f.service.isKeyboardPasteInFlight());
+}
+
+void TestTextInsertionService::secondPasteWaitsForTheFirst()
+{
+    InsertionFixture f;
+    f.clipboard.copyFromOutside(oldContents());
+    const auto first = startTask(f.service.insert(u"one"_s, InsertionFixture::editor));
+    const auto second = startTask(f.service.insert(u"two"_s, InsertionFixture::editor));
+    QCOMPARE(f.keys.chords().size(), 1);
+
+    f.clock.advance(500ms);
+    QVERIFY(first->finished && second->finished);
+    QVERIFY(!first->error && !second->error);
+    QCOMPARE(f.clipboard.writes(), (QStringList {u"text:one"_s, u"write:old"_s, u"text:two"_s, u"write:old"_s}));
+    QCOMPARE(f.keys.chords().size(), 2);
+    QCOMPARE(f.clipboard.contents(), oldContents());
+}
+
+void TestTextInsertionService::liveAdditionAndSelection_data()
+{
+    QTest::addColumn<std::optional<TextSelectionState>>("selection"); // nothing: no focused element
+    QTest::addColumn<bool>("enteredNewField");
+    QTest::addColumn<bool>("typed");
+
+    using S = std::optional<TextSelectionState>;
+    QTest::newRow("same field, selection") << S(TextSelectionState::hasSelection) << false << false;
+    QTest::newRow("new field, selection") << S(TextSelectionState::hasSelection) << true << true;
+    QTest::newRow("same field, caret") << S(TextSelectionState::noSelection) << false << true;
+    QTest::newRow("selection unreadable") << S(TextSelectionState::unknown) << false << true;
+    QTest::newRow("no focused element") << S() << false << true;
+}
+
+void TestTextInsertionService::liveAdditionAndSelection()
+{
+    QFETCH(std::optional<TextSelectionState>, selection);
+    QFETCH(bool, enteredNewField);
+    QFETCH(bool, typed);
+
+    InsertionFixture f;
+    f.windows.bringToFront(InsertionFixture::ownProcess, false);
+    if (selection) {
+        const AccessibleElement field = FakeFocusedElement::element(u"/field"_s);
+        f.focus.setFocused(InsertionFixture::editor, field);
+        f.focus.setSelection(field, *selection);
+    }
+    const auto outcome =
+        startTask(f.service.insertLiveAddition(u"hello world"_s, InsertionFixture::editor, enteredNewField));
+    QVERIFY(outcome->finished);
+    QVERIFY(!outcome->error);
+    QCOMPARE(*outcome->value, typed);
+    QCOMPARE(f.keys.typedText(), typed ? u"hello world"_s : QString());
+    QCOMPARE(f.windows.activationRequests().size(), typed ? 1 : 0);
+}
+
+void TestTextInsertionService::emptyAdditionActivatesNothing()
+{
+    InsertionFixture f;
+    f.windows.bringToFront(InsertionFixture::ownProcess, false);
+    const auto outcome = startTask(f.service.insertLiveAddition(QString(), InsertionFixture::editor, false));
+    QVERIFY(outcome->finished);
+    QCOMPARE(outcome->value, std::optional<bool>(true));
+    QVERIFY(f.windows.activationRequests().isEmpty());
+}
+
+void TestTextInsertionService::typingFailureIsReported()
+{
+    InsertionFixture f;
+    f.keys.failAfterUnits(25);
+    const QString text = QString(30, u'a') + u"😀"_s + QString(12, u'b');
+    const auto outcome = startTask(f.service.insertLiveAddition(text, InsertionFixture::editor, true));
+    QVERIFY(outcome->finished);
+    QCOMPARE(errorOf(outcome), TextInsertionError::pasteFailed);
+    // What went before the failure was typed; nothing after it.
+    QCOMPARE(f.keys.typedText(), text.first(25));
+}
+
+void TestTextInsertionService::probeWritesInsertLines()
+{
+    InsertionFixture f;
+    const auto quiet = startTask(f.service.insertLiveAddition(u"a"_s, InsertionFixture::editor, true));
+    QVERIFY(quiet->finished && !quiet->error);
+    QVERIFY(!QFile::exists(f.probeLog.filePath()));
+
+    f.probe.enable();
+    const auto first = startTask(f.service.insertLiveAddition(u" two words"_s, InsertionFixture::editor, false));
+    const auto second = startTask(f.service.insertLiveAddition(QString(), InsertionFixture::browser, false));
+    QVERIFY(first->finished && second->finished);
+    QFile log(f.probeLog.filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), "INSERT app=Editor addition=[\xc2\xb7two\xc2\xb7words] leadingSpace=true\n"
+                            "INSERT app=Browser addition=[] leadingSpace=false\n"_ba);
+    QCOMPARE(log.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+             QFile::Permissions());
+}
+
+void TestTextInsertionService::cancelledActivation()
+{
+    InsertionFixture f;
+    f.windows.bringToFront(InsertionFixture::browser, false);
+    f.windows.setActivationDelay(std::nullopt);
+    CancellationToken cancellation;
+    const auto typed = startTask(f.service.insertLiveAddition(u"text"_s, InsertionFixture::editor, true, cancellation));
+    f.clock.advance(120ms);
+    cancellation.cancel();
+    f.clock.advance(50ms);
+    QVERIFY(typed->finished);
+    QVERIFY(typed->errorAs<OperationCancelled>());
+    QVERIFY(f.keys.typedPieces().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestTextInsertionService)
+#include "TestTextInsertionService.moc"

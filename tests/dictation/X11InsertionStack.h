@@ -1,0 +1,43 @@
+#pragma once
+
+#include "dictation/InsertionProbe.h"
+#include "dictation/ProbeLog.h"
+#include "dictation/TargetApplicationTracker.h"
+#include "dictation/TextInsertionService.h"
+#include "platform/linux/QtClipboard.h"
+#include "platform/linux/QtScheduler.h"
+#include "platform/linux/SystemClock.h"
+#include "platform/linux/X11AccessibilityTrust.h"
+#include "platform/linux/X11Display.h"
+#include "platform/linux/X11KeySynth.h"
+#include "platform/linux/X11WindowSystem.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The insertion service and tracker on the real X11 backends of one display (the
+// test's own, or `name`), with the focused-element port the test brings.
+struct X11InsertionStack
+{
+    X11InsertionStack(FocusedElement& focus, const QByteArray& name = {})
+        : display(X11Display::open(name))
+        , trust(display.get())
+        , windows(display.get())
+        , keys(display.get(), clock, scheduler)
+        , service({trust, windows, focus, keys, clipboard, scheduler, probe, probeLog})
+    {
+    }
+
+    QTemporaryDir logs;
+    std::unique_ptr<X11Display> display;
+    SystemClock clock;
+    QtScheduler scheduler;
+    X11AccessibilityTrust trust;
+    X11WindowSystem windows;
+    X11KeySynth keys;
+    QtClipboard clipboard;
+    InsertionProbe probe;
+    ProbeLog probeLog {logs.filePath(QStringLiteral("caret-probe.log"))};
+    TextInsertionService service;
+};

@@ -1,0 +1,221 @@
+// Synthetic typing into another application under Xvfb: every character arrives
+// exactly, on any layout and whatever modifiers are held, and the keymap is left
+// as it was found. On a desktop of its own, as it changes the layout.
+#include "PrivateDesktop.h"
+#include "TargetApp.h"
+#include "dictation/TypingChunks.h"
+#include "platform/linux/QtScheduler.h"
+#include "platform/linux/SystemClock.h"
+#include "platform/linux/X11Display.h"
+#include "platform/linux/X11KeySynth.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The core mapping and the XKB group count of every key: what a typing run must
+// leave as it found it.
+QByteArray keymapSnapshot(Display* display)
+{
+    int min = 0;
+    int max = 0;
+    XDisplayKeycodes(display, &min, &max);
+    int width = 0;
+    KeySym* symbols = XGetKeyboardMapping(display, KeyCode(min), max - min + 1, &width);
+    QByteArray snapshot(reinterpret_cast<const char*>(symbols), qsizetype(sizeof(KeySym)) * (max - min + 1) * width);
+    XFree(symbols);
+    XkbDescPtr xkb = XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd);
+    for (int keycode = min; keycode <= max; ++keycode) {
+        snapshot.append(char(XkbKeyNumGroups(xkb, keycode)));
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return snapshot;
+}
+
+unsigned int baseModifiers(Display* display)
+{
+    XkbStateRec state {};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    return state.base_mods;
+}
+
+bool setLayout(const QByteArray& display, const QString& layout)
+{
+    return QProcess::execute(u"setxkbmap"_s, {u"-display"_s, QString::fromLatin1(display), layout}) == 0;
+}
+
+} // namespace
+
+class TestX11KeySynth : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void textArrivesExactly_data();
+    void textArrivesExactly();
+    void shortcutModifiersAreWaitedFor_data();
+    void shortcutModifiersAreWaitedFor();
+    void pasteChord();
+
+private:
+    bool typeAll(const QString& text);
+    void holdKey(KeySym keysym, bool down);
+
+    PrivateDesktop m_desktop;
+    std::unique_ptr<X11Display> m_display;
+    SystemClock m_clock;
+    QtScheduler m_scheduler;
+    std::unique_ptr<X11KeySynth> m_keys;
+    TargetApp m_target;
+};
+
+void TestX11KeySynth::initTestCase()
+{
+    QVERIFY(m_desktop.start());
+    m_display = X11Display::open(m_desktop.displayName());
+    QVERIFY(m_display);
+    m_keys = std::make_unique<X11KeySynth>(m_display.get(), m_clock, m_scheduler);
+    QProcessEnvironment environment = m_desktop.environment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    QVERIFY(m_target.start(environment));
+    m_target.request(u"activate"_s);
+    QVERIFY(m_target.waitForEvent([](const QJsonObject& e) { return e.value(u"active"_s).toBool(); }));
+}
+
+void TestX11KeySynth::cleanup()
+{
+    setLayout(m_desktop.displayName(), u"us"_s);
+}
+
+bool TestX11KeySynth::typeAll(const QString& text)
+{
+    for (QStringView chunk : typingChunks(text)) {
+        if (!QCoro::waitFor(m_keys->typeText(chunk.toString()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TestX11KeySynth::holdKey(KeySym keysym, bool down)
+{
+    Display* display = m_display->handle();
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void TestX11KeySynth::textArrivesExactly_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("held"); // "shift" or "caps", or empty
+
+    const QString mixed = u"aé€😀 Ærø ß 日本"_s;
+    QString printable;
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        printable.append(QChar(c));
+    }
+    QTest::newRow("us") << u"us"_s << u"line"_s << mixed << QString();
+    QTest::newRow("de, € by AltGr") << u"de"_s << u"line"_s << mixed << QString();
+    QTest::newRow("Shift held") << u"us"_s << u"line"_s << mixed << u"shift"_s;
+    QTest::newRow("Caps Lock on") << u"us"_s << u"line"_s << mixed + u" Ab"_s << u"caps"_s;
+    QTest::newRow("line feed into the plain-text edit") << u"us"_s << u"plain"_s << u"a\nb"_s << QString();
+    QTest::newRow("printable ASCII on us") << u"us"_s << u"line"_s << printable << QString();
+    QTest::newRow("printable ASCII on de") << u"de"_s << u"line"_s << printable << QString();
+    // Far more characters than spare key codes: keys are lent again and again.
+    QTest::newRow("more characters than spare keys")
+        << u"us"_s << u"plain"_s
+        << u"日本語の文章を入力するテストです。漢字とかなと記号が混ざっています。東京大阪名古屋福岡札幌仙台広島神戸"_s
+               .repeated(2)
+        << QString();
+}
+
+void TestX11KeySynth::textArrivesExactly()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, held);
+
+    QVERIFY(setLayout(m_desktop.displayName(), layout));
+    m_target.request(u"setText"_s, {{u"field"_s, field}, {u"text"_s, QString()}});
+    m_target.request(u"focus"_s, {{u"field"_s, field}});
+    Display* display = m_display->handle();
+    const QByteArray keymapBefore = keymapSnapshot(display);
+
+    if (held == u"shift"_s) {
+        holdKey(XK_Shift_L, true);
+    } else if (held == u"caps"_s) {
+        XkbLockModifiers(display, XkbUseCoreKbd, LockMask, LockMask);
+        XSync(display, False);
+    }
+    const bool typed = typeAll(text);
+    const QString arrived = m_target.settledText(field, 300ms);
+    if (held == u"shift"_s) {
+        holdKey(XK_Shift_L, false);
+    } else if (held == u"caps"_s) {
+        XkbStateRec state {};
+        XkbGetState(display, XkbUseCoreKbd, &state);
+        QCOMPARE(state.locked_mods & LockMask, unsigned(LockMask)); // set again afterwards
+        XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
+        XSync(display, False);
+    }
+
+    QVERIFY(typed);
+    QCOMPARE(arrived, text);
+    // Lent keys go back once typing has rested.
+    QTRY_COMPARE_WITH_TIMEOUT(keymapSnapshot(display), keymapBefore, 5000);
+    QCOMPARE(baseModifiers(display), 0u);
+}
+
+void TestX11KeySynth::shortcutModifiersAreWaitedFor_data()
+{
+    QTest::addColumn<int>("releaseAfterMs"); // -1: never
+    QTest::addColumn<bool>("typed");
+
+    QTest::newRow("released while waiting") << 300 << true;
+    QTest::newRow("held too long") << -1 << false;
+}
+
+void TestX11KeySynth::shortcutModifiersAreWaitedFor()
+{
+    QFETCH(int, releaseAfterMs);
+    QFETCH(bool, typed);
+
+    m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
+    m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
+    holdKey(XK_Alt_L, true);
+    if (releaseAfterMs >= 0) {
+        QTimer::singleShot(releaseAfterMs, this, [this] { holdKey(XK_Alt_L, false); });
+    }
+    const bool result = QCoro::waitFor(m_keys->typeText(u"after"_s));
+    holdKey(XK_Alt_L, false);
+    QCOMPARE(result, typed);
+    QCOMPARE(m_target.settledText(u"line"_s, 300ms), typed ? u"after"_s : QString());
+}
+
+void TestX11KeySynth::pasteChord()
+{
+    m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
+    m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
+    m_target.request(u"copy"_s, {{u"formats"_s, QJsonObject {{u"text/plain"_s, u"pasted"_s}}}});
+    QVERIFY(QCoro::waitFor(m_keys->postChord({9, KeySynth::commandFlag})));
+    QVERIFY(m_target.waitForText(u"line"_s, u"pasted"_s));
+    QCOMPARE(baseModifiers(m_display->handle()), 0u);
+}
+
+QTEST_MAIN(TestX11KeySynth)
+#include "TestX11KeySynth.moc"

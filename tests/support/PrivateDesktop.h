@@ -1,0 +1,34 @@
+#pragma once
+
+#include "PrivateXServer.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+// An X server of the test's own with or without a window manager (openbox), for
+// tests that change the desktop (its focus, its keymap, its window manager) or end
+// it, which the shared test desktop must not see.
+class PrivateDesktop
+{
+public:
+    PrivateDesktop();
+    ~PrivateDesktop();
+
+    bool start();
+    // Starts openbox and waits until it announces itself as the EWMH window manager.
+    bool startWindowManager();
+    void stopWindowManager();
+    void stop();
+
+    // ":N"
+    QByteArray displayName() const { return m_server.name(); }
+    // The calling process's environment pointed at this display.
+    QProcessEnvironment environment() const;
+
+private:
+    bool windowManagerAnnounced() const;
+
+    PrivateXServer m_server;
+    QProcess m_windowManager;
+};

@@ -1,0 +1,262 @@
+// A stand-in for the application the user dictates into, run in its own process by
+// the X11 and AT-SPI tests. One window with a line edit and a plain-text edit.
+//
+// It speaks one JSON object per line. On stdout, events:
+//   {"event":"ready","pid":…,"window":…}
+//   {"event":"text","field":"line"|"plain","text":…}
+//   {"event":"selection","field":…,"start":…,"end":…}
+//   {"event":"active","active":true|false}
+// and one reply per command: {"reply":<command>,"id":<the command's id>,…}.
+// On stdin, commands {"command":…,"id":…,…}:
+//   focus {field}; setText {field,text}; select {field,start,length};
+//   copy {formats:{mime:text}} → owns; copyOnReceipt {text}: copy it as soon as a
+//   field's text changes; clipboard → formats:{mime:text}; activate; state → line,
+//   plain, focus, active; quit.
+// New event kinds (keys, buttons) can be added without changing these.
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMap>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void emitLine(const QJsonObject& object)
+{
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+class TargetWindow : public QWidget
+{
+public:
+    TargetWindow()
+    {
+        setWindowTitle(u"Tamso test target"_s);
+        m_line.setObjectName(u"line"_s);
+        m_plain.setObjectName(u"plain"_s);
+        m_line.setAccessibleName(u"line"_s);
+        m_plain.setAccessibleName(u"plain"_s);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(&m_line);
+        layout->addWidget(&m_plain);
+        resize(480, 320);
+
+        connect(&m_line, &QLineEdit::textChanged, this, [this](const QString& text) { textChanged(u"line"_s, text); });
+        connect(&m_plain, &QPlainTextEdit::textChanged, this,
+                [this] { textChanged(u"plain"_s, m_plain.toPlainText()); });
+        connect(&m_line, &QLineEdit::selectionChanged, this, [this] {
+            const int start = m_line.hasSelectedText() ? m_line.selectionStart() : m_line.cursorPosition();
+            emitLine({{u"event"_s, u"selection"_s},
+                      {u"field"_s, u"line"_s},
+                      {u"start"_s, start},
+                      {u"end"_s, start + int(m_line.selectedText().size())}});
+        });
+        connect(&m_plain, &QPlainTextEdit::selectionChanged, this, [this] {
+            const QTextCursor cursor = m_plain.textCursor();
+            emitLine({{u"event"_s, u"selection"_s},
+                      {u"field"_s, u"plain"_s},
+                      {u"start"_s, cursor.selectionStart()},
+                      {u"end"_s, cursor.selectionEnd()}});
+        });
+    }
+
+    QJsonObject handle(const QJsonObject& command)
+    {
+        const QString name = command.value(u"command"_s).toString();
+        QJsonObject reply {{u"reply"_s, name}, {u"id"_s, command.value(u"id"_s)}};
+        const QString field = command.value(u"field"_s).toString();
+        if (name == u"focus"_s) {
+            widget(field)->setFocus(Qt::OtherFocusReason);
+        } else if (name == u"setText"_s) {
+            const QString text = command.value(u"text"_s).toString();
+            if (field == u"line"_s) {
+                m_line.setText(text);
+            } else {
+                m_plain.setPlainText(text);
+            }
+        } else if (name == u"select"_s) {
+            const int start = command.value(u"start"_s).toInt();
+            const int length = command.value(u"length"_s).toInt();
+            if (field == u"line"_s) {
+                m_line.setSelection(start, length);
+            } else {
+                QTextCursor cursor = m_plain.textCursor();
+                cursor.setPosition(start);
+                cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+                m_plain.setTextCursor(cursor);
+            }
+        } else if (name == u"copy"_s) {
+            copy(command.value(u"formats"_s).toObject());
+            reply.insert(u"owns"_s, QGuiApplication::clipboard()->ownsClipboard());
+        } else if (name == u"copyOnReceipt"_s) {
+            m_copyOnReceipt = command.value(u"text"_s).toString();
+        } else if (name == u"clipboard"_s) {
+            QJsonObject formats;
+            if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
+                for (const QString& format : data->formats()) {
+                    formats.insert(format, QString::fromUtf8(data->data(format)));
+                }
+            }
+            reply.insert(u"formats"_s, formats);
+        } else if (name == u"activate"_s) {
+            raise();
+            activateWindow();
+        } else if (name == u"state"_s) {
+            reply.insert(u"line"_s, m_line.text());
+            reply.insert(u"plain"_s, m_plain.toPlainText());
+            reply.insert(u"focus"_s,
+                         QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            reply.insert(u"active"_s, isActiveWindow());
+        } else if (name == u"quit"_s) {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        } else {
+            reply.insert(u"error"_s, u"unknown command"_s);
+        }
+        return reply;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ActivationChange) {
+            emitLine({{u"event"_s, u"active"_s}, {u"active"_s, isActiveWindow()}});
+        }
+        QWidget::changeEvent(event);
+    }
+
+private:
+    QWidget* widget(const QString& field) { return field == u"plain"_s ? static_cast<QWidget*>(&m_plain) : &m_line; }
+
+    void textChanged(const QString& field, const QString& text)
+    {
+        // One report per burst of keys: a report per key of a long text would fill the
+        // pipe and hold this application up while the test is busy typing.
+        m_changed.insert(field, text);
+        if (!m_reportPending) {
+            m_reportPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_reportPending = false;
+                    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
+                        emitLine({{u"event"_s, u"text"_s}, {u"field"_s, it.key()}, {u"text"_s, it.value()}});
+                    }
+                    m_changed.clear();
+                },
+                Qt::QueuedConnection);
+        }
+        if (!m_copyOnReceipt.isEmpty()) {
+            copy({{u"text/plain"_s, m_copyOnReceipt}});
+            m_copyOnReceipt.clear();
+        }
+    }
+
+    static void copy(const QJsonObject& formats)
+    {
+        if (formats.isEmpty()) {
+            QGuiApplication::clipboard()->clear();
+            return;
+        }
+        auto* data = new QMimeData;
+        for (auto it = formats.begin(); it != formats.end(); ++it) {
+            if (it.key() == u"text/plain"_s) {
+                data->setText(it.value().toString());
+            } else {
+                data->setData(it.key(), it.value().toString().toUtf8());
+            }
+        }
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    QLineEdit m_line;
+    QPlainTextEdit m_plain;
+    QString m_copyOnReceipt;
+    QMap<QString, QString> m_changed;
+    bool m_reportPending = false;
+};
+
+// Calls back after every expose event of the window it watches.
+class ExposeWatch : public QObject
+{
+public:
+    explicit ExposeWatch(std::function<void()> exposed)
+        : m_exposed(std::move(exposed))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            QMetaObject::invokeMethod(this, m_exposed, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_exposed;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"TamsoTestTarget"_s);
+
+    TargetWindow window;
+    window.show();
+    // Ready once the window is on screen, so keys sent afterwards can reach it.
+    bool announced = false;
+    auto announce = [&] {
+        if (announced || !window.windowHandle()->isExposed()) {
+            return;
+        }
+        announced = true;
+        emitLine({{u"event"_s, u"ready"_s},
+                  {u"pid"_s, QCoreApplication::applicationPid()},
+                  {u"window"_s, QString::number(window.winId())}});
+    };
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &window, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            // The test went away: so do we.
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.first(end);
+            pending.remove(0, end + 1);
+            emitLine(window.handle(QJsonDocument::fromJson(line).object()));
+        }
+    });
+
+    ExposeWatch watch(announce);
+    window.windowHandle()->installEventFilter(&watch);
+    announce();
+    return app.exec();
+}
