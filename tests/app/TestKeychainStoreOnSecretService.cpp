@@ -41,14 +41,7 @@ QMap<QString, QString> TestKeychainStoreOnSecretService::attributes(const QStrin
 
 void TestKeychainStoreOnSecretService::initTestCase()
 {
-    switch (m_keyring.start()) {
-    case TestKeyring::Start::Ready:
-        break;
-    case TestKeyring::Start::Unavailable:
-        QSKIP(qPrintable(u"Secret Service unavailable: "_s + m_keyring.problem()));
-    case TestKeyring::Start::Failed:
-        QFAIL(qPrintable(m_keyring.problem()));
-    }
+    TAMSO_START_TEST_KEYRING(m_keyring);
 }
 
 void TestKeychainStoreOnSecretService::cleanup()

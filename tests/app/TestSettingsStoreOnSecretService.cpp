@@ -47,14 +47,7 @@ std::unique_ptr<SettingsStore> TestSettingsStoreOnSecretService::start(const QSt
 
 void TestSettingsStoreOnSecretService::initTestCase()
 {
-    switch (m_keyring.start()) {
-    case TestKeyring::Start::Ready:
-        break;
-    case TestKeyring::Start::Unavailable:
-        QSKIP(qPrintable(u"Secret Service unavailable: "_s + m_keyring.problem()));
-    case TestKeyring::Start::Failed:
-        QFAIL(qPrintable(m_keyring.problem()));
-    }
+    TAMSO_START_TEST_KEYRING(m_keyring);
 }
 
 void TestSettingsStoreOnSecretService::cleanup()

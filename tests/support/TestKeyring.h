@@ -58,3 +58,17 @@ private:
     QString m_problem;
     QString m_session;
 };
+
+// Starts `keyring` from a test function: skips the test where this machine cannot
+// run a Secret Service, fails it where the daemon runs but cannot be set up.
+#define TAMSO_START_TEST_KEYRING(keyring)                                                                              \
+    do {                                                                                                               \
+        switch ((keyring).start()) {                                                                                   \
+        case TestKeyring::Start::Ready:                                                                                \
+            break;                                                                                                     \
+        case TestKeyring::Start::Unavailable:                                                                          \
+            QSKIP(qPrintable(QStringLiteral("Secret Service unavailable: ") + (keyring).problem()));                   \
+        case TestKeyring::Start::Failed:                                                                               \
+            QFAIL(qPrintable((keyring).problem()));                                                                    \
+        }                                                                                                              \
+    } while (false)
