@@ -1,14 +1,12 @@
 #include "app/HistoryRetention.h"
 
+#include "platform/RawValue.h"
+
 using namespace Qt::StringLiterals;
 
 std::optional<HistoryRetention> HistoryRetention::fromRawValue(QStringView rawValue)
 {
-    for (HistoryRetention retention : allCases()) {
-        if (retention.rawValue() == rawValue)
-            return retention;
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases(), rawValue);
 }
 
 QString HistoryRetention::rawValue() const

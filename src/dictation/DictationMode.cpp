@@ -1,5 +1,7 @@
 #include "dictation/DictationMode.h"
 
+#include "platform/RawValue.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -7,12 +9,7 @@ using namespace Qt::StringLiterals;
 
 std::optional<DictationMode> DictationMode::fromRawValue(QStringView rawValue)
 {
-    for (DictationMode mode : allCases()) {
-        if (mode.rawValue() == rawValue) {
-            return mode;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases(), rawValue);
 }
 
 QString DictationMode::rawValue() const

@@ -1,15 +1,12 @@
 #include "dictation/MusicBehavior.h"
 
+#include "platform/RawValue.h"
+
 using namespace Qt::StringLiterals;
 
 std::optional<MusicBehavior> MusicBehavior::fromRawValue(QStringView rawValue)
 {
-    for (MusicBehavior behavior : allCases()) {
-        if (behavior.rawValue() == rawValue) {
-            return behavior;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases(), rawValue);
 }
 
 QString MusicBehavior::rawValue() const

@@ -1,5 +1,7 @@
 #include "overlay/OverlayAnchor.h"
 
+#include "platform/RawValue.h"
+
 namespace {
 
 constexpr std::array<std::u16string_view, 6> rawValues {
@@ -10,12 +12,7 @@ constexpr std::array<std::u16string_view, 6> rawValues {
 
 std::optional<OverlayAnchor> OverlayAnchor::fromRawValue(QStringView rawValue)
 {
-    for (OverlayAnchor anchor : allCases()) {
-        if (rawValue == rawValues[anchor.value()]) {
-            return anchor;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(allCases(), rawValue);
 }
 
 QString OverlayAnchor::rawValue() const
