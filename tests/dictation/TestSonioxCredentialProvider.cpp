@@ -1,10 +1,14 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackTls.h"
 #include "TaskOutcome.h"
+#include "app/KeychainAccount.h"
+#include "app/KeychainStore.h"
+#include "app/TamsoInstallationIdentity.h"
 #include "dictation/CredentialError.h"
 #include "dictation/SonioxCredentialProvider.h"
 #include "platform/DecodingError.h"
 #include "platform/NetworkError.h"
+#include "platform/fake/FakeSecretStore.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -46,7 +50,6 @@ private:
         QString tokenEndpoint;
         std::optional<QString> accountToken;
         std::optional<QString> masterKey;
-        QString installationIdentifier = u"8f14e45f-ceea-4e7a-9c5e-0c1f3e9e2b6a"_s;
         int firstTrialMarks = 0;
         bool firstTrialMarkedOnMainThread = true;
     };
@@ -60,6 +63,9 @@ private:
     std::unique_ptr<LoopbackSpeechVendor> m_vendorEU;
     std::unique_ptr<LoopbackSpeechVendor> m_vendorGlobal;
     std::unique_ptr<TrustingNetworkAccessManager> m_network;
+    // The keychain the installation's identifier comes from.
+    std::unique_ptr<FakeSecretStore> m_secrets;
+    std::unique_ptr<KeychainStore> m_keychain;
     Stored m_stored;
     QString m_defaultTokenEndpoint;
 };
@@ -88,6 +94,9 @@ void TestSonioxCredentialProvider::init()
     QVERIFY2(m_vendorGlobal->listen(), qPrintable(m_vendorGlobal->error()));
     m_network = std::make_unique<TrustingNetworkAccessManager>(QList {LoopbackTls::shared()->authority});
     m_stored = Stored();
+    m_secrets = std::make_unique<FakeSecretStore>();
+    m_secrets->seed(KeychainAccount::installationId, "8F14E45F-CEEA-4E7A-9C5E-0C1F3E9E2B6A");
+    m_keychain = std::make_unique<KeychainStore>(*m_secrets);
     m_defaultTokenEndpoint.clear();
 }
 
@@ -98,11 +107,12 @@ SpeechCredentialSources TestSonioxCredentialProvider::sources()
         .storedTokenEndpoint = [this] { return m_stored.tokenEndpoint; },
         .accountToken = [this] { return m_stored.accountToken; },
         .masterKey = [this] { return m_stored.masterKey; },
-        .installationIdentifier = [this] { return m_stored.installationIdentifier; },
+        .installationIdentifier = [this] { return TamsoInstallationIdentity::identifier(*m_keychain); },
         .markFirstTrialUsed =
             [this] {
                 ++m_stored.firstTrialMarks;
-                m_stored.firstTrialMarkedOnMainThread &= QThread::currentThread() == QCoreApplication::instance()->thread();
+                m_stored.firstTrialMarkedOnMainThread &=
+                    QThread::currentThread() == QCoreApplication::instance()->thread();
             },
     };
 }
@@ -187,6 +197,7 @@ void TestSonioxCredentialProvider::tokenEndpointRequest_data()
 
     const std::optional<QString> none;
     const QByteArray bearer = "Bearer "_ba + accountToken.toUtf8();
+    // Kept in capitals in the keychain, sent in lower case.
     const QByteArray installation = "8f14e45f-ceea-4e7a-9c5e-0c1f3e9e2b6a";
     QTest::newRow("account, dictation") << std::optional(accountToken) << none << false << bearer << QByteArray()
                                         << QByteArray() << 0;
