@@ -32,6 +32,9 @@ X11KeyComboGrab::X11KeyComboGrab(X11Display& display, quint32 keycode, unsigned 
         m_xinput2Opcode = display.xinput2Opcode();
     }
 
+    // Errors already on their way are someone else's; only the first error is kept, and
+    // ours must not hide behind one of them.
+    display.sync();
     Display* x = display.handle();
     for (const unsigned variant : std::as_const(m_variants)) {
         XGrabKey(x, int(keycode), variant, DefaultRootWindow(x), False, GrabModeAsync, GrabModeAsync);

@@ -13,6 +13,9 @@ X11MouseButtonGrab::X11MouseButtonGrab(X11Display& display, unsigned button)
         return;
     }
     connect(&display, &X11Display::event, this, &X11MouseButtonGrab::handleEvent);
+    // Errors already on their way are someone else's; only the first error is kept, and
+    // ours must not hide behind one of them.
+    display.sync();
     Display* x = display.handle();
     XGrabButton(x, button, AnyModifier, DefaultRootWindow(x), False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
                 GrabModeAsync, 0, 0);
