@@ -3,6 +3,7 @@
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/AppcastUpdater.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTcpServer>
@@ -75,6 +76,7 @@ class TestAppcastUpdater : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void outcome_data();
     void outcome();
@@ -102,13 +104,22 @@ private:
 void TestAppcastUpdater::initTestCase()
 {
     QVERIFY2(LoopbackTls::shared(), qPrintable(LoopbackTls::error()));
-    m_network = std::make_unique<TrustingNetworkAccessManager>(QList {LoopbackTls::shared()->authority});
+}
+
+void TestAppcastUpdater::cleanup()
+{
+    // The server's connections and the manager's threads go now, while the
+    // event loop can still finish them; at exit they would be left behind.
+    m_server.reset();
+    m_network.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestAppcastUpdater::init()
 {
     m_server = std::make_unique<LoopbackHttpsServer>();
     QVERIFY2(m_server->listen(), qPrintable(m_server->error()));
+    m_network = std::make_unique<TrustingNetworkAccessManager>(QList {LoopbackTls::shared()->authority});
     m_opened.clear();
 }
 
