@@ -1,19 +1,34 @@
-#include <QCoreApplication>
-#include <QTextStream>
+#include "AppServices.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"Tamso Rorev"_s);
-    QCoreApplication::setOrganizationDomain(u"tamso.com"_s);
+    int exitCode = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(u"Tamso Rorev"_s);
+        QApplication::setOrganizationDomain(u"tamso.com"_s);
+        QApplication::setDesktopFileName(u"com.tamso.rorev"_s);
+        // A tray app: closing its windows never ends it; the menu's quit item, a
+        // relaunch or a terminate request does.
+        QApplication::setQuitOnLastWindowClosed(false);
 
-    // The foundation is in place; the tray app and dictation arrive with the
-    // next milestones.
-    QTextStream(stdout) << u"Tamso Rorev: the application is not built yet. "
-                           "This build contains the foundation and the transcript engine only; "
-                           "run scripts/test to exercise them."_s
-                        << Qt::endl;
-    return 0;
+        AppServices services;
+        // Start-up runs from the event loop, where handing over to a running
+        // instance ends the process like any other quit.
+        QTimer::singleShot(0, &app, [&services] { services.launch(QApplication::arguments().mid(1)); });
+        exitCode = QApplication::exec();
+    }
+    // Everything of ours is gone by now. Qt Multimedia 6.4 stops its PulseAudio
+    // mainloop from an exit-time destructor, which now and then aborts inside
+    // libpulse: leave without running it.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }

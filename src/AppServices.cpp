@@ -1,0 +1,158 @@
+#include "AppServices.h"
+
+#include "app/AppResources.h"
+#include "app/FontRegistrar.h"
+#include "app/LaunchArguments.h"
+#include "platform/linux/AppcastUpdater.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcStartup, "tamso.startup", QtWarningMsg)
+
+AppServices::AppServices(AppInfo info)
+    : m_info(std::move(info))
+    , m_resources(AppResources::folder())
+    , m_paths(AppPaths::fromEnvironment())
+    , m_defaults(m_paths.defaultsFile(), m_clock)
+    , m_display(X11Display::open())
+    , m_secrets(KeychainStore::serviceName)
+    , m_keychain(m_secrets)
+    , m_loginItems(m_paths.configHome(), QCoreApplication::applicationFilePath())
+    , m_settings(m_defaults, m_keychain, m_loginItems, m_info.defaultTokenEndpoint,
+                 [this] { m_history.applyRetention(); })
+    , m_history(m_paths, m_clock, [this] { return m_settings.historyRetention(); })
+    , m_account(m_settings, m_defaults, m_webAuth, m_scheduler, m_info)
+    , m_flags(m_resources)
+    , m_soundOutput(m_scheduler)
+    , m_sounds(m_resources, m_soundOutput)
+    , m_music(m_mediaPlayers, [this] { return m_settings.musicWhileDictating(); })
+    , m_accessibility(m_display.get())
+    , m_windows(m_display.get())
+    , m_hotKeys(m_display.get())
+    , m_probeLog(ProbeLog::pathIn(m_paths))
+    , m_instances(m_info.identifier)
+    , m_delegate({
+          .instances = m_instances,
+          .startup = *this,
+          .settings = m_settings,
+          .defaults = m_defaults,
+          .hotKeys = m_hotKeys,
+          .accessibility = m_accessibility,
+          .recorder = m_recorder,
+          .router = m_router,
+          .history = m_history,
+          .updater = m_updater,
+          .scheduler = m_scheduler,
+          .settingsWindow = [this] { return m_settingsWindow.window(); },
+          .onboardingWindow = [this] { return m_onboardingWindow.window(); },
+          .historyWindow = [this] { return m_historyWindow.window(); },
+          .toggleDictation = [this] { toggleDictation(); },
+          .openCallbackUrl = [this](const QUrl& url) { m_webAuth.deliverCallback(url); },
+          .quit = [] { QCoreApplication::exit(0); },
+      })
+{
+    KeychainStore::setShared(&m_keychain);
+    SettingsStore::setShared(&m_settings);
+    HistoryStore::setShared(&m_history);
+    TamsoAccountStore::setShared(&m_account);
+    FlagImageCache::setShared(&m_flags);
+    AppUpdater::setShared(&m_updater);
+    ProductSound::setShared(&m_sounds);
+    MusicDucking::setShared(&m_music);
+    SettingsRouter::setShared(&m_router);
+    SettingsWindowController::setShared(&m_settingsWindow);
+    HistoryWindowController::setShared(&m_historyWindow);
+    OnboardingWindowController::setShared(&m_onboardingWindow);
+    MeetingRecorder::setShared(&m_recorder);
+    MeetingDetector::setShared(&m_meetingDetector);
+    AppointmentsSync::setShared(&m_appointmentsSync);
+
+    // The session's and the terminal's requests to stop take the menu's way out.
+    QObject::connect(&m_terminationSignals, &TerminationSignals::terminationRequested, &m_delegate,
+                     &AppDelegate::requestTerminate);
+}
+
+AppServices::~AppServices()
+{
+    // The tray goes first: its menu must not outlive the model it mirrors.
+    m_tray.reset();
+    m_menu.reset();
+}
+
+AppDelegate::Launch AppServices::launch(const QStringList& arguments)
+{
+    const LaunchArguments launchArguments = LaunchArguments::parse(arguments, TamsoAccountStore::callbackScheme);
+    const AppDelegate::Launch launch = m_delegate.applicationDidFinishLaunching(launchArguments);
+    if (launch == AppDelegate::Launch::Continued)
+        setUpTray();
+    return launch;
+}
+
+void AppServices::registerFonts()
+{
+    FontRegistrar::registerBundledFonts(m_resources);
+}
+
+void AppServices::startCaretProbe()
+{
+    // What the probe reports every second comes with the recording panel's caret
+    // locator; until then the probe logs the live additions and its own start.
+    m_insertionProbe.enable();
+    m_probeLog.append(u"PROBE started trusted=%1 log=%2"_s.arg(
+        m_accessibility.isProcessTrusted() ? u"true"_s : u"false"_s, m_probeLog.filePath()));
+}
+
+void AppServices::preloadSounds()
+{
+    m_sounds.preload();
+}
+
+void AppServices::createUpdater()
+{
+    if (m_updater.controller() || !m_info.updateFeed.isValid() || m_info.updateFeed.isEmpty())
+        return;
+    m_updater.setController(
+        std::make_unique<AppcastUpdater>(m_info.updateFeed, m_info.version, m_network, m_scheduler,
+                                         [this](const QUrl& page) { return m_webAuth.openInBrowser(page); }));
+}
+
+void AppServices::createTargetTracker()
+{
+    if (!m_tracker)
+        m_tracker = std::make_unique<TargetApplicationTracker>(m_windows);
+}
+
+void AppServices::startMeetingDetector()
+{
+    m_meetingDetector.start();
+}
+
+void AppServices::startAppointmentsSync()
+{
+    m_appointmentsSync.start();
+}
+
+void AppServices::toggleDictation() { }
+
+void AppServices::cancelDictation() { }
+
+void AppServices::setUpTray()
+{
+    m_menu = std::make_unique<StatusMenuModel>(m_recorder,
+                                               StatusMenuModel::Handlers {
+                                                   .toggleDictation = [this] { toggleDictation(); },
+                                                   .cancelDictation = [this] { cancelDictation(); },
+                                                   .showMeetings = [this] { m_delegate.showMeetingsSettings(); },
+                                                   .showHistory = [this] { m_delegate.showHistoryWindow(); },
+                                                   .showSettings = [this] { m_delegate.showSettingsWindow(); },
+                                                   .showSetupGuide = [this] { m_delegate.showOnboardingWindow(); },
+                                                   .checkForUpdates = [this] { m_delegate.checkForUpdates(); },
+                                                   .quit = [this] { m_delegate.requestTerminate(); },
+                                               });
+    m_tray = std::make_unique<TrayMenuPresenter>(*m_menu);
+    qCDebug(lcStartup, "tray ready");
+}

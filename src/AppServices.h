@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "app/AppInfo.h"
+#include "app/AppUpdater.h"
+#include "app/FlagImageCache.h"
+#include "app/HistoryStore.h"
+#include "app/KeychainStore.h"
+#include "app/SettingsStore.h"
+#include "app/StartupServices.h"
+#include "app/StatusMenuModel.h"
+#include "app/TamsoAccountStore.h"
+#include "app/TrayMenuPresenter.h"
+#include "dictation/InsertionProbe.h"
+#include "dictation/MusicDucking.h"
+#include "dictation/ProbeLog.h"
+#include "dictation/ProductSound.h"
+#include "dictation/TargetApplicationTracker.h"
+#include "history/HistoryWindowController.h"
+#include "meetings/AppointmentsSync.h"
+#include "meetings/MeetingDetector.h"
+#include "meetings/MeetingRecorder.h"
+#include "onboarding/OnboardingWindowController.h"
+#include "platform/AppPaths.h"
+#include "platform/linux/DBusRunningInstances.h"
+#include "platform/linux/JsonFileUserDefaults.h"
+#include "platform/linux/LibsecretSecretStore.h"
+#include "platform/linux/MprisMediaPlayers.h"
+#include "platform/linux/QtMultimediaSoundOutput.h"
+#include "platform/linux/QtScheduler.h"
+#include "platform/linux/SystemClock.h"
+#include "platform/linux/TerminationSignals.h"
+#include "platform/linux/X11AccessibilityTrust.h"
+#include "platform/linux/X11Display.h"
+#include "platform/linux/X11HotKeyGrabber.h"
+#include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/XdgAutostartLoginItems.h"
+#include "platform/linux/XdgOpenWebAuthSession.h"
+#include "settings/SettingsRouter.h"
+#include "settings/SettingsWindowController.h"
+
+#include <QNetworkAccessManager>
+#include <QStringList>
+
+#include <memory>
+
+// The composition root: every real backend and service of the app, built once
+// in main() and wired here, each registered as the shared instance of its type.
+// Members are built in the order they are declared and torn down in reverse,
+// so every service outlives those that use it.
+class AppServices final : public StartupServices
+{
+public:
+    explicit AppServices(AppInfo info = AppInfo::standard());
+    ~AppServices() override;
+
+    Q_DISABLE_COPY_MOVE(AppServices)
+
+    // Runs the start-up sequence and, unless another instance took over, puts
+    // up the tray. `arguments` without the program name.
+    AppDelegate::Launch launch(const QStringList& arguments);
+
+    AppDelegate& delegate() { return m_delegate; }
+
+    void registerFonts() override;
+    void startCaretProbe() override;
+    void preloadSounds() override;
+    void createUpdater() override;
+    void createTargetTracker() override;
+    void startMeetingDetector() override;
+    void startAppointmentsSync() override;
+
+private:
+    void toggleDictation();
+    void cancelDictation();
+    void setUpTray();
+
+    const AppInfo m_info;
+    const QString m_resources;
+    const AppPaths m_paths;
+    SystemClock m_clock;
+    QtScheduler m_scheduler;
+    JsonFileUserDefaults m_defaults;
+    // Null without an X server: then no shortcut, no typing, no target.
+    std::unique_ptr<X11Display> m_display;
+
+    LibsecretSecretStore m_secrets;
+    KeychainStore m_keychain;
+    XdgAutostartLoginItems m_loginItems;
+    SettingsStore m_settings;
+    HistoryStore m_history;
+    XdgOpenWebAuthSession m_webAuth;
+    TamsoAccountStore m_account;
+    FlagImageCache m_flags;
+
+    QNetworkAccessManager m_network;
+    AppUpdater m_updater;
+    QtMultimediaSoundOutput m_soundOutput;
+    ProductSound m_sounds;
+    MprisMediaPlayers m_mediaPlayers;
+    MusicDucking m_music;
+
+    X11AccessibilityTrust m_accessibility;
+    X11WindowSystem m_windows;
+    X11HotKeyGrabber m_hotKeys;
+    std::unique_ptr<TargetApplicationTracker> m_tracker;
+    InsertionProbe m_insertionProbe;
+    ProbeLog m_probeLog;
+
+    SettingsRouter m_router;
+    SettingsWindowController m_settingsWindow;
+    HistoryWindowController m_historyWindow;
+    OnboardingWindowController m_onboardingWindow;
+    MeetingRecorder m_recorder;
+    MeetingDetector m_meetingDetector;
+    AppointmentsSync m_appointmentsSync;
+
+    DBusRunningInstances m_instances;
+    TerminationSignals m_terminationSignals;
+    AppDelegate m_delegate;
+    std::unique_ptr<StatusMenuModel> m_menu;
+    std::unique_ptr<TrayMenuPresenter> m_tray;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/FirstWindow.h"
+#include "app/LaunchArguments.h"
+#include "dictation/ShortcutConfiguration.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class AccessibilityTrust;
+class AppUpdater;
+class GlobalHotKey;
+class HistoryStore;
+class HotKeyGrabber;
+class MeetingRecorder;
+class QWidget;
+class RunningInstances;
+class ScheduledTask;
+class Scheduler;
+class SettingsRouter;
+class SettingsStore;
+class StartupServices;
+class UserDefaults;
+
+// The application's side of the process: the start-up sequence (one instance,
+// the services, the global shortcut, the first window), the shortcut kept
+// registered as the setting changes, the windows the tray menu opens, and the
+// one way out, which waits for a meeting recording to stop. Main thread only.
+class AppDelegate final : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        RunningInstances& instances;
+        StartupServices& startup;
+        SettingsStore& settings;
+        const UserDefaults& defaults;
+        HotKeyGrabber& hotKeys;
+        const AccessibilityTrust& accessibility;
+        MeetingRecorder& recorder;
+        SettingsRouter& router;
+        HistoryStore& history;
+        AppUpdater& updater;
+        Scheduler& scheduler;
+        // The windows of their controllers, made on first use; null when there is none.
+        std::function<QWidget*()> settingsWindow;
+        std::function<QWidget*()> onboardingWindow;
+        std::function<QWidget*()> historyWindow;
+        // Starts or stops a dictation; what the shortcut does.
+        std::function<void()> toggleDictation;
+        // A URL of the app's scheme that reached this instance.
+        std::function<void(const QUrl&)> openCallbackUrl;
+        // Ends the event loop; called once, when the app really goes.
+        std::function<void()> quit;
+    };
+
+    enum class Launch {
+        // This is the running instance now.
+        Continued,
+        // Another instance runs and was told; this one is on its way out.
+        HandedOver,
+    };
+
+    static constexpr std::chrono::milliseconds firstWindowDelay {200};
+    // The user-defaults Boolean that starts the caret probe like "--probe-caret".
+    static const QString probeCaretKey;
+
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence; runs once, from the event loop.
+    Launch applicationDidFinishLaunching(const LaunchArguments& arguments);
+
+    // The one way out, for the menu's quit item, the session's signals and
+    // other instances: waits for a busy meeting recorder to stop, then quits.
+    // A request while a quit is already under way changes nothing.
+    void requestTerminate();
+    // The user opened the app again (a second launch): the settings window.
+    void reopen();
+    // Brings the app's visible windows to the front.
+    void activate();
+
+    // The tray menu's windows.
+    void showSettingsWindow();
+    void showMeetingsSettings();
+    void showHistoryWindow();
+    void showOnboardingWindow();
+    void checkForUpdates();
+
+    // Whether a global shortcut is registered now.
+    bool hasHotKey() const { return m_hotKey != nullptr; }
+    bool isTerminating() const { return m_terminating; }
+
+signals:
+    // The quit is decided: the shortcut is given back and the instance has
+    // left the bus; `quit` follows at once.
+    void terminating();
+
+private:
+    void registerHotKey(const ShortcutConfiguration& configuration);
+    void instanceEnded(const QString& instance);
+    void showCentred(QWidget* window);
+    QCoro::Task<> terminateAfterRecording();
+    void terminateNow();
+
+    Services m_services;
+    std::unique_ptr<GlobalHotKey> m_hotKey;
+    bool m_observingShortcut = false;
+    // Instances asked to quit at a relaunch that have not gone yet. One of them
+    // may still hold the shortcut: a failed registration is tried again once
+    // they have all gone.
+    QSet<QString> m_awaitedInstances;
+    std::unique_ptr<ScheduledTask> m_firstWindow;
+    bool m_quitDeferred = false;
+    bool m_terminating = false;
+};

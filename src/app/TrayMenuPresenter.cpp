@@ -1,0 +1,120 @@
+#include "app/TrayMenuPresenter.h"
+
+#include "design/TamsoGlyphView.h"
+#include "design/TamsoMenuBarIcon.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int menuIconSide = 16;
+
+std::optional<TamsoGlyph> glyphFor(const QString& symbol)
+{
+    if (symbol == "person.2"_L1)
+        return TamsoGlyph::People;
+    if (symbol == "clock.arrow.circlepath"_L1)
+        return TamsoGlyph::Clock;
+    return std::nullopt;
+}
+
+// The app's own line glyph where it has one, the desktop theme's icon otherwise.
+QIcon menuIcon(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return {};
+    if (const std::optional<TamsoGlyph> glyph = glyphFor(symbol)) {
+        QIcon icon;
+        const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+        for (const qreal ratio : {1.0, 2.0}) {
+            QPixmap pixmap(QSize(menuIconSide, menuIconSide) * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            TamsoGlyphView::paint(painter, QRectF(0, 0, menuIconSide, menuIconSide), *glyph, 1.5, ink);
+            painter.end();
+            icon.addPixmap(pixmap);
+        }
+        return icon;
+    }
+    if (symbol == "gearshape"_L1)
+        return QIcon::fromTheme(u"preferences-system"_s);
+    if (symbol == "sparkles.rectangle.stack"_L1)
+        return QIcon::fromTheme(u"help-contents"_s);
+    return {};
+}
+
+QIcon trayIconImage(bool active)
+{
+    return TamsoMenuBarIcon::icon(active, QGuiApplication::palette().color(QPalette::WindowText));
+}
+
+} // namespace
+
+TrayMenuPresenter::TrayMenuPresenter(StatusMenuModel& model, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_menu(std::make_unique<QMenu>())
+{
+    build();
+    m_shownActive = m_model.isActive();
+    m_trayIcon = new QSystemTrayIcon(trayIconImage(m_shownActive), this);
+    m_trayIcon->setToolTip(u"Tamso Rorev"_s);
+    m_trayIcon->setContextMenu(m_menu.get());
+    // A click opens the menu as the right button does: the menu is all there is.
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            m_menu->popup(QCursor::pos());
+    });
+    connect(&m_model, &StatusMenuModel::changed, this, &TrayMenuPresenter::update);
+    m_trayIcon->show();
+}
+
+TrayMenuPresenter::~TrayMenuPresenter()
+{
+    // The tray icon refers to the menu: it goes first.
+    delete m_trayIcon;
+}
+
+void TrayMenuPresenter::build()
+{
+    for (const StatusMenuModel::Item& item : m_model.items()) {
+        if (item.kind == StatusMenuModel::Item::Separator) {
+            m_entries.append(m_menu->addSeparator());
+            continue;
+        }
+        QAction* action = m_menu->addAction(menuIcon(item.symbol), item.title);
+        action->setVisible(item.visible);
+        const StatusMenuModel::Action which = item.action;
+        connect(action, &QAction::triggered, this, [this, which] { m_model.trigger(which); });
+        m_actions.insert(which, action);
+        m_entries.append(action);
+    }
+}
+
+void TrayMenuPresenter::update()
+{
+    const QList<StatusMenuModel::Item> items = m_model.items();
+    for (qsizetype i = 0; i < items.size() && i < m_entries.size(); ++i) {
+        if (items[i].kind == StatusMenuModel::Item::Separator)
+            continue;
+        m_entries[i]->setText(items[i].title);
+        m_entries[i]->setVisible(items[i].visible);
+    }
+    const bool active = m_model.isActive();
+    if (active != m_shownActive) {
+        m_shownActive = active;
+        m_trayIcon->setIcon(trayIconImage(active));
+    }
+}

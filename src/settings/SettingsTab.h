@@ -1,0 +1,9 @@
+#pragma once
+
+// The tabs of the settings window.
+enum class SettingsTab {
+    Dictation,
+    Meetings,
+    Capture,
+    Account,
+};
