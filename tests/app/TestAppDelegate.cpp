@@ -1,0 +1,651 @@
+#include "FakeMeetingRecorder.h"
+#include "app/AppDelegate.h"
+#include "app/AppRelauncher.h"
+#include "app/AppUpdater.h"
+#include "app/FirstWindow.h"
+#include "app/HistoryStore.h"
+#include "app/KeychainAccount.h"
+#include "app/KeychainStore.h"
+#include "app/LaunchArguments.h"
+#include "app/ReferenceDate.h"
+#include "app/SettingsStore.h"
+#include "app/StartupServices.h"
+#include "dictation/GlobalHotKeyError.h"
+#include "platform/fake/FakeAccessibilityTrust.h"
+#include "platform/fake/FakeHotKeyGrabber.h"
+#include "platform/fake/FakeLoginItems.h"
+#include "platform/fake/FakeRunningInstances.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/FakeSoftwareUpdater.h"
+#include "platform/fake/InMemoryUserDefaults.h"
+#include "platform/fake/VirtualClock.h"
+#include "settings/SettingsRouter.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(FirstWindow)
+
+namespace {
+
+// Start-up's services, each call written to the shared log.
+class RecordingStartup final : public StartupServices
+{
+public:
+    explicit RecordingStartup(QStringList& log)
+        : m_log(log)
+    {
+    }
+
+    void registerFonts() override { m_log << u"fonts"_s; }
+    void startCaretProbe() override { m_log << u"probe"_s; }
+    void preloadSounds() override { m_log << u"sounds"_s; }
+    void createUpdater() override { m_log << u"updater"_s; }
+    void createTargetTracker() override { m_log << u"tracker"_s; }
+    void startMeetingDetector() override { m_log << u"detector"_s; }
+    void startAppointmentsSync() override { m_log << u"appointments"_s; }
+
+private:
+    QStringList& m_log;
+};
+
+// The fake grabber, each request also written to the shared log.
+class LoggingHotKeyGrabber final : public HotKeyGrabber
+{
+public:
+    explicit LoggingHotKeyGrabber(QStringList& log)
+        : m_log(log)
+    {
+    }
+
+    Result grabKeyCombo(quint32 macKeyCode, quint32 carbonModifiers) override
+    {
+        m_log << u"hotkey"_s;
+        return fake.grabKeyCombo(macKeyCode, carbonModifiers);
+    }
+    Result watchModifierKey(quint32 macKeyCode) override
+    {
+        m_log << u"hotkey"_s;
+        return fake.watchModifierKey(macKeyCode);
+    }
+    Result grabMouseButton(int buttonNumber) override
+    {
+        m_log << u"hotkey"_s;
+        return fake.grabMouseButton(buttonNumber);
+    }
+
+    FakeHotKeyGrabber fake;
+
+private:
+    QStringList& m_log;
+};
+
+// User defaults in memory that remember which keys were read.
+class ObservedDefaults final : public UserDefaults
+{
+public:
+    std::optional<DefaultsValue> object(const QString& key) const override
+    {
+        reads << key;
+        return values.object(key);
+    }
+    void set(const QString& key, const DefaultsValue& value) override { values.set(key, value); }
+    void remove(const QString& key) override { values.remove(key); }
+
+    InMemoryUserDefaults values;
+    mutable QStringList reads;
+};
+
+const QString older = u"com.tamso.rorev.pid100"_s;
+const QString oldest = u"com.tamso.rorev.pid50"_s;
+const QStringList everyStep {u"fonts"_s,    u"sounds"_s,       u"updater"_s, u"tracker"_s,
+                             u"detector"_s, u"appointments"_s, u"hotkey"_s};
+
+// The delegate on fakes. Defaults and keychain are seeded before build().
+struct Shell
+{
+    QStringList log;
+    RecordingStartup startup {log};
+    FakeRunningInstances instances;
+    ObservedDefaults defaults;
+    FakeSecretStore secrets;
+    KeychainStore keychain {secrets};
+    FakeLoginItems loginItems;
+    std::unique_ptr<SettingsStore> settings;
+    LoggingHotKeyGrabber hotKeys {log};
+    FakeAccessibilityTrust accessibility;
+    FakeMeetingRecorder recorder;
+    SettingsRouter router;
+    QTemporaryDir folder;
+    VirtualClock clock;
+    HistoryRetention retention = HistoryRetention::Forever;
+    std::unique_ptr<HistoryStore> history;
+    AppUpdater updater;
+    QWidget settingsWindow;
+    QWidget onboardingWindow;
+    QWidget historyWindow;
+    int toggles = 0;
+    QList<QUrl> callbackUrls;
+    int quits = 0;
+    std::unique_ptr<AppDelegate> delegate;
+
+    // A user who finished onboarding and configured a token endpoint.
+    void seedConfiguredUser()
+    {
+        defaults.set(u"onboarding.completed.v1"_s, DefaultsValue(true));
+        defaults.set(u"soniox.tokenEndpoint"_s, DefaultsValue(u"https://tokens.example/dictation-token"_s));
+    }
+
+    AppDelegate& build()
+    {
+        settings = std::make_unique<SettingsStore>(defaults, keychain, loginItems, QString(), [] {});
+        history =
+            std::make_unique<HistoryStore>(folder.filePath(u"history.json"_s), clock, [this] { return retention; });
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services {
+            .instances = instances,
+            .startup = startup,
+            .settings = *settings,
+            .defaults = defaults,
+            .hotKeys = hotKeys,
+            .accessibility = accessibility,
+            .recorder = recorder,
+            .router = router,
+            .history = *history,
+            .updater = updater,
+            .scheduler = clock,
+            .settingsWindow = [this] { return &settingsWindow; },
+            .onboardingWindow = [this] { return &onboardingWindow; },
+            .historyWindow = [this] { return &historyWindow; },
+            .toggleDictation = [this] { ++toggles; },
+            .openCallbackUrl = [this](const QUrl& url) { callbackUrls << url; },
+            .quit = [this] { ++quits; },
+        });
+        return *delegate;
+    }
+
+    AppDelegate::Launch launch(const QStringList& arguments = {})
+    {
+        return delegate->applicationDidFinishLaunching(LaunchArguments::parse(arguments, u"dedezuvezi"_s));
+    }
+
+    bool anyWindowShown() const
+    {
+        return settingsWindow.isVisible() || onboardingWindow.isVisible() || historyWindow.isVisible();
+    }
+};
+
+} // namespace
+
+class TestAppDelegate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void launchArguments_data();
+    void launchArguments();
+
+    void startsEveryServiceInOrder();
+    void secondCopyHandsOverAndQuits_data();
+    void secondCopyHandsOverAndQuits();
+    void relaunchReplacesTheRunningInstances();
+    void caretProbe_data();
+    void caretProbe();
+    void requestsFromOtherInstances();
+
+    void firstWindowTable_data();
+    void firstWindowTable();
+    void firstWindowAfterTheDelay_data();
+    void firstWindowAfterTheDelay();
+
+    void hotKeyFiresTheToggle();
+    void hotKeyFailureKeepsTheText();
+    void everyShortcutAssignmentRegistersAgain();
+    void hotKeyRetriedWhenReplacedInstancesHaveGone();
+
+    void quitWithoutRecordingIsImmediate_data();
+    void quitWithoutRecordingIsImmediate();
+    void quitWaitsForTheRecording();
+    void repeatedQuitRequestsStopTheRecordingOnce();
+
+    void menuWindows();
+    void relauncherStartsTheProgramThenQuits();
+};
+
+void TestAppDelegate::launchArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("relaunch");
+    QTest::addColumn<bool>("probeCaret");
+    QTest::addColumn<QString>("url");
+
+    QTest::newRow("none") << QStringList() << false << false << QString();
+    QTest::newRow("both flags") << QStringList {u"--probe-caret"_s, u"--relaunch"_s} << true << true << QString();
+    QTest::newRow("callback") << QStringList {u"dedezuvezi://connect?token=t&email=a%40b.c"_s} << false << false
+                              << u"dedezuvezi://connect?token=t&email=a%40b.c"_s;
+    QTest::newRow("scheme in capitals") << QStringList {u"DEDEZUVEZI://connect"_s} << false << false
+                                        << u"dedezuvezi://connect"_s;
+    QTest::newRow("other URLs and words are ignored")
+        << QStringList {u"https://tamso.com/"_s, u"relaunch"_s, u"-probe-caret"_s} << false << false << QString();
+}
+
+void TestAppDelegate::launchArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, relaunch);
+    QFETCH(bool, probeCaret);
+    QFETCH(QString, url);
+
+    const LaunchArguments parsed = LaunchArguments::parse(arguments, u"dedezuvezi"_s);
+    QCOMPARE(parsed.relaunch, relaunch);
+    QCOMPARE(parsed.probeCaret, probeCaret);
+    QCOMPARE(parsed.callbackUrl.has_value(), !url.isEmpty());
+    if (parsed.callbackUrl)
+        QCOMPARE(parsed.callbackUrl->toString(), url);
+}
+
+void TestAppDelegate::startsEveryServiceInOrder()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.build();
+
+    QCOMPARE(shell.launch(), AppDelegate::Launch::Continued);
+    QCOMPARE(shell.log, everyStep);
+    QCOMPARE(shell.instances.calls, QStringList {u"others"_s});
+    QVERIFY(shell.delegate->hasHotKey());
+    QCOMPARE(shell.quits, 0);
+}
+
+void TestAppDelegate::secondCopyHandsOverAndQuits_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("opened again") << QStringList()
+                                  << QStringList {u"others"_s, u"activate "_s + oldest, u"reopen "_s + oldest,
+                                                  u"withdraw"_s};
+    QTest::newRow("sign-in callback") << QStringList {u"dedezuvezi://connect?token=t"_s}
+                                      << QStringList {u"others"_s,
+                                                      u"openUrl "_s + oldest + u" dedezuvezi://connect?token=t"_s,
+                                                      u"activate "_s + oldest, u"withdraw"_s};
+    QTest::newRow("with the probe flag") << QStringList {
+        u"--probe-caret"_s} << QStringList {u"others"_s, u"activate "_s + oldest, u"reopen "_s + oldest, u"withdraw"_s};
+}
+
+void TestAppDelegate::secondCopyHandsOverAndQuits()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, calls);
+
+    Shell shell;
+    shell.instances.running = {oldest, older};
+    shell.build();
+
+    QCOMPARE(shell.launch(arguments), AppDelegate::Launch::HandedOver);
+    QCOMPARE(shell.instances.calls, calls);
+    QCOMPARE(shell.quits, 1);
+    // Nothing after the first step: no fonts, services, shortcut or window.
+    QCOMPARE(shell.log, QStringList());
+    QVERIFY(shell.callbackUrls.isEmpty());
+    shell.clock.advance(1s);
+    QVERIFY(!shell.anyWindowShown());
+}
+
+void TestAppDelegate::relaunchReplacesTheRunningInstances()
+{
+    Shell shell;
+    shell.instances.running = {oldest, older};
+    shell.seedConfiguredUser();
+    shell.build();
+
+    QCOMPARE(shell.launch({u"--relaunch"_s}), AppDelegate::Launch::Continued);
+    QCOMPARE(shell.instances.calls, (QStringList {u"others"_s, u"terminate "_s + oldest, u"terminate "_s + older}));
+    QCOMPARE(shell.log, everyStep);
+    QCOMPARE(shell.quits, 0);
+}
+
+void TestAppDelegate::caretProbe_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<std::optional<DefaultsValue>>("stored");
+    QTest::addColumn<bool>("probes");
+
+    const auto none = std::optional<DefaultsValue>();
+    QTest::newRow("neither") << QStringList() << none << false;
+    QTest::newRow("argument") << QStringList {u"--probe-caret"_s} << none << true;
+    QTest::newRow("stored true") << QStringList() << std::optional(DefaultsValue(true)) << true;
+    QTest::newRow("stored false") << QStringList() << std::optional(DefaultsValue(false)) << false;
+    // Read as a Boolean, like every other flag of the user defaults.
+    QTest::newRow("stored \"YES\"") << QStringList() << std::optional(DefaultsValue(u"YES"_s)) << true;
+    QTest::newRow("stored 0") << QStringList() << std::optional(DefaultsValue(qint64(0))) << false;
+    QTest::newRow("argument over stored false")
+        << QStringList {u"--probe-caret"_s} << std::optional(DefaultsValue(false)) << true;
+}
+
+void TestAppDelegate::caretProbe()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(std::optional<DefaultsValue>, stored);
+    QFETCH(bool, probes);
+
+    Shell shell;
+    if (stored)
+        shell.defaults.set(AppDelegate::probeCaretKey, *stored);
+    shell.build();
+    shell.defaults.reads.clear();
+    shell.launch(arguments);
+
+    QCOMPARE(shell.log.contains(u"probe"_s), probes);
+    if (probes)
+        QCOMPARE(shell.log.indexOf(u"probe"_s), shell.log.indexOf(u"fonts"_s) + 1);
+    // With the argument the stored flag is not even read.
+    QCOMPARE(shell.defaults.reads.contains(AppDelegate::probeCaretKey), !arguments.contains(u"--probe-caret"_s));
+}
+
+void TestAppDelegate::requestsFromOtherInstances()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(true));
+    shell.build();
+    shell.launch();
+
+    emit shell.instances.openUrlRequested(QUrl(u"dedezuvezi://connect?token=t"_s));
+    QCOMPARE(shell.callbackUrls, QList {QUrl(u"dedezuvezi://connect?token=t"_s)});
+
+    QVERIFY(!shell.settingsWindow.isVisible());
+    emit shell.instances.reopenRequested();
+    QVERIFY(shell.settingsWindow.isVisible());
+
+    emit shell.instances.terminateRequested();
+    QCOMPARE(shell.quits, 1);
+    QVERIFY(!shell.delegate->hasHotKey());
+    QVERIFY(shell.instances.calls.endsWith(u"withdraw"_s));
+}
+
+void TestAppDelegate::firstWindowTable_data()
+{
+    QTest::addColumn<bool>("onboardingCompleted");
+    QTest::addColumn<bool>("hasMasterKey");
+    QTest::addColumn<QString>("tokenEndpoint");
+    QTest::addColumn<bool>("startHidden");
+    QTest::addColumn<FirstWindow>("window");
+
+    const QString endpoint = u"https://tokens.example/dictation-token"_s;
+    QTest::newRow("first start") << false << true << endpoint << true << FirstWindow::Onboarding;
+    QTest::newRow("first start, nothing configured") << false << false << QString() << false << FirstWindow::Onboarding;
+    QTest::newRow("no speech access, hidden") << true << false << QString() << true << FirstWindow::Settings;
+    QTest::newRow("no speech access") << true << false << QString() << false << FirstWindow::Settings;
+    QTest::newRow("master key, hidden") << true << true << QString() << true << FirstWindow::None;
+    QTest::newRow("endpoint, hidden") << true << false << endpoint << true << FirstWindow::None;
+    QTest::newRow("endpoint, shown") << true << false << endpoint << false << FirstWindow::Settings;
+    QTest::newRow("master key, shown") << true << true << QString() << false << FirstWindow::Settings;
+}
+
+void TestAppDelegate::firstWindowTable()
+{
+    QFETCH(bool, onboardingCompleted);
+    QFETCH(bool, hasMasterKey);
+    QFETCH(QString, tokenEndpoint);
+    QFETCH(bool, startHidden);
+    QFETCH(FirstWindow, window);
+
+    QCOMPARE(chooseFirstWindow(onboardingCompleted, hasMasterKey, tokenEndpoint, startHidden), window);
+}
+
+void TestAppDelegate::firstWindowAfterTheDelay_data()
+{
+    QTest::addColumn<bool>("onboardingCompleted");
+    QTest::addColumn<bool>("masterKey");
+    QTest::addColumn<bool>("startHidden");
+    QTest::addColumn<FirstWindow>("window");
+
+    QTest::newRow("onboarding") << false << true << false << FirstWindow::Onboarding;
+    QTest::newRow("settings without speech access, though hidden") << true << false << true << FirstWindow::Settings;
+    QTest::newRow("hidden") << true << true << true << FirstWindow::None;
+    QTest::newRow("settings") << true << true << false << FirstWindow::Settings;
+}
+
+void TestAppDelegate::firstWindowAfterTheDelay()
+{
+    QFETCH(bool, onboardingCompleted);
+    QFETCH(bool, masterKey);
+    QFETCH(bool, startHidden);
+    QFETCH(FirstWindow, window);
+
+    Shell shell;
+    if (onboardingCompleted)
+        shell.defaults.set(u"onboarding.completed.v1"_s, DefaultsValue(true));
+    if (masterKey)
+        shell.secrets.seed(KeychainAccount::sonioxMasterKey, "sk-master");
+    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(startHidden));
+    shell.build();
+    QCOMPARE(shell.settings->hasMasterKey(), masterKey);
+    shell.launch();
+
+    shell.clock.advance(199ms);
+    QVERIFY(!shell.anyWindowShown());
+    shell.clock.advance(1ms);
+    QCOMPARE(shell.onboardingWindow.isVisible(), window == FirstWindow::Onboarding);
+    QCOMPARE(shell.settingsWindow.isVisible(), window == FirstWindow::Settings);
+    QVERIFY(!shell.historyWindow.isVisible());
+}
+
+void TestAppDelegate::hotKeyFiresTheToggle()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.build();
+    shell.launch();
+    QCOMPARE(shell.hotKeys.fake.requests(), QStringList {u"keyCombo 49 2048"_s});
+
+    shell.hotKeys.fake.fire();
+    // The action runs from the event loop, never inside the grab's own handling.
+    QCOMPARE(shell.toggles, 0);
+    QTRY_COMPARE(shell.toggles, 1);
+}
+
+void TestAppDelegate::hotKeyFailureKeepsTheText()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.build();
+    shell.launch();
+    QCOMPARE(shell.hotKeys.fake.liveGrabs(), 1);
+
+    // The working shortcut is given up before the new one is tried, and no
+    // shortcut remains when that one is refused.
+    shell.hotKeys.fake.refuse(HotKeyGrabber::Refusal::Unavailable);
+    QSignalSpy errors(shell.settings.get(), &SettingsStore::shortcutErrorChanged);
+    ShortcutConfiguration commandSpace;
+    commandSpace.trigger = ShortcutTrigger::keyCombo(49, CarbonModifiers::Command);
+    shell.settings->setShortcut(commandSpace);
+    QCOMPARE(shell.hotKeys.fake.liveGrabs(), 0);
+    QVERIFY(!shell.delegate->hasHotKey());
+    QCOMPARE(shell.settings->shortcutError(), GlobalHotKeyError::unavailable().description());
+    QCOMPARE(errors.count(), 1);
+
+    // A lone modifier needs Accessibility, which is missing.
+    shell.hotKeys.fake.refuse(std::nullopt);
+    shell.accessibility.setTrusted(false);
+    ShortcutConfiguration rightCommand;
+    rightCommand.trigger = ShortcutTrigger::modifierKey(54);
+    shell.settings->setShortcut(rightCommand);
+    QCOMPARE(shell.settings->shortcutError(), GlobalHotKeyError::needsAccessibility().description());
+
+    // A later registration that works clears the text.
+    shell.accessibility.setTrusted(true);
+    shell.settings->setShortcut(commandSpace);
+    QVERIFY(shell.delegate->hasHotKey());
+    QCOMPARE(shell.settings->shortcutError(), QString());
+    QCOMPARE(shell.hotKeys.fake.liveGrabs(), 1);
+}
+
+void TestAppDelegate::everyShortcutAssignmentRegistersAgain()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.build();
+    shell.launch();
+
+    // The same shortcut again: released, then taken again.
+    shell.settings->setShortcut(shell.settings->shortcut());
+    QCOMPARE(shell.hotKeys.fake.requests(), (QStringList {u"keyCombo 49 2048"_s, u"keyCombo 49 2048"_s}));
+    QCOMPARE(shell.hotKeys.fake.liveGrabs(), 1);
+}
+
+void TestAppDelegate::hotKeyRetriedWhenReplacedInstancesHaveGone()
+{
+    Shell shell;
+    shell.instances.running = {oldest, older};
+    shell.seedConfiguredUser();
+    shell.build();
+    // The old instances still hold the shortcut.
+    shell.hotKeys.fake.refuse(HotKeyGrabber::Refusal::Unavailable);
+    shell.launch({u"--relaunch"_s});
+    QVERIFY(!shell.delegate->hasHotKey());
+    QVERIFY(!shell.settings->shortcutError().isEmpty());
+
+    shell.hotKeys.fake.refuse(std::nullopt);
+    shell.instances.end(oldest);
+    QVERIFY(!shell.delegate->hasHotKey());
+    shell.instances.end(older);
+    QVERIFY(shell.delegate->hasHotKey());
+    QCOMPARE(shell.settings->shortcutError(), QString());
+    QCOMPARE(shell.hotKeys.fake.requests().size(), 2);
+
+    // Without a relaunch pending, an instance leaving changes nothing.
+    shell.instances.end(older);
+    QCOMPARE(shell.hotKeys.fake.requests().size(), 2);
+}
+
+void TestAppDelegate::quitWithoutRecordingIsImmediate_data()
+{
+    QTest::addColumn<MeetingRecorder::Phase>("phase");
+
+    QTest::newRow("idle") << MeetingRecorder::Phase(MeetingRecorder::Phase::Idle);
+    QTest::newRow("failed") << MeetingRecorder::Phase::failed(u"No microphone"_s);
+}
+
+void TestAppDelegate::quitWithoutRecordingIsImmediate()
+{
+    QFETCH(MeetingRecorder::Phase, phase);
+
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.build();
+    shell.launch();
+    shell.recorder.enter(phase);
+    // A dictation in progress does not hold quitting back either: the delegate
+    // does not even ask.
+    shell.delegate->requestTerminate();
+    QCOMPARE(shell.quits, 1);
+    QVERIFY(shell.recorder.calls.isEmpty());
+    QVERIFY(!shell.delegate->hasHotKey());
+}
+
+void TestAppDelegate::quitWaitsForTheRecording()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.build();
+    shell.launch();
+    shell.recorder.enter(MeetingRecorder::Phase::Recording);
+    QSignalSpy terminating(shell.delegate.get(), &AppDelegate::terminating);
+
+    shell.delegate->requestTerminate();
+    QCOMPARE(shell.recorder.calls, QStringList {u"stop"_s});
+    QCOMPARE(shell.quits, 0);
+    QVERIFY(shell.delegate->hasHotKey());
+
+    shell.recorder.finishStop();
+    QTRY_COMPARE(shell.quits, 1);
+    QCOMPARE(terminating.count(), 1);
+    QCOMPARE(shell.recorder.phase(), MeetingRecorder::Phase(MeetingRecorder::Phase::Idle));
+}
+
+void TestAppDelegate::repeatedQuitRequestsStopTheRecordingOnce()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.build();
+    shell.launch();
+    shell.recorder.enter(MeetingRecorder::Phase::Starting);
+
+    // The menu, the session's signal and another instance, while the stop runs.
+    shell.delegate->requestTerminate();
+    shell.delegate->requestTerminate();
+    emit shell.instances.terminateRequested();
+    QCOMPARE(shell.recorder.calls, QStringList {u"stop"_s});
+
+    shell.recorder.finishStop();
+    QTRY_COMPARE(shell.quits, 1);
+    shell.delegate->requestTerminate();
+    QCOMPARE(shell.quits, 1);
+    QCOMPARE(shell.recorder.calls, QStringList {u"stop"_s});
+}
+
+void TestAppDelegate::menuWindows()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(true));
+    auto* feed = new FakeSoftwareUpdater;
+    shell.updater.setController(std::unique_ptr<SoftwareUpdater>(feed));
+    shell.build();
+    shell.launch();
+
+    shell.delegate->showMeetingsSettings();
+    QCOMPARE(shell.router.tab(), SettingsTab::Meetings);
+    QVERIFY(shell.settingsWindow.isVisible());
+
+    // "Settings" leaves the tab as it is.
+    shell.settingsWindow.hide();
+    shell.delegate->showSettingsWindow();
+    QCOMPARE(shell.router.tab(), SettingsTab::Meetings);
+    QVERIFY(shell.settingsWindow.isVisible());
+
+    shell.delegate->checkForUpdates();
+    QCOMPARE(shell.router.tab(), SettingsTab::Account);
+    QCOMPARE(shell.updater.check(), UpdateCheck(UpdateCheck::Checking));
+    QCOMPARE(feed->backgroundChecks, 1);
+
+    // History drops what the retention no longer keeps before it shows.
+    HistoryEntry stale;
+    stale.id = QUuid::createUuid();
+    stale.createdAt = ReferenceDate::secondsTo(shell.clock.now().addDays(-10));
+    stale.text = u"old"_s;
+    stale.mode = u"clean"_s;
+    shell.history->setEntries({stale});
+    shell.retention = HistoryRetention::SevenDays;
+    shell.delegate->showHistoryWindow();
+    QVERIFY(shell.historyWindow.isVisible());
+    QVERIFY(shell.history->entries().isEmpty());
+
+    shell.delegate->showOnboardingWindow();
+    QVERIFY(shell.onboardingWindow.isVisible());
+}
+
+void TestAppDelegate::relauncherStartsTheProgramThenQuits()
+{
+    int terminations = 0;
+    const auto terminate = [&terminations] {
+        ++terminations;
+    };
+
+    QVERIFY(!AppRelauncher::restart(terminate, u"/nonexistent/tamso-rorev"_s));
+    QCOMPARE(terminations, 0);
+
+    QVERIFY(AppRelauncher::restart(terminate, u"/bin/true"_s));
+    QCOMPARE(terminations, 1);
+}
+
+QTEST_MAIN(TestAppDelegate)
+#include "TestAppDelegate.moc"
