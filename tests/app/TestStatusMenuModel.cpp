@@ -211,6 +211,9 @@ void TestStatusMenuModel::recordDecidesWhenItRuns()
     menu.recorder.enter(whenRun);
     QTRY_COMPARE(menu.recorder.calls, QStringList {call});
     QVERIFY(menu.calls.isEmpty());
+    // Let a stop end, so that nothing waits on the recorder when it goes.
+    menu.recorder.finishStop();
+    QTRY_VERIFY(!menu.recorder.phase().isBusy());
 }
 
 void TestStatusMenuModel::presenterMirrorsTheModel()
