@@ -48,11 +48,13 @@ QString newIdentifier()
 
 // Storing may fail; the identifier is used all the same, and a later call makes
 // another while nothing is stored.
-void store(KeychainStore& keychain, const QString& identifier)
+bool store(KeychainStore& keychain, const QString& identifier)
 {
     try {
         keychain.set(identifier, KeychainAccount::installationId);
+        return true;
     } catch (const KeychainError&) {
+        return false;
     }
 }
 
@@ -76,8 +78,10 @@ QString TamsoInstallationIdentity::identifier(KeychainStore& keychain)
     if (legacy.failed)
         return newIdentifier();
     if (legacy.identifier) {
-        store(keychain, *legacy.identifier);
-        keychain.remove(KeychainAccount::legacyInstallationId);
+        // The old item goes only once the new one holds the identifier; otherwise the
+        // next call moves it again rather than making a new identity.
+        if (store(keychain, *legacy.identifier))
+            keychain.remove(KeychainAccount::legacyInstallationId);
         return *legacy.identifier;
     }
 

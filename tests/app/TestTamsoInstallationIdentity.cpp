@@ -61,6 +61,7 @@ private slots:
     void identifier_data();
     void identifier();
     void failingStoreStillGivesAnIdentifier();
+    void legacyIdentifierSurvivesAFailedMove();
 };
 
 void TestTamsoInstallationIdentity::identifier_data()
@@ -150,6 +151,23 @@ void TestTamsoInstallationIdentity::failingStoreStillGivesAnIdentifier()
     QVERIFY(second != first);
     QCOMPARE(secrets.item(KeychainAccount::installationId), Item(second.toUtf8()));
     QCOMPARE(TamsoInstallationIdentity::identifier(keychain), second);
+}
+
+void TestTamsoInstallationIdentity::legacyIdentifierSurvivesAFailedMove()
+{
+    FakeSecretStore secrets;
+    secrets.seed(KeychainAccount::legacyInstallationId, legacyUpper);
+    secrets.failWith(FakeSecretStore::Operation::Store, {SecretStatus::InteractionNotAllowed, {}});
+    KeychainStore keychain(secrets);
+
+    // The identity is the old one either way, and is not lost while the keychain refuses.
+    QCOMPARE(TamsoInstallationIdentity::identifier(keychain), legacyLower);
+    QCOMPARE(secrets.item(KeychainAccount::legacyInstallationId), Item(legacyUpper));
+
+    secrets.clearFailure(FakeSecretStore::Operation::Store);
+    QCOMPARE(TamsoInstallationIdentity::identifier(keychain), legacyLower);
+    QCOMPARE(secrets.item(KeychainAccount::installationId), Item(legacyLower.toUtf8()));
+    QCOMPARE(secrets.item(KeychainAccount::legacyInstallationId), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestTamsoInstallationIdentity)

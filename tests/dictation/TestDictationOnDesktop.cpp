@@ -1,19 +1,20 @@
-// Whole dictations on the test desktop: speech written into the sound server's
-// input, our capture, the realtime client on "speech-io" and a loopback speech
-// service, credentials minted over HTTPS, and the words typed with XTest into
-// the test target app in another process. Sounds, haptics, the panel and the
-// glow are the only stand-ins.
+// Whole dictations on the test desktop: Alt+Space pressed through XTest and
+// caught by the global hot key, speech written into the sound server's input,
+// our capture, the realtime client on "speech-io" and a loopback speech service,
+// credentials minted over HTTPS, and the words typed with XTest into the test
+// target app in another process. Sounds, haptics, the panel and the glow are the
+// only stand-ins.
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
 #include "PulseTesting.h"
-#include "StartedTask.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
 #include "app/HistoryStore.h"
 #include "app/KeychainStore.h"
 #include "app/SettingsStore.h"
 #include "dictation/DictationController.h"
+#include "dictation/GlobalHotKey.h"
 #include "dictation/MusicDucking.h"
 #include "dictation/ProductSound.h"
 #include "dictation/SonioxDictationPipeline.h"
@@ -32,6 +33,7 @@
 #include "platform/linux/PulseAudioCaptureBackend.h"
 #include "platform/linux/PulseAudioSourceDirectory.h"
 #include "platform/linux/PulseConnection.h"
+#include "platform/linux/X11HotKeyGrabber.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <cmath>
 #include <numbers>
 
@@ -105,10 +109,18 @@ private:
     // Everything one dictation needs, made afresh for each.
     struct Application;
 
+    // The user presses Alt+Space, on a connection of its own.
+    void pressShortcut();
+    // Until the dictation has gone through `passed` and now rests in `now`.
+    bool waitForStatus(const QList<DictationStatus>& seen, DictationStatus::Kind passed, DictationStatus::Kind now);
+
     std::unique_ptr<AtspiFocusedElement> m_focus;
     std::unique_ptr<X11InsertionStack> m_x11;
+    std::unique_ptr<X11HotKeyGrabber> m_grabber;
+    std::unique_ptr<X11Display> m_keyboard;
     TargetApp m_target;
     std::unique_ptr<Application> m_app;
+    std::unique_ptr<GlobalHotKey> m_hotKey;
 };
 
 struct TestDictationOnDesktop::Application
@@ -202,6 +214,9 @@ void TestDictationOnDesktop::initTestCase()
     m_focus = std::make_unique<AtspiFocusedElement>();
     m_x11 = std::make_unique<X11InsertionStack>(*m_focus);
     QVERIFY2(m_x11->trust.isProcessTrusted(), "no X display with XTEST: run inside scripts/test-env");
+    m_grabber = std::make_unique<X11HotKeyGrabber>(m_x11->display.get());
+    m_keyboard = X11Display::open();
+    QVERIFY(m_keyboard);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
     QVERIFY(m_target.start(environment));
@@ -228,12 +243,41 @@ void TestDictationOnDesktop::init()
     m_app->speechService.answerAfterAudio(bytesPerSecond / 2, {tokens({{u"Hello"_s, false}, {u" wor"_s, false}})});
     m_app->speechService.answerAfterAudio(bytesPerSecond * 3 / 2,
                                           {tokens({{u"Hello"_s, true}, {u" world"_s, true}, {u" again"_s, false}})});
+    // The default shortcut, Alt+Space, toggles the dictation.
+    m_hotKey = std::make_unique<GlobalHotKey>(
+        *m_grabber, [] { return true; }, ShortcutConfiguration(), [this] { m_app->controller.toggle(); });
 }
 
 void TestDictationOnDesktop::cleanup()
 {
+    m_hotKey.reset();
     m_app.reset();
     PulseTesting::drainInputPipe();
+}
+
+void TestDictationOnDesktop::pressShortcut()
+{
+    Display* x = m_keyboard->handle();
+    const auto key = [x](const char* name, bool down) {
+        XTestFakeKeyEvent(x, XKeysymToKeycode(x, XStringToKeysym(name)), down, CurrentTime);
+    };
+    key("Alt_L", true);
+    key("space", true);
+    key("space", false);
+    key("Alt_L", false);
+    XSync(x, False);
+}
+
+bool TestDictationOnDesktop::waitForStatus(const QList<DictationStatus>& seen, DictationStatus::Kind passed,
+                                           DictationStatus::Kind now)
+{
+    return TargetApp::waitUntil(
+        [&] {
+            return m_app->controller.status().kind() == now
+                   && std::any_of(seen.begin(), seen.end(),
+                                  [&](const DictationStatus& status) { return status.kind() == passed; });
+        },
+        20s);
 }
 
 void TestDictationOnDesktop::dictation_data()
@@ -262,9 +306,12 @@ void TestDictationOnDesktop::dictation()
     app.settings.setAutoInsert(autoInsert);
     app.speechService.answer(LoopbackRealtimeServer::Moment::EndOfAudio, lastAnswers);
 
-    const auto started = startTask(app.controller.toggle());
-    QVERIFY(TargetApp::waitUntil([&] { return started->finished; }, 20s));
-    QCOMPARE(app.controller.status(), DictationStatus(DictationStatus::Listening));
+    QList<DictationStatus> statuses;
+    connect(&app.controller, &DictationController::statusChanged, this,
+            [&] { statuses.append(app.controller.status()); });
+
+    pressShortcut();
+    QVERIFY(waitForStatus(statuses, DictationStatus::Preparing, DictationStatus::Listening));
 
     // The user speaks, at the pace of speech, while the words come back.
     const QByteArray speech = speechLikePcm(2500);
@@ -280,10 +327,8 @@ void TestDictationOnDesktop::dictation()
     QVERIFY(TargetApp::waitUntil([&] { return app.controller.overlay().finalText() == u"Hello world "_s; }, 10s));
 
     const qint64 wordsBefore = app.settings.usageWords();
-    const auto stopped = startTask(app.controller.toggle());
-    QVERIFY(TargetApp::waitUntil([&] { return stopped->finished; }, 20s));
-
-    QCOMPARE(app.controller.status(), DictationStatus(DictationStatus::Idle));
+    pressShortcut();
+    QVERIFY(waitForStatus(statuses, DictationStatus::Finishing, DictationStatus::Idle));
     QCOMPARE(m_target.settledText(u"line"_s, 500ms), typed);
     QVERIFY(TargetApp::waitUntil(
         [&] {

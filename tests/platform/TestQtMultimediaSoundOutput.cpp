@@ -4,11 +4,14 @@
 #include "platform/linux/QtMultimediaSoundOutput.h"
 #include "platform/linux/QtScheduler.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -119,6 +122,20 @@ void TestQtMultimediaSoundOutput::soundsReachTheOutput()
     QTRY_VERIFY_WITH_TIMEOUT(monitor.peak() > 0.2f, timeout);
 }
 
-QTEST_GUILESS_MAIN(TestQtMultimediaSoundOutput)
+int main(int argc, char* argv[])
+{
+    int result = 0;
+    {
+        QCoreApplication app(argc, argv);
+        TestQtMultimediaSoundOutput test;
+        QTEST_SET_MAIN_SOURCE_PATH
+        result = QTest::qExec(&test, argc, argv);
+    }
+    // Qt Multimedia 6.4 stops its PulseAudio mainloop from an exit-time destructor,
+    // which now and then aborts inside libpulse while the mainloop thread is still
+    // dispatching. Everything of ours is gone by now: leave without running it.
+    std::fflush(nullptr);
+    std::_Exit(result);
+}
 
 #include "TestQtMultimediaSoundOutput.moc"

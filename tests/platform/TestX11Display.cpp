@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +21,7 @@ private slots:
     void protocolErrorsAreRecordedPerConnection();
     void eventsReachListenersAfterSync();
     void lostServerIsSurvived();
+    void xinput2SelectionsAreCountedPerType();
 };
 
 void TestX11Display::noServerGivesNoDisplay()
@@ -87,6 +90,49 @@ void TestX11Display::lostServerIsSurvived()
     display->dispatchPending();
     QTest::qWait(50);
     QCOMPARE(lost.size(), 1);
+}
+
+void TestX11Display::xinput2SelectionsAreCountedPerType()
+{
+    // Keys are pressed: an Xvfb of the test's own.
+    PrivateXServer server;
+    QVERIFY(server.start());
+    auto display = X11Display::open(server.name());
+    auto injector = X11Display::open(server.name());
+    QVERIFY(display && injector);
+    const std::optional<int> opcode = display->xinput2Opcode();
+    QVERIFY(opcode);
+
+    // The raw events of each key, with their data fetched for the listener.
+    QList<std::pair<int, int>> received;
+    connect(display.get(), &X11Display::event, this, [&](const XEvent* event) {
+        const XGenericEventCookie& cookie = event->xcookie;
+        if (event->type == GenericEvent && cookie.extension == *opcode && cookie.data) {
+            received.append({cookie.evtype, static_cast<const XIRawEvent*>(cookie.data)->detail});
+        }
+    });
+    const auto typeA = [&] {
+        received.clear();
+        XTestFakeKeyEvent(injector->handle(), 38, True, CurrentTime);
+        XTestFakeKeyEvent(injector->handle(), 38, False, CurrentTime);
+        QVERIFY(!injector->sync());
+        display->sync();
+    };
+
+    // Two users of the presses, one of the releases.
+    QVERIFY(display->selectRootXInput2Events({XI_RawKeyPress, XI_RawKeyRelease}));
+    QVERIFY(display->selectRootXInput2Events({XI_RawKeyPress}));
+    typeA();
+    QCOMPARE(received, (QList<std::pair<int, int>> {{XI_RawKeyPress, 38}, {XI_RawKeyRelease, 38}}));
+
+    // The first user leaves; the second still gets its presses.
+    display->deselectRootXInput2Events({XI_RawKeyPress, XI_RawKeyRelease});
+    typeA();
+    QCOMPARE(received, (QList<std::pair<int, int>> {{XI_RawKeyPress, 38}}));
+
+    display->deselectRootXInput2Events({XI_RawKeyPress});
+    typeA();
+    QCOMPARE(received, (QList<std::pair<int, int>> {}));
 }
 
 QTEST_GUILESS_MAIN(TestX11Display)

@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <vector>
 
 namespace {
 
@@ -122,7 +124,13 @@ void X11Display::dispatchPending()
     while (!m_lost && XPending(m_display) > 0) {
         XEvent xevent;
         XNextEvent(m_display, &xevent);
+        // An extension event's data can be fetched once only, so it is done here for
+        // every listener.
+        const bool hasData = XGetEventData(m_display, &xevent.xcookie);
         emit event(&xevent);
+        if (hasData) {
+            XFreeEventData(m_display, &xevent.xcookie);
+        }
     }
     m_dispatching = false;
 }
@@ -141,4 +149,69 @@ void X11Display::markLost()
     m_notifier->setEnabled(false);
     // We are inside an Xlib call here: listeners hear of it once that call has returned.
     QMetaObject::invokeMethod(this, &X11Display::connectionLost, Qt::QueuedConnection);
+}
+
+std::optional<int> X11Display::xinput2Opcode()
+{
+    if (!m_xinput2Queried) {
+        m_xinput2Queried = true;
+        int opcode = 0;
+        int eventBase = 0;
+        int errorBase = 0;
+        if (!m_lost && XQueryExtension(m_display, "XInputExtension", &opcode, &eventBase, &errorBase)) {
+            // The server answers with the version both sides speak, which may be older.
+            int major = 2;
+            int minor = 2;
+            if (XIQueryVersion(m_display, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 2))) {
+                m_xinput2Opcode = opcode;
+            }
+        }
+        // Round trips leave what else the server sent in Xlib's queue.
+        QMetaObject::invokeMethod(this, &X11Display::dispatchPending, Qt::QueuedConnection);
+    }
+    return m_xinput2Opcode;
+}
+
+bool X11Display::selectRootXInput2Events(std::initializer_list<int> types)
+{
+    if (!xinput2Opcode()) {
+        return false;
+    }
+    for (const int type : types) {
+        ++m_rootXInput2Selections[type];
+    }
+    applyRootXInput2Selection();
+    return true;
+}
+
+void X11Display::deselectRootXInput2Events(std::initializer_list<int> types)
+{
+    if (!xinput2Opcode()) {
+        return;
+    }
+    for (const int type : types) {
+        const auto found = m_rootXInput2Selections.find(type);
+        if (found != m_rootXInput2Selections.end() && --*found == 0) {
+            m_rootXInput2Selections.erase(found);
+        }
+    }
+    applyRootXInput2Selection();
+}
+
+void X11Display::applyRootXInput2Selection()
+{
+    if (m_lost) {
+        return;
+    }
+    // A selection replaces the connection's previous one for the window and devices, so
+    // it is always the union of what every user asked for.
+    std::vector<unsigned char> mask(XIMaskLen(XI_LASTEVENT), 0);
+    for (auto it = m_rootXInput2Selections.cbegin(); it != m_rootXInput2Selections.cend(); ++it) {
+        XISetMask(mask.data(), it.key());
+    }
+    XIEventMask selection {XIAllMasterDevices, int(mask.size()), mask.data()};
+    XISelectEvents(m_display, DefaultRootWindow(m_display), &selection, 1);
+    // In effect once we return, also for input other clients make right after.
+    XSync(m_display, False);
+    QMetaObject::invokeMethod(this, &X11Display::dispatchPending, Qt::QueuedConnection);
 }

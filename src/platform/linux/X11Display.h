@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -22,6 +24,7 @@ class QSocketNotifier;
 //
 // Events are read through a socket notifier on the thread that opened the display and
 // handed to every listener of `event`; `sync()` drains what it leaves in Xlib's queue.
+// Events of extensions (XInput 2) arrive with their data already fetched.
 class X11Display : public QObject
 {
     Q_OBJECT
@@ -53,6 +56,16 @@ public:
     // Reads and dispatches every event already received.
     void dispatchPending();
 
+    // The major opcode of XInput 2.2, announced to the server on first use; null when the
+    // server has no XInput 2.2 (raw events that reach us during grabs need 2.1 or later).
+    std::optional<int> xinput2Opcode();
+    // Adds XInput 2 event types (XI_RawKeyPress, …) of the master devices to those this
+    // connection selects on the root window, or takes them away again; in effect when the
+    // call returns. Selections are counted per type, so each user takes away only what it
+    // added. False without XInput 2.
+    bool selectRootXInput2Events(std::initializer_list<int> types);
+    void deselectRootXInput2Events(std::initializer_list<int> types);
+
 signals:
     // Every event of this connection, in the order the server sent them. Listeners
     // filter by type and window; the pointer is valid during the emission only.
@@ -62,6 +75,7 @@ signals:
 private:
     explicit X11Display(Display* display);
     void markLost();
+    void applyRootXInput2Selection();
     // libX11's exit handler: called instead of exit() when the server goes away.
     static void onConnectionLost(Display* display, void* self);
 
@@ -69,4 +83,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     bool m_lost = false;
     bool m_dispatching = false;
+    bool m_xinput2Queried = false;
+    std::optional<int> m_xinput2Opcode;
+    QHash<int, int> m_rootXInput2Selections; // event type → number of users
 };

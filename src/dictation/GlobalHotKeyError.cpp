@@ -1,0 +1,24 @@
+#include "dictation/GlobalHotKeyError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString describe(GlobalHotKeyError::Kind kind)
+{
+    switch (kind) {
+    case GlobalHotKeyError::Kind::Unavailable:
+        return u"This shortcut is already used by macOS or another app. Choose another one."_s;
+    case GlobalHotKeyError::Kind::NeedsAccessibility:
+        return u"A single key or a mouse button as the shortcut needs Accessibility access. Allow it, then set the shortcut again."_s;
+    }
+    return {};
+}
+
+} // namespace
+
+GlobalHotKeyError::GlobalHotKeyError(Kind kind)
+    : TamsoError(describe(kind))
+    , m_kind(kind)
+{
+}
