@@ -115,14 +115,26 @@ public:
     }
 
     bool overAccessibility = true;
+    // Time spent waiting for the accessibility bus since the last reset.
+    Clocked::duration waited {};
 
     std::optional<AccessibleElement> focusedElement(qint32 processId) override
     {
-        return overAccessibility ? m_accessibility.focusedElement(processId) : std::nullopt;
+        if (!overAccessibility)
+            return std::nullopt;
+        const auto start = Clocked::now();
+        auto element = m_accessibility.focusedElement(processId);
+        waited += Clocked::now() - start;
+        return element;
     }
     TextSelectionState selectionState(const AccessibleElement& element) override
     {
-        return overAccessibility ? m_accessibility.selectionState(element) : TextSelectionState::unknown;
+        if (!overAccessibility)
+            return TextSelectionState::unknown;
+        const auto start = Clocked::now();
+        const TextSelectionState state = m_accessibility.selectionState(element);
+        waited += Clocked::now() - start;
+        return state;
     }
 
 private:
@@ -362,6 +374,7 @@ int main(int argc, char* argv[])
 
     // (b) From the speech service's result to the key synthesizer.
     int word = 0;
+    std::vector<double> accessibilityWaits;
     const auto wordLatency = [&]() -> std::optional<std::vector<double>> {
         std::vector<double> latency;
         for (int sample = -warmUp; sample < samples; ++sample, ++word) {
@@ -374,6 +387,7 @@ int main(int argc, char* argv[])
             std::atomic<bool> isSent = false;
             const std::size_t before = keys.asked.size();
             const int typedBefore = keys.typed;
+            focus.waited = {};
             services.later([&, message] {
                 sent = Clocked::now();
                 services.speech->sendText(message);
@@ -384,8 +398,11 @@ int main(int argc, char* argv[])
                 out << "word " << word << " was not typed\n";
                 return std::nullopt;
             }
-            if (sample >= 0 && keys.asked.size() > before)
+            if (sample >= 0 && keys.asked.size() > before) {
                 latency.push_back(millisecondsBetween(sent, keys.asked[before]));
+                if (focus.overAccessibility)
+                    accessibilityWaits.push_back(std::chrono::duration<double, std::milli>(focus.waited).count());
+            }
         }
         return latency;
     };
@@ -395,10 +412,13 @@ int main(int argc, char* argv[])
     if (!withoutAccessibility)
         return 1;
     controller.cancel();
+    // The observer's records go before the services do.
+    services.onThread([&] { services.speech->setFrameObserver({}); });
 
     out << "Dictation pipeline latency\n";
     report("(a) capture thread -> speech service frame", audioLatency);
     report("(b) result message -> key synthesizer, focused field over AT-SPI", *overAccessibility);
+    report("    of which waiting for AT-SPI answers", accessibilityWaits);
     report("(b) result message -> key synthesizer, no accessibility bus", *withoutAccessibility);
     return 0;
 }
