@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <QStringView>
+
+// The round flags' bitmaps: each flag's SVG drawn once per country and whole
+// point size, at four pixels per point, and kept for the life of the cache
+// (the shared one lives as long as the process). Main thread only.
+class FlagImageCache
+{
+public:
+    // Larger sizes are drawn at this many pixels a side and scaled by the view.
+    static constexpr int maximumPixelSize = 1024;
+
+    // `resourceFolder` holds the "Flags" folder, one "<code>.svg" per country.
+    explicit FlagImageCache(QString resourceFolder);
+    FlagImageCache(const FlagImageCache&) = delete;
+    FlagImageCache& operator=(const FlagImageCache&) = delete;
+
+    // The instance the composition root registered.
+    static FlagImageCache& shared();
+    static void setShared(FlagImageCache* cache);
+
+    // The flag of `countryCode` (any case) drawn for `displaySize` points, with
+    // its device pixel ratio set so that it measures that many points. A null
+    // image when the file is missing or unreadable; that is not remembered, so
+    // the next call looks again. Sizes that are not a positive number are drawn
+    // at one pixel.
+    QImage image(QStringView countryCode, double displaySize);
+
+private:
+    QString m_resourceFolder;
+    QHash<QString, QImage> m_images;
+};

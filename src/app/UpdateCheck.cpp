@@ -1,0 +1,39 @@
+#include "app/UpdateCheck.h"
+
+#include "app/UpdateTexts.h"
+
+UpdateCheck::UpdateCheck(Kind kind, QString version)
+    : m_kind(kind)
+    , m_version(std::move(version))
+{
+}
+
+UpdateCheck UpdateCheck::newerThanPublished(QString latest)
+{
+    return {NewerThanPublished, std::move(latest)};
+}
+
+UpdateCheck UpdateCheck::available(QString version)
+{
+    return {Available, std::move(version)};
+}
+
+QString UpdateCheck::settingsLine() const
+{
+    switch (m_kind) {
+    case NewerThanPublished:
+        return UpdateTexts::newerThanPublished.toString().arg(m_version);
+    case Available:
+        return UpdateTexts::available.toString().arg(m_version);
+    case Idle:
+        return UpdateTexts::idle.toString();
+    case Checking:
+        return UpdateTexts::checking.toString();
+    case UpToDate:
+        return UpdateTexts::upToDate.toString();
+    case Failed:
+        return UpdateTexts::failed.toString();
+    }
+    Q_UNREACHABLE();
+    return {};
+}

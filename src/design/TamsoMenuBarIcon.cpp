@@ -1,0 +1,55 @@
+#include "design/TamsoMenuBarIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array<qreal, 5> activeHeights {5, 10, 14, 9, 4};
+constexpr std::array<qreal, 5> idleHeights {4, 7, 10, 6, 3};
+constexpr qreal lineWidth = 1.6;
+constexpr qreal largestRatio = 16;
+
+} // namespace
+
+QImage TamsoMenuBarIcon::image(bool active, qreal devicePixelRatio, const QColor& ink)
+{
+    if (!std::isfinite(devicePixelRatio) || devicePixelRatio <= 0)
+        devicePixelRatio = 1;
+    devicePixelRatio = std::min(devicePixelRatio, largestRatio);
+
+    const int pixels = int(std::ceil(side * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+
+    QPainterPath bars;
+    const auto& heights = active ? activeHeights : idleHeights;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        const qreal x = 3 + 3 * qreal(i);
+        bars.moveTo(x, 9 - heights[i] / 2);
+        bars.lineTo(x, 9 + heights[i] / 2);
+    }
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Designed with y upwards.
+    painter.translate(0, side);
+    painter.scale(1, -1);
+    painter.setPen(QPen(ink, lineWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(bars);
+    return image;
+}
+
+QIcon TamsoMenuBarIcon::icon(bool active, const QColor& ink)
+{
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(image(active, 1, ink)));
+    icon.addPixmap(QPixmap::fromImage(image(active, 2, ink)));
+    icon.setIsMask(true);
+    return icon;
+}
