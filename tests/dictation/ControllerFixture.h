@@ -177,7 +177,6 @@ struct ControllerFixture : InsertionFixture
     FakeHaptics haptics;
     TargetApplicationTracker tracker {windows};
     CaretGlowController glow {settings};
-    NotchPanelController* panel = nullptr;
     DictationController controller {{
         .settings = settings,
         .history = history,
@@ -193,10 +192,6 @@ struct ControllerFixture : InsertionFixture
         .clock = clock,
         .scheduler = clock,
         .makePanel =
-            [this](OverlayModel& model) {
-                auto made = std::make_unique<NotchPanelController>(model, clock, clock);
-                panel = made.get();
-                return made;
-            },
+            [this](OverlayModel& model) { return std::make_unique<NotchPanelController>(model, clock, clock); },
     }};
 };

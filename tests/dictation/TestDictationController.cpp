@@ -733,10 +733,14 @@ void TestDictationController::cancelWhileIdle()
 {
     ControllerFixture f;
     f.controller.overlay().setFinalText(u"left over"_s);
+    f.advance(1s);
     f.controller.cancel();
+    f.run();
 
     QCOMPARE(f.controller.status(), DictationStatus(DictationStatus::Idle));
-    QCOMPARE(f.panel->requests(), QList<NotchPanelController::Request>({{NotchPanelController::Request::Hide, 0ms}}));
+    // Withdrawn at once.
+    QVERIFY(!f.controller.overlay().isShowing());
+    QCOMPARE(f.controller.overlay().revealStart(), f.clock.now());
     f.advance(249ms);
     QCOMPARE(f.controller.overlay().finalText(), u"left over"_s);
     f.advance(1ms);
