@@ -3,6 +3,8 @@
 #include <QList>
 #include <QTextBoundaryFinder>
 
+#include <utility>
+
 namespace {
 
 // Offsets (UTF-16) of every extended grapheme cluster boundary, 0 and the end
@@ -211,4 +213,10 @@ DurableTranscriptBuffer::CommitBoundary DurableTranscriptBuffer::localCommitBoun
     // unfinished word stays open unless it runs past the limit.
     const qsizetype position = characters - afterLastSpace <= mutableLimit ? afterLastSpace : characters - mutableLimit;
     return {position, bounds[position]};
+}
+
+const QString& DurableTranscriptBuffer::close()
+{
+    m_committedText += std::exchange(m_mutableText, QString());
+    return m_committedText;
 }

@@ -31,6 +31,9 @@ public:
     // `finalText` is the whole final text of the session so far, `partialText`
     // the current live text. Call once per result, in arrival order.
     DurableTranscriptSnapshot update(const QString& finalText, const QString& partialText);
+    // Ends the transcript: the mutable tail joins the committed text, which is
+    // returned. What the service confirmed so far is kept.
+    const QString& close();
 
     const QString& committedText() const { return m_committedText; }
     const QString& mutableText() const { return m_mutableText; }

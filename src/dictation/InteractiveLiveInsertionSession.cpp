@@ -100,7 +100,7 @@ QCoro::Task<> InteractiveLiveInsertionSession::drainPendingText(quint64 generati
         bool typed = false;
         std::exception_ptr failure;
         try {
-            typed = co_await m_service.insertLiveAddition(addition, *process, enteredNewField, cancellation);
+            typed = co_await m_service.insertLiveAddition(addition, *process, enteredNewField, cancellation, element);
         } catch (...) {
             failure = std::current_exception();
         }

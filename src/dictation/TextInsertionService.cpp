@@ -67,7 +67,7 @@ QCoro::Task<> TextInsertionService::insert(QString text, std::optional<qint32> p
 }
 
 QCoro::Task<bool> TextInsertionService::insertLiveAddition(QString addition, qint32 processId, bool enteredNewField,
-                                                           CancellationToken cancellation)
+                                                           CancellationToken cancellation, FocusLookup focused)
 {
     if (!m_ports.trust.isProcessTrusted()) {
         throw TextInsertionError(TextInsertionError::accessibilityMissing);
@@ -79,9 +79,11 @@ QCoro::Task<bool> TextInsertionService::insertLiveAddition(QString addition, qin
 
     // A selection in the field the user is still in would be typed over: hold the
     // addition back until it is gone. In a field just entered, typing over it is wanted.
-    const std::optional<AccessibleElement> element = m_ports.focus.focusedElement(processId);
-    if (element && !enteredNewField && selectionState(*element) == TextSelectionState::hasSelection) {
-        co_return false;
+    if (!enteredNewField) {
+        const std::optional<AccessibleElement> element = focused ? *focused : m_ports.focus.focusedElement(processId);
+        if (element && selectionState(*element) == TextSelectionState::hasSelection) {
+            co_return false;
+        }
     }
 
     if (m_ports.probe.isEnabled()) {

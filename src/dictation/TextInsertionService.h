@@ -63,9 +63,12 @@ public:
     // Types `addition` into the focused field of the application of `processId`.
     // `enteredNewField` says the focused field is not the one the previous addition
     // went to. True when typed (or empty); false when held back because the same field
-    // holds a selection, which the addition would replace.
+    // holds a selection, which the addition would replace. A caller that has just
+    // looked up the focused element passes it as `focused`, saving the target a second
+    // accessibility round trip on every addition.
+    using FocusLookup = std::optional<std::optional<AccessibleElement>>; // empty: look it up here
     QCoro::Task<bool> insertLiveAddition(QString addition, qint32 processId, bool enteredNewField,
-                                         CancellationToken cancellation = {});
+                                         CancellationToken cancellation = {}, FocusLookup focused = {});
 
     // True while a paste owns the clipboard, from taking it until it is put back.
     // Nobody else writes the clipboard meanwhile.

@@ -1,3 +1,4 @@
+#include "FileTesting.h"
 #include "FileWriteCounter.h"
 #include "app/HistoryStore.h"
 #include "app/ReferenceDate.h"
@@ -125,34 +126,6 @@ QStringList texts(const QJsonArray& entries)
         result.append(entry[u"text"].toString());
     return result;
 }
-
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return mode_t(-1);
-    return info.st_mode & 07777;
-}
-
-class UmaskScope
-{
-public:
-    explicit UmaskScope(mode_t mask)
-        : m_previous(::umask(mask))
-    {
-    }
-    ~UmaskScope() { ::umask(m_previous); }
-
-private:
-    mode_t m_previous;
-};
 
 } // namespace
 
@@ -436,13 +409,13 @@ void TestHistoryStore::undecodableFileIsKeptAside()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Moved .* to .*"_s + aside));
     store->add(newEntry(u"first kept"_s, m_clock->now()));
 
-    QCOMPARE(entriesOf(m_folder), (QStringList {u"history.json"_s, aside}));
+    QCOMPARE(folderEntries(m_folder), (QStringList {u"history.json"_s, aside}));
     QCOMPARE(contentsOf(m_folder + u'/' + aside), contents);
     QCOMPARE(texts(fileArray(m_path)), QStringList {u"first kept"_s});
 
     // Moved aside once: later saves replace the new file in place.
     store->add(newEntry(u"second kept"_s, m_clock->now()));
-    QCOMPARE(entriesOf(m_folder), (QStringList {u"history.json"_s, aside}));
+    QCOMPARE(folderEntries(m_folder), (QStringList {u"history.json"_s, aside}));
     QCOMPARE(texts(fileArray(m_path)), (QStringList {u"second kept"_s, u"first kept"_s}));
 }
 
@@ -533,8 +506,8 @@ void TestHistoryStore::createsOwnerOnlyFolderAndFile()
 
     store->add(newEntry(u"private words"_s, m_clock->now()));
 
-    QCOMPARE(modeOf(m_folder), mode_t(0700));
-    QCOMPARE(modeOf(m_path), mode_t(0600));
+    QCOMPARE(fileMode(m_folder), mode_t(0700));
+    QCOMPARE(fileMode(m_path), mode_t(0600));
     QCOMPARE(fileArray(m_path).at(0)[u"text"].toString(), u"private words"_s);
 }
 

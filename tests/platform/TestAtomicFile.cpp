@@ -1,3 +1,4 @@
+#include "FileTesting.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -32,24 +33,9 @@ namespace {
 
 enum class Failure { TargetIsFolder, ParentIsFile, FileTooLarge };
 
-mode_t modeOf(const QString& path)
-{
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return mode_t(-1);
-    return info.st_mode & 07777;
-}
-
 void setMode(const QString& path, mode_t mode)
 {
     QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray contentsOf(const QString& path)
@@ -66,19 +52,6 @@ void createFile(const QString& path, const QByteArray& contents)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(contents), contents.size());
 }
-
-class UmaskScope
-{
-public:
-    explicit UmaskScope(mode_t mask)
-        : m_previous(::umask(mask))
-    {
-    }
-    ~UmaskScope() { ::umask(m_previous); }
-
-private:
-    mode_t m_previous;
-};
 
 // Writes past `limit` bytes fail with EFBIG, for root as for anyone else.
 class FileSizeLimitScope
@@ -131,10 +104,10 @@ void TestAtomicFile::createsOwnerOnlyFileAndFolders()
     }
 
     QCOMPARE(contentsOf(path), "{}\n"_ba);
-    QCOMPARE(modeOf(path), mode_t(0600));
-    QCOMPARE(modeOf(root.filePath(u"a"_s)), mode_t(0700));
-    QCOMPARE(modeOf(root.filePath(u"a/b"_s)), mode_t(0700));
-    QCOMPARE(entries(root.filePath(u"a/b"_s)), QStringList {u"defaults.json"_s});
+    QCOMPARE(fileMode(path), mode_t(0600));
+    QCOMPARE(fileMode(root.filePath(u"a"_s)), mode_t(0700));
+    QCOMPARE(fileMode(root.filePath(u"a/b"_s)), mode_t(0700));
+    QCOMPARE(folderEntries(root.filePath(u"a/b"_s)), QStringList {u"defaults.json"_s});
 }
 
 void TestAtomicFile::replacesFileAndTightensOnlyItsFolder()
@@ -153,11 +126,11 @@ void TestAtomicFile::replacesFileAndTightensOnlyItsFolder()
     AtomicFile::write(path, "new");
 
     QCOMPARE(contentsOf(path), "new"_ba);
-    QCOMPARE(modeOf(path), mode_t(0600));
-    QCOMPARE(modeOf(folder), mode_t(0700));
+    QCOMPARE(fileMode(path), mode_t(0600));
+    QCOMPARE(fileMode(folder), mode_t(0700));
     // Folders further up belong to the user, not to us.
-    QCOMPARE(modeOf(parent), mode_t(0755));
-    QCOMPARE(entries(folder), QStringList {u"settings.json"_s});
+    QCOMPARE(fileMode(parent), mode_t(0755));
+    QCOMPARE(folderEntries(folder), QStringList {u"settings.json"_s});
 }
 
 void TestAtomicFile::failureLeavesPreviousFile_data()
@@ -209,7 +182,7 @@ void TestAtomicFile::failureLeavesPreviousFile()
         };
         break;
     }
-    const QStringList before = entries(folder);
+    const QStringList before = folderEntries(folder);
 
     QString description;
     try {
@@ -226,7 +199,7 @@ void TestAtomicFile::failureLeavesPreviousFile()
     QVERIFY2(description.contains(qt_error_string(error)), qPrintable(description));
     checkUntouched();
     // No temporary file is left behind.
-    QCOMPARE(entries(folder), before);
+    QCOMPARE(folderEntries(folder), before);
 }
 
 void TestAtomicFile::renameAsideKeepsEveryCopy()
@@ -260,7 +233,7 @@ void TestAtomicFile::renameAsideOfMissingFile()
     QVERIFY(root.isValid());
 
     QCOMPARE(AtomicFile::renameAside(root.filePath(u"defaults.json"_s), QDateTime::currentDateTimeUtc()), QString());
-    QCOMPARE(entries(root.path()), QStringList());
+    QCOMPARE(folderEntries(root.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

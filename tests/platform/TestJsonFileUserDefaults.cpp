@@ -1,4 +1,5 @@
 #include "DefaultsValueTesting.h"
+#include "FileTesting.h"
 #include "platform/AppPaths.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/JsonFileUserDefaults.h"
@@ -61,21 +62,6 @@ QJsonObject fileObject(const QString& path)
 QByteArray memberText(const QString& path, const QString& key)
 {
     return QJsonDocument(QJsonArray {fileObject(path).value(key)}).toJson(QJsonDocument::Compact);
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat info
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return mode_t(-1);
-    return info.st_mode & 07777;
 }
 
 } // namespace
@@ -166,7 +152,7 @@ void TestJsonFileUserDefaults::readsFileWrittenByAnotherProgram()
     // Members the store cannot hold do not make the file unreadable: it is
     // rewritten in place, not moved aside.
     defaults.set(u"added"_s, 7);
-    QCOMPARE(entries(root.path()), QStringList {u"defaults.json"_s});
+    QCOMPARE(folderEntries(root.path()), QStringList {u"defaults.json"_s});
     JsonFileUserDefaults reader(path, clock);
     QCOMPARE(reader.object(u"flag"_s), Stored(true));
     QCOMPARE(reader.object(u"blob"_s), Stored(QByteArray("hi")));
@@ -226,21 +212,21 @@ void TestJsonFileUserDefaults::undecodableFileIsMovedAsideOnFirstWrite()
     JsonFileUserDefaults defaults(path, clock);
     QCOMPARE(defaults.object(u"flag"_s), Stored());
     // Reading alone changes nothing on disk.
-    QCOMPARE(entries(root.path()), QStringList {u"defaults.json"_s});
+    QCOMPARE(folderEntries(root.path()), QStringList {u"defaults.json"_s});
     QCOMPARE(contentsOf(path), contents);
 
     clock.advance(2s);
     const QString aside = u"defaults.json.unreadable-20260506-070811"_s;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Moved .* to .*"_s + aside));
     defaults.set(u"flag"_s, false);
-    QCOMPARE(entries(root.path()), (QStringList {u"defaults.json"_s, aside}));
+    QCOMPARE(folderEntries(root.path()), (QStringList {u"defaults.json"_s, aside}));
     QCOMPARE(contentsOf(root.filePath(aside)), contents);
     QCOMPARE(fileObject(path).keys(), QStringList {u"flag"_s});
 
     // Once aside, the new file is ours: later writes replace it in place.
     clock.advance(2s);
     defaults.set(u"other"_s, 1);
-    QCOMPARE(entries(root.path()), (QStringList {u"defaults.json"_s, aside}));
+    QCOMPARE(folderEntries(root.path()), (QStringList {u"defaults.json"_s, aside}));
     QCOMPARE(JsonFileUserDefaults(path, clock).object(u"flag"_s), Stored(false));
 }
 
@@ -256,9 +242,9 @@ void TestJsonFileUserDefaults::createsOwnerOnlyFileOnFirstWrite()
     QVERIFY(!QFile::exists(paths.configHome()));
 
     defaults.set(u"flag"_s, true);
-    QCOMPARE(modeOf(paths.configFolder()), mode_t(0700));
-    QCOMPARE(modeOf(paths.defaultsFile()), mode_t(0600));
-    QCOMPARE(entries(paths.configFolder()), QStringList {u"defaults.json"_s});
+    QCOMPARE(fileMode(paths.configFolder()), mode_t(0700));
+    QCOMPARE(fileMode(paths.defaultsFile()), mode_t(0600));
+    QCOMPARE(folderEntries(paths.configFolder()), QStringList {u"defaults.json"_s});
 }
 
 void TestJsonFileUserDefaults::writeFailureKeepsValueAndRetries()

@@ -40,6 +40,7 @@ struct LoopbackRealtimeServer::Link
     std::optional<RealtimeFrame::Kind> messageKind; // of a message that continues in later frames
     QByteArray message;
     QWebSocket* webSocket = nullptr; // the server's side, once the handshake was accepted
+    qint64 audioBytes = 0;
 };
 
 LoopbackRealtimeServer::LoopbackRealtimeServer(QObject* parent)
@@ -82,6 +83,11 @@ quint16 LoopbackRealtimeServer::port() const
 void LoopbackRealtimeServer::answer(Moment moment, QStringList messages)
 {
     (moment == Moment::Configuration ? m_configurationAnswers : m_endOfAudioAnswers) = std::move(messages);
+}
+
+void LoopbackRealtimeServer::answerAfterAudio(qint64 bytes, QStringList messages)
+{
+    m_audioAnswers.append({bytes, std::move(messages)});
 }
 
 void LoopbackRealtimeServer::sendText(const QString& message)
@@ -233,15 +239,25 @@ void LoopbackRealtimeServer::frameArrived(qsizetype index, bool last, int opcode
 
 void LoopbackRealtimeServer::received(qsizetype index, RealtimeFrame frame)
 {
+    if (m_frameObserver)
+        m_frameObserver(index, frame);
     RealtimeConnection& connection = m_connections[index];
     const bool configuration = connection.frames.isEmpty() && frame.kind == RealtimeFrame::Text;
     const bool endOfAudio = frame.kind == RealtimeFrame::Text && frame.payload.isEmpty() && !configuration;
+    QStringList answers = configuration ? m_configurationAnswers : endOfAudio ? m_endOfAudioAnswers : QStringList();
+    if (frame.kind == RealtimeFrame::Binary) {
+        const qint64 before =
+            std::exchange(m_links[index]->audioBytes, m_links[index]->audioBytes + frame.payload.size());
+        for (const auto& [bytes, messages] : m_audioAnswers) {
+            if (before < bytes && bytes <= m_links[index]->audioBytes)
+                answers += messages;
+        }
+    }
     connection.frames.append(std::move(frame));
 
     QWebSocket* socket = m_links[index]->webSocket;
-    const QStringList* answers = configuration ? &m_configurationAnswers : endOfAudio ? &m_endOfAudioAnswers : nullptr;
-    if (socket && answers) {
-        for (const QString& message : *answers)
+    if (socket) {
+        for (const QString& message : answers)
             socket->sendTextMessage(message);
     }
 }

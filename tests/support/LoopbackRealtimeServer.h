@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QWebSocketServer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,14 @@ public:
     void setRefuseHandshakes(bool refuse) { m_refuseHandshakes = refuse; }
     // Text messages sent, in order, when that moment comes on any connection.
     void answer(Moment moment, QStringList messages);
+    // Text messages sent, in order, once a connection's audio reaches `bytes`
+    // (16 kHz s16le: 32 000 bytes a second), as a service answers speech.
+    void answerAfterAudio(qint64 bytes, QStringList messages);
+    // Told of every frame as it arrives, on the server's thread, before any answer.
+    void setFrameObserver(std::function<void(qsizetype connection, const RealtimeFrame& frame)> observer)
+    {
+        m_frameObserver = std::move(observer);
+    }
 
     // To the latest connection.
     void sendText(const QString& message);
@@ -100,6 +109,8 @@ private:
     bool m_refuseHandshakes = false;
     QStringList m_configurationAnswers;
     QStringList m_endOfAudioAnswers;
+    QList<std::pair<qint64, QStringList>> m_audioAnswers;
+    std::function<void(qsizetype, const RealtimeFrame&)> m_frameObserver;
     std::vector<std::unique_ptr<Link>> m_links;
     std::vector<std::unique_ptr<QWebSocket>> m_sockets;
     QList<RealtimeConnection> m_connections;

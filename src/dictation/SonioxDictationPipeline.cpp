@@ -1,0 +1,96 @@
+#include "dictation/SonioxDictationPipeline.h"
+
+#include "dictation/AudioDeviceCatalog.h"
+#include "dictation/DictationAudioMixer.h"
+#include "dictation/DictationSpeechClient.h"
+#include "dictation/SonioxCredentialProvider.h"
+#include "dictation/SpeechIoThread.h"
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+// The realtime client on the "speech-io" thread. Dropping the last reference
+// deletes it there, after the calls already queued to it.
+class RealtimeSpeechClient final : public DictationSpeechClient
+{
+public:
+    explicit RealtimeSpeechClient(ActorPtr<SonioxRealtimeClient> client)
+        : m_client(std::move(client))
+    {
+    }
+
+    QCoro::Task<> start() override { return awaitFuture(m_client->start()); }
+    void sendAudio(const QByteArray& chunk) override { m_client->sendAudio(chunk); }
+    QCoro::Task<> finish() override { return awaitFuture(m_client->finish()); }
+    void cancel() override { m_client->cancel(); }
+
+private:
+    static QCoro::Task<> awaitFuture(QFuture<void> future) { co_await future; }
+
+    ActorPtr<SonioxRealtimeClient> m_client;
+};
+
+class RealtimeMixer final : public DictationAudioMixer
+{
+public:
+    RealtimeMixer(SpeechIoThread& speechIo, Scheduler& scheduler, DictationPipeline::MixerOutput output)
+        : m_mixer(speechIo.make<RealtimeAudioMixer>(
+            scheduler, [output = std::move(output)](QByteArray chunk) { return hand(output, std::move(chunk)); }))
+    {
+    }
+
+    void append(QByteArray pcm, RealtimeAudioMixer::Source source) override { m_mixer->append(std::move(pcm), source); }
+    QCoro::Task<> finish() override { return awaitFuture(m_mixer->finish()); }
+
+private:
+    // The speech client queues the chunk itself: nothing to wait for.
+    static QCoro::Task<> hand(const DictationPipeline::MixerOutput& output, QByteArray chunk)
+    {
+        output(chunk);
+        co_return;
+    }
+    static QCoro::Task<> awaitFuture(QFuture<void> future) { co_await future; }
+
+    ActorPtr<RealtimeAudioMixer> m_mixer;
+};
+
+} // namespace
+
+SonioxDictationPipeline::SonioxDictationPipeline(Parts parts)
+    : m_parts(std::move(parts))
+{
+}
+
+QCoro::Task<SonioxTemporaryCredential> SonioxDictationPipeline::mintCredential()
+{
+    // The provider reads the region and the endpoint as they are now.
+    const SonioxCredentialProvider provider(m_parts.credentialSources, m_parts.configuration, m_parts.network);
+    return provider.mint();
+}
+
+std::shared_ptr<DictationSpeechClient>
+SonioxDictationPipeline::makeSpeechClient(SonioxTemporaryCredential credential, RealtimeTranscriptionOptions options,
+                                          SonioxRealtimeClient::Callbacks callbacks)
+{
+    return std::make_shared<RealtimeSpeechClient>(m_parts.speechIo.make<SonioxRealtimeClient>(
+        std::move(credential), std::move(options), std::move(callbacks), m_parts.speechIoScheduler));
+}
+
+std::shared_ptr<DictationAudioMixer> SonioxDictationPipeline::makeMixer(MixerOutput output)
+{
+    return std::make_shared<RealtimeMixer>(m_parts.speechIo, m_parts.speechIoScheduler, std::move(output));
+}
+
+std::shared_ptr<SystemAudioCapture>
+SonioxDictationPipeline::makeSystemAudioCapture(SystemAudioCapture::AudioHandler onAudio)
+{
+    return std::make_shared<SystemAudioCapture>(m_parts.captureBackend, std::move(onAudio));
+}
+
+std::shared_ptr<AudioCapture> SonioxDictationPipeline::makeMicrophoneCapture(AudioCapture::AudioHandler onAudio,
+                                                                             AudioCapture::LevelHandler onLevel)
+{
+    return std::make_shared<AudioCapture>(m_parts.microphonePermission, AudioDeviceCatalog(m_parts.audioSources),
+                                          m_parts.captureBackend, std::move(onAudio), std::move(onLevel));
+}

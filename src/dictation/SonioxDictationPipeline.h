@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dictation/DictationPipeline.h"
+#include "dictation/SpeechCredentialSources.h"
+#include "dictation/SpeechServiceConfiguration.h"
+
+class AudioCaptureBackend;
+class AudioSourceDirectory;
+class MicrophonePermission;
+class QNetworkAccessManager;
+class Scheduler;
+class SpeechIoThread;
+
+// The application's dictation pipeline: credentials from the token endpoint or
+// the vendor, the realtime client and the mixer on the "speech-io" thread, and
+// the sound server's captures.
+class SonioxDictationPipeline final : public DictationPipeline
+{
+public:
+    struct Parts
+    {
+        SpeechCredentialSources credentialSources;
+        SpeechServiceConfiguration configuration;
+        // Lives on the GUI thread, where credentials are minted.
+        QNetworkAccessManager& network;
+        SpeechIoThread& speechIo;
+        // Times the client's and the mixer's deadlines on the "speech-io" thread.
+        Scheduler& speechIoScheduler;
+        MicrophonePermission& microphonePermission;
+        AudioSourceDirectory& audioSources;
+        AudioCaptureBackend& captureBackend;
+    };
+
+    explicit SonioxDictationPipeline(Parts parts);
+
+    QCoro::Task<SonioxTemporaryCredential> mintCredential() override;
+    std::shared_ptr<DictationSpeechClient> makeSpeechClient(SonioxTemporaryCredential credential,
+                                                            RealtimeTranscriptionOptions options,
+                                                            SonioxRealtimeClient::Callbacks callbacks) override;
+    std::shared_ptr<DictationAudioMixer> makeMixer(MixerOutput output) override;
+    std::shared_ptr<SystemAudioCapture> makeSystemAudioCapture(SystemAudioCapture::AudioHandler onAudio) override;
+    std::shared_ptr<AudioCapture> makeMicrophoneCapture(AudioCapture::AudioHandler onAudio,
+                                                        AudioCapture::LevelHandler onLevel) override;
+
+private:
+    Parts m_parts;
+};
