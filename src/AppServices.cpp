@@ -2,7 +2,10 @@
 
 #include "app/AppResources.h"
 #include "app/FontRegistrar.h"
+#include "app/KeychainAccount.h"
 #include "app/LaunchArguments.h"
+#include "app/TamsoInstallationIdentity.h"
+#include "overlay/NotchPanelController.h"
 #include "platform/linux/AppcastUpdater.h"
 
 #include <QCoreApplication>
@@ -12,6 +15,18 @@
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcStartup, "tamso.startup", QtWarningMsg)
+
+namespace {
+
+// The vendor's hosts, and the build's token endpoint as this app was told it.
+SpeechServiceConfiguration speechServices(const AppInfo& info)
+{
+    SpeechServiceConfiguration configuration = SpeechServiceConfiguration::standard();
+    configuration.defaultTokenEndpoint = info.defaultTokenEndpoint;
+    return configuration;
+}
+
+} // namespace
 
 AppServices::AppServices(AppInfo info)
     : m_info(std::move(info))
@@ -34,6 +49,29 @@ AppServices::AppServices(AppInfo info)
     , m_windows(m_display.get())
     , m_hotKeys(m_display.get())
     , m_probeLog(ProbeLog::pathIn(m_paths))
+    , m_keys(m_display.get(), m_clock, m_scheduler)
+    , m_insertion({m_accessibility, m_windows, m_focus, m_keys, m_clipboard, m_scheduler, m_insertionProbe, m_probeLog})
+    , m_caretGlow(m_settings)
+    , m_pulse(std::make_shared<PulseConnection>())
+    , m_audioSources(m_pulse)
+    , m_captureBackend(m_pulse)
+    , m_pipeline({
+          .credentialSources = {
+              .region = [this] { return m_settings.region(); },
+              .storedTokenEndpoint = [this] { return m_settings.tokenEndpoint(); },
+              .accountToken = [this] { return m_keychain.get(KeychainAccount::endpointToken); },
+              .masterKey = [this] { return m_keychain.get(KeychainAccount::sonioxMasterKey); },
+              .installationIdentifier = [this] { return TamsoInstallationIdentity::identifier(m_keychain); },
+              .markFirstTrialUsed = [this] { m_settings.setFirstTrialUsed(true); },
+          },
+          .configuration = speechServices(m_info),
+          .network = m_network,
+          .speechIo = m_speechIo,
+          .speechIoScheduler = m_scheduler,
+          .microphonePermission = m_microphonePermission,
+          .audioSources = m_audioSources,
+          .captureBackend = m_captureBackend,
+      })
     , m_instances(m_info.identifier)
     , m_delegate({
           .instances = m_instances,
@@ -63,6 +101,7 @@ AppServices::AppServices(AppInfo info)
     AppUpdater::setShared(&m_updater);
     ProductSound::setShared(&m_sounds);
     MusicDucking::setShared(&m_music);
+    CaretGlowController::setShared(&m_caretGlow);
     SettingsRouter::setShared(&m_router);
     SettingsWindowController::setShared(&m_settingsWindow);
     HistoryWindowController::setShared(&m_historyWindow);
@@ -81,14 +120,18 @@ AppServices::~AppServices()
     // The tray goes first: its menu must not outlive the model it mirrors.
     m_tray.reset();
     m_menu.reset();
+    DictationController::setShared(nullptr);
+    m_controller.reset();
 }
 
 AppDelegate::Launch AppServices::launch(const QStringList& arguments)
 {
     const LaunchArguments launchArguments = LaunchArguments::parse(arguments, TamsoAccountStore::callbackScheme);
     const AppDelegate::Launch launch = m_delegate.applicationDidFinishLaunching(launchArguments);
-    if (launch == AppDelegate::Launch::Continued)
+    if (launch == AppDelegate::Launch::Continued) {
+        createDictationController();
         setUpTray();
+    }
     return launch;
 }
 
@@ -136,9 +179,41 @@ void AppServices::startAppointmentsSync()
     m_appointmentsSync.start();
 }
 
-void AppServices::toggleDictation() { }
+void AppServices::createDictationController()
+{
+    createTargetTracker();
+    m_controller = std::make_unique<DictationController>(DictationController::Dependencies {
+        .settings = m_settings,
+        .history = m_history,
+        .music = m_music,
+        .sounds = m_sounds,
+        .haptics = m_haptics,
+        .accessibility = m_accessibility,
+        .insertion = m_insertion,
+        .tracker = *m_tracker,
+        .clipboard = m_clipboard,
+        .caretGlow = m_caretGlow,
+        .pipeline = m_pipeline,
+        .clock = m_clock,
+        .scheduler = m_scheduler,
+        .makePanel =
+            [this](OverlayModel& model) { return std::make_unique<NotchPanelController>(model, m_clock, m_scheduler); },
+    });
+    DictationController::setShared(m_controller.get());
+}
 
-void AppServices::cancelDictation() { }
+void AppServices::toggleDictation()
+{
+    // Runs on by itself; nothing here waits for it.
+    if (m_controller)
+        m_controller->toggle();
+}
+
+void AppServices::cancelDictation()
+{
+    if (m_controller)
+        m_controller->cancel();
+}
 
 void AppServices::setUpTray()
 {
@@ -153,6 +228,9 @@ void AppServices::setUpTray()
                                                    .checkForUpdates = [this] { m_delegate.checkForUpdates(); },
                                                    .quit = [this] { m_delegate.requestTerminate(); },
                                                });
+    m_menu->setDictationStatus(m_controller->status());
+    QObject::connect(m_controller.get(), &DictationController::statusChanged, m_menu.get(),
+                     [this] { m_menu->setDictationStatus(m_controller->status()); });
     m_tray = std::make_unique<TrayMenuPresenter>(*m_menu);
     qCDebug(lcStartup, "tray ready");
 }

@@ -11,21 +11,33 @@
 #include "app/StatusMenuModel.h"
 #include "app/TamsoAccountStore.h"
 #include "app/TrayMenuPresenter.h"
+#include "dictation/DictationController.h"
 #include "dictation/InsertionProbe.h"
 #include "dictation/MusicDucking.h"
 #include "dictation/ProbeLog.h"
 #include "dictation/ProductSound.h"
+#include "dictation/SonioxDictationPipeline.h"
+#include "dictation/SpeechIoThread.h"
 #include "dictation/TargetApplicationTracker.h"
+#include "dictation/TextInsertionService.h"
 #include "history/HistoryWindowController.h"
 #include "meetings/AppointmentsSync.h"
 #include "meetings/MeetingDetector.h"
 #include "meetings/MeetingRecorder.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "overlay/CaretGlowController.h"
 #include "platform/AppPaths.h"
+#include "platform/linux/AtspiFocusedElement.h"
 #include "platform/linux/DBusRunningInstances.h"
+#include "platform/linux/GrantedMicrophonePermission.h"
 #include "platform/linux/JsonFileUserDefaults.h"
 #include "platform/linux/LibsecretSecretStore.h"
 #include "platform/linux/MprisMediaPlayers.h"
+#include "platform/linux/NoHaptics.h"
+#include "platform/linux/PulseAudioCaptureBackend.h"
+#include "platform/linux/PulseAudioSourceDirectory.h"
+#include "platform/linux/PulseConnection.h"
+#include "platform/linux/QtClipboard.h"
 #include "platform/linux/QtMultimediaSoundOutput.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/SystemClock.h"
@@ -33,6 +45,7 @@
 #include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11HotKeyGrabber.h"
+#include "platform/linux/X11KeySynth.h"
 #include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/XdgAutostartLoginItems.h"
 #include "platform/linux/XdgOpenWebAuthSession.h"
@@ -73,6 +86,7 @@ public:
 private:
     void toggleDictation();
     void cancelDictation();
+    void createDictationController();
     void setUpTray();
 
     const AppInfo m_info;
@@ -106,6 +120,20 @@ private:
     std::unique_ptr<TargetApplicationTracker> m_tracker;
     InsertionProbe m_insertionProbe;
     ProbeLog m_probeLog;
+    AtspiFocusedElement m_focus;
+    X11KeySynth m_keys;
+    QtClipboard m_clipboard;
+    TextInsertionService m_insertion;
+    NoHaptics m_haptics;
+    CaretGlowController m_caretGlow;
+
+    // Goes after every owner of a speech actor (the controller's sessions).
+    SpeechIoThread m_speechIo;
+    std::shared_ptr<PulseConnection> m_pulse;
+    PulseAudioSourceDirectory m_audioSources;
+    PulseAudioCaptureBackend m_captureBackend;
+    GrantedMicrophonePermission m_microphonePermission;
+    SonioxDictationPipeline m_pipeline;
 
     SettingsRouter m_router;
     SettingsWindowController m_settingsWindow;
@@ -118,6 +146,8 @@ private:
     DBusRunningInstances m_instances;
     TerminationSignals m_terminationSignals;
     AppDelegate m_delegate;
+    // Made once start-up has created the target tracker it types for.
+    std::unique_ptr<DictationController> m_controller;
     std::unique_ptr<StatusMenuModel> m_menu;
     std::unique_ptr<TrayMenuPresenter> m_tray;
 };
