@@ -9,7 +9,6 @@
 #include "platform/linux/AppcastUpdater.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
