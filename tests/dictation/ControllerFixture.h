@@ -134,6 +134,15 @@ struct ControllerFixture : InsertionFixture
         };
     }
 
+    // Starts a dictation, or onboarding's try-out, and lets its start run.
+    void startDictation(bool trial = false)
+    {
+        if (trial)
+            controller.startOnboardingTrial();
+        else
+            controller.start();
+        run();
+    }
     // Lets queued reports, drains and zero-delay timers run.
     void run()
     {

@@ -140,11 +140,7 @@ void TestDictationController::accessibility()
     f.trust.setTrusted(false);
     f.settings.setAutoInsert(autoInsert);
 
-    if (trial)
-        f.controller.startOnboardingTrial();
-    else
-        f.controller.start();
-    f.run();
+    f.startDictation(trial);
 
     if (!fails) {
         QCOMPARE(f.controller.status(), DictationStatus(DictationStatus::Listening));
@@ -191,11 +187,7 @@ void TestDictationController::titleAndAudioRoute()
     f.settings.setCaptureSystemAudio(systemAudio);
     f.settings.setSpeakerDiarization(speakerSeparation);
 
-    if (trial)
-        f.controller.startOnboardingTrial();
-    else
-        f.controller.start();
-    f.run();
+    f.startDictation(trial);
     QCOMPARE(f.controller.status(), DictationStatus(DictationStatus::Listening));
 
     QCOMPARE(f.controller.overlay().modeTitle(), title);
@@ -336,11 +328,7 @@ void TestDictationController::endings()
     if (typingFails)
         f.keys.failAfterUnits(3);
 
-    if (trial)
-        f.controller.startOnboardingTrial();
-    else
-        f.controller.start();
-    f.run();
+    f.startDictation(trial);
     QCOMPARE(f.controller.status(), DictationStatus(DictationStatus::Listening));
     for (const auto& [finalText, liveText] : updates) {
         f.pipeline.client().report(finalText, liveText);
