@@ -2,12 +2,14 @@
 // microphone (the test server's pipe source, fed at real-time pace) and the
 // default output's monitor (carrying a tone) are both recorded for a while,
 // the captures hand every buffer on to the mixer on the speech-io thread, the
-// mixer's chunks go to a sink that counts them, and the voice levels go to the
-// GUI thread, which decays them as the recording panel does.
+// mixer's chunks go to a sink that counts them. The voice levels are taken and
+// decayed as the recording panel does; with --show-levels each one is posted
+// to the GUI thread first, as the panel would get it, which costs one more
+// thread wake-up per microphone buffer.
 //
 // Reports this process's CPU time over wall time, and the sound server's
 // beside it. Run inside scripts/test-env:
-//   scripts/test-env build/bench/tamso_capture_bench [seconds, default 60]
+//   scripts/test-env build/bench/tamso_capture_bench [seconds, default 60] [--show-levels]
 #include "dictation/AudioCapture.h"
 #include "dictation/RealtimeAudioMixer.h"
 #include "dictation/SpeechIoThread.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -35,8 +38,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <numbers>
+#include <pthread.h>
+#include <stop_token>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono;
@@ -147,19 +153,68 @@ double processCpuSeconds(const QString& process)
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
 }
 
-// CPU seconds per thread of this process, by thread name.
-QList<std::pair<QString, double>> threadCpuSeconds()
+struct ThreadUse
 {
-    QList<std::pair<QString, double>> threads;
+    double cpuSeconds = 0;
+    qint64 wakeUps = 0; // times the thread slept and was woken
+};
+
+// CPU seconds and context switches per thread of this process, by thread name.
+QHash<QString, ThreadUse> threadUse()
+{
+    QHash<QString, ThreadUse> threads;
     for (const QString& task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(u"/proc/self/task/%1/comm"_s.arg(task));
-        if (comm.open(QIODevice::ReadOnly)) {
-            threads.append(
-                {QString::fromUtf8(comm.readAll().trimmed()), processCpuSeconds(u"self/task/%1"_s.arg(task))});
+        QFile status(u"/proc/self/task/%1/status"_s.arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        ThreadUse& use = threads[QString::fromUtf8(comm.readAll().trimmed())];
+        use.cpuSeconds += processCpuSeconds(u"self/task/%1"_s.arg(task));
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:")) {
+                use.wakeUps += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
         }
     }
     return threads;
 }
+
+// What this machine charges a thread for merely sleeping and being woken, at
+// the pace of the capture's buffers: on bare metal a few microseconds, in a
+// virtual machine often a hundred or more, and more when its host is busy. It
+// runs beside the capture, so both pay the same price at the same time; its
+// own CPU time is taken out of the process's.
+class WakeUpProbe
+{
+public:
+    WakeUpProbe()
+        : m_thread([this](std::stop_token stop) {
+            pthread_setname_np(pthread_self(), "wake-up-probe");
+            while (!stop.stop_requested()) {
+                std::this_thread::sleep_for(21ms);
+                m_wakeUps.fetch_add(1, std::memory_order_relaxed);
+                m_cpuMicroseconds.store(threadCpuMicroseconds(), std::memory_order_relaxed);
+            }
+        })
+    {
+    }
+
+    double cpuSeconds() const { return m_cpuMicroseconds.load(std::memory_order_relaxed) / 1e6; }
+    qint64 wakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
+
+private:
+    static double threadCpuMicroseconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+    }
+
+    std::atomic<double> m_cpuMicroseconds = 0;
+    std::atomic<qint64> m_wakeUps = 0;
+    std::jthread m_thread;
+};
 
 struct Counts
 {
@@ -173,7 +228,7 @@ struct Counts
     double shownLevel = 0;
 };
 
-QCoro::Task<int> run(seconds duration)
+QCoro::Task<int> run(seconds duration, bool showLevels)
 {
     Counts counts;
     auto connection = std::make_shared<PulseConnection>();
@@ -203,14 +258,16 @@ QCoro::Task<int> run(seconds duration)
             counts.microphoneBytes.fetch_add(pcm.size(), std::memory_order_relaxed);
             mixerPointer->append(std::move(pcm), RealtimeAudioMixer::Source::microphone);
         },
-        [&counts, gui](double level) {
-            QMetaObject::invokeMethod(
-                gui,
-                [&counts, level] {
-                    ++counts.levels;
-                    counts.shownLevel = std::max(level, 0.72 * counts.shownLevel);
-                },
-                Qt::QueuedConnection);
+        [&counts, gui, showLevels](double level) {
+            const auto show = [&counts, level] {
+                ++counts.levels;
+                counts.shownLevel = std::max(level, 0.72 * counts.shownLevel);
+            };
+            if (showLevels) {
+                QMetaObject::invokeMethod(gui, show, Qt::QueuedConnection);
+            } else {
+                show();
+            }
         });
 
     // The tone the output plays: pacat paces it.
@@ -244,17 +301,21 @@ QCoro::Task<int> run(seconds duration)
     for (const auto& server : servers) {
         serverStart.append(processCpuSeconds(QString::number(server.pid)));
     }
-    const auto threadsStart = threadCpuSeconds();
+    const auto threadsStart = threadUse();
     const qint64 chunksBefore = counts.chunks;
     const auto wallStart = steady_clock::now();
+    const WakeUpProbe probe;
     const double cpuStart = processCpuSeconds();
 
     co_await QCoro::sleepFor(duration);
 
-    const double cpu = processCpuSeconds() - cpuStart;
+    const double probeCpu = probe.cpuSeconds();
+    const qint64 probeWakeUps = probe.wakeUps();
+    const double cpu = processCpuSeconds() - cpuStart - probeCpu;
+    const double wakeUpCost = probeWakeUps ? probeCpu * 1e6 / double(probeWakeUps) : 0;
     const double wall = duration_cast<std::chrono::duration<double>>(steady_clock::now() - wallStart).count();
     const qint64 chunks = counts.chunks - chunksBefore;
-    const auto threadsEnd = threadCpuSeconds();
+    const auto threadsEnd = threadUse();
     QList<double> serverCpu;
     for (qsizetype i = 0; i < servers.size(); ++i) {
         serverCpu.append(processCpuSeconds(QString::number(servers[i].pid)) - serverStart[i]);
@@ -275,15 +336,21 @@ QCoro::Task<int> run(seconds duration)
         std::printf("  %s (pid %lld): %.3f s CPU = %.3f %% of one core\n", qPrintable(servers[i].name), servers[i].pid,
                     serverCpu[i], 100 * serverCpu[i] / wall);
     }
-    for (const auto& [name, end] : threadsEnd) {
-        double start = 0;
-        for (const auto& [startName, seconds] : threadsStart) {
-            if (startName == name) {
-                start = seconds;
-            }
+    qint64 wakeUps = 0;
+    for (auto thread = threadsEnd.cbegin(); thread != threadsEnd.cend(); ++thread) {
+        if (thread.key() == u"wake-up-probe"_s) {
+            continue;
         }
-        std::printf("    thread %s: %.3f s\n", qPrintable(name), end - start);
+        const ThreadUse start = threadsStart.value(thread.key());
+        const qint64 threadWakeUps = thread->wakeUps - start.wakeUps;
+        wakeUps += threadWakeUps;
+        std::printf("    thread %s: %.3f s, %.1f wake-ups per second\n", qPrintable(thread.key()),
+                    thread->cpuSeconds - start.cpuSeconds, double(threadWakeUps) / wall);
     }
+    std::printf(
+        "  meanwhile a thread that only sleeps and wakes paid %.0f us of CPU per wake-up: our %.1f wake-ups per "
+        "second alone cost %.3f %% of one core at that price\n",
+        wakeUpCost, double(wakeUps) / wall, double(wakeUps) * wakeUpCost / 1e4 / wall);
     const auto mean = [](qint64 bytes, qint64 buffers) {
         return buffers ? double(bytes) / 2 / double(buffers) : 0;
     };
@@ -293,7 +360,9 @@ QCoro::Task<int> run(seconds duration)
                 mean(counts.systemBytes, counts.systemBuffers));
     std::printf("  mixer: %lld chunks in the measured time (%.1f per second; 50 expected)\n", chunks,
                 double(chunks) / wall);
-    std::printf("  levels shown on the GUI thread: %lld\n", counts.levels);
+    std::printf("  voice levels: %lld, %s\n", counts.levels,
+                showLevels ? "each shown on the GUI thread"
+                           : "taken on the capture thread (--show-levels posts them to the GUI thread)");
     co_return 0;
 }
 
@@ -306,10 +375,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "run inside scripts/test-env\n");
         return 2;
     }
-    const seconds duration(argc > 1 ? std::max(1, std::atoi(argv[1])) : 60);
+    const QStringList arguments = app.arguments().mid(1);
+    const bool showLevels = arguments.contains(u"--show-levels"_s);
+    seconds duration(60);
+    for (const QString& argument : arguments) {
+        if (const int value = argument.toInt(); value > 0) {
+            duration = seconds(value);
+        }
+    }
     int result = 1;
     auto task = [&]() -> QCoro::Task<> {
-        result = co_await run(duration);
+        result = co_await run(duration, showLevels);
         QCoreApplication::exit(0);
     }();
     app.exec();

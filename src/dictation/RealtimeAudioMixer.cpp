@@ -139,9 +139,16 @@ void RealtimeAudioMixer::scheduleUnpairedFlushIfNeeded()
 {
     const bool microphoneFull = m_microphoneSamples.size() >= chunkSize;
     const bool systemFull = m_systemSamples.size() >= chunkSize;
+    // The wait lives only while one source waits alone with a full chunk: once
+    // the other caught up it would fire for nothing, waking the thread 12 times
+    // a second during an ordinary recording.
+    if (microphoneFull == systemFull) {
+        m_flushTask.reset();
+        return;
+    }
     // A pending wait is not re-armed: it counts from the moment one source
     // first had a full chunk alone.
-    if (microphoneFull == systemFull || m_flushTask)
+    if (m_flushTask)
         return;
     m_flushTask = m_scheduler.singleShot(unpairedWait, [self = QPointer(this)] {
         if (self)

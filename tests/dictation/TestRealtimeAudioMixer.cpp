@@ -36,6 +36,7 @@ private slots:
     void deliveriesAreReadAsWholeSamples_data();
     void deliveriesAreReadAsWholeSamples();
     void indicesRunWithoutGapsAcrossAllKindsOfChunks();
+    void waitEndsWhenTheOtherSourceCatchesUp();
     void slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt();
     void droppedMixerCancelsItsWait();
     void sourceOrderHoldsThroughTheSpeechIoThread_data();
@@ -306,6 +307,25 @@ void TestRealtimeAudioMixer::indicesRunWithoutGapsAcrossAllKindsOfChunks()
                                               constant(60, 1500) + constant(40, 750)}));
     QCOMPARE(harness.dominants, (QList<Dominant> {Dominant(Source::microphone), Dominant(Source::microphone),
                                                   Dominant(Source::microphone), Dominant()}));
+}
+
+void TestRealtimeAudioMixer::waitEndsWhenTheOtherSourceCatchesUp()
+{
+    Harness harness;
+
+    harness.append(constant(320, 1000), Source::microphone);
+    QCOMPARE(harness.clock.pendingCount(), 1);
+    harness.clock.advance(10ms);
+    harness.append(constant(320, 0), Source::system); // paired: nobody waits any more
+    QCOMPARE(harness.clock.pendingCount(), 0);
+
+    // A chunk alone later waits its own 70 ms, not what was left of the first wait.
+    harness.clock.advance(30ms);
+    harness.append(constant(320, 1000), Source::microphone);
+    harness.clock.advance(69ms);
+    QCOMPARE(harness.chunks.size(), 1);
+    harness.clock.advance(1ms);
+    QCOMPARE(harness.chunks, (QList<Samples> {constant(320, 750), constant(320, 1000)}));
 }
 
 void TestRealtimeAudioMixer::slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt()
