@@ -128,7 +128,8 @@ void TestTamsoAccountStore::init()
     m_loginItems = std::make_unique<FakeLoginItems>();
     m_clock = std::make_unique<VirtualClock>();
     m_browser = std::make_unique<FakeWebAuthSession>();
-    m_app = AppInfo {.makerHost = makerHost};
+    m_app = AppInfo {};
+    m_app.makerHost = makerHost;
 }
 
 void TestTamsoAccountStore::cleanup()
