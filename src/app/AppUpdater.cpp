@@ -2,33 +2,12 @@
 
 #include "platform/SoftwareUpdater.h"
 
-namespace {
-
-AppUpdater* sharedUpdater = nullptr;
-
-} // namespace
-
 AppUpdater::AppUpdater(QObject* parent)
     : QObject(parent)
 {
 }
 
-AppUpdater::~AppUpdater()
-{
-    if (sharedUpdater == this)
-        sharedUpdater = nullptr;
-}
-
-AppUpdater& AppUpdater::shared()
-{
-    Q_ASSERT_X(sharedUpdater, "AppUpdater::shared", "the composition root has not registered the updater");
-    return *sharedUpdater;
-}
-
-void AppUpdater::setShared(AppUpdater* updater)
-{
-    sharedUpdater = updater;
-}
+AppUpdater::~AppUpdater() = default;
 
 void AppUpdater::setController(std::unique_ptr<SoftwareUpdater> controller)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UpdateCheck.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +16,7 @@ struct UpdateNotFound;
 // settings window ask for, and publishes what they found for the settings
 // window. Nothing is stored: every launch starts at Idle. Main thread only;
 // the updater's reports may come from any thread and are handled here.
-class AppUpdater final : public QObject
+class AppUpdater final : public QObject, public SharedInstance<AppUpdater>
 {
     Q_OBJECT
     // The display version of the last valid update the updater reported; none
@@ -26,10 +27,6 @@ class AppUpdater final : public QObject
 public:
     explicit AppUpdater(QObject* parent = nullptr);
     ~AppUpdater() override;
-
-    // The instance the composition root registered.
-    static AppUpdater& shared();
-    static void setShared(AppUpdater* updater);
 
     // The updater made at launch; none when the build has no update feed.
     SoftwareUpdater* controller() const { return m_controller.get(); }

@@ -10,8 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FlagImageCache* sharedCache = nullptr;
-
 constexpr int pixelsPerPoint = 4;
 constexpr double maximumDisplaySize = double(FlagImageCache::maximumPixelSize) / pixelsPerPoint;
 
@@ -30,17 +28,6 @@ double usableSize(double displaySize)
 FlagImageCache::FlagImageCache(QString resourceFolder)
     : m_resourceFolder(std::move(resourceFolder))
 {
-}
-
-FlagImageCache& FlagImageCache::shared()
-{
-    Q_ASSERT_X(sharedCache, "FlagImageCache::shared", "the composition root has not registered the flag cache");
-    return *sharedCache;
-}
-
-void FlagImageCache::setShared(FlagImageCache* cache)
-{
-    sharedCache = cache;
 }
 
 QImage FlagImageCache::image(QStringView countryCode, double displaySize)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -8,7 +10,7 @@
 // The round flags' bitmaps: each flag's SVG drawn once per country and whole
 // point size, at four pixels per point, and kept for the life of the cache
 // (the shared one lives as long as the process). Main thread only.
-class FlagImageCache
+class FlagImageCache : public SharedInstance<FlagImageCache>
 {
 public:
     // Larger sizes are drawn at this many pixels a side and scaled by the view.
@@ -18,10 +20,6 @@ public:
     explicit FlagImageCache(QString resourceFolder);
     FlagImageCache(const FlagImageCache&) = delete;
     FlagImageCache& operator=(const FlagImageCache&) = delete;
-
-    // The instance the composition root registered.
-    static FlagImageCache& shared();
-    static void setShared(FlagImageCache* cache);
 
     // The flag of `countryCode` (any case) drawn for `displaySize` points, with
     // its device pixel ratio set so that it measures that many points. A null

@@ -23,8 +23,6 @@ Q_LOGGING_CATEGORY(lcHistory, "tamso.history")
 
 constexpr int speakerNameLimit = 40;
 
-HistoryStore* sharedStore = nullptr;
-
 // The first `count` user-perceived characters, so that an emoji or an accented
 // letter is never split.
 QString leadingCharacters(const QString& text, int count)
@@ -94,26 +92,11 @@ HistoryStore::HistoryStore(const AppPaths& paths, const Clock& clock, RetentionS
 {
 }
 
-HistoryStore::~HistoryStore()
-{
-    if (sharedStore == this)
-        sharedStore = nullptr;
-}
+HistoryStore::~HistoryStore() = default;
 
 QString HistoryStore::defaultFilePath(const AppPaths& paths)
 {
     return paths.applicationSupport() + u"/Tamso Dictation/history.json"_s;
-}
-
-HistoryStore& HistoryStore::shared()
-{
-    Q_ASSERT_X(sharedStore, "HistoryStore::shared", "the composition root has not registered the store");
-    return *sharedStore;
-}
-
-void HistoryStore::setShared(HistoryStore* store)
-{
-    sharedStore = store;
 }
 
 void HistoryStore::setEntries(QList<HistoryEntry> entries)

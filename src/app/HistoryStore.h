@@ -2,6 +2,7 @@
 
 #include "app/HistoryEntry.h"
 #include "app/HistoryRetention.h"
+#include "platform/SharedInstance.h"
 
 #include <QList>
 #include <QMap>
@@ -17,7 +18,7 @@ class Clock;
 // once when the store is built; afterwards `entries` is the truth and every
 // change is written back whole. Whether history is on is the caller's concern:
 // entries already kept are still shown and pruned when it is off.
-class HistoryStore final : public QObject
+class HistoryStore final : public QObject, public SharedInstance<HistoryStore>
 {
     Q_OBJECT
     // Notifies on every assignment. Writers of the list call save() themselves.
@@ -34,10 +35,6 @@ public:
 
     // "Tamso Dictation/history.json" in the user's data folder.
     static QString defaultFilePath(const AppPaths& paths);
-
-    // The application's store, owned by the composition root, which registers it.
-    static HistoryStore& shared();
-    static void setShared(HistoryStore* store);
 
     const QString& filePath() const { return m_filePath; }
 

@@ -2,28 +2,11 @@
 
 #include "platform/SecretStore.h"
 
-namespace {
-
-KeychainStore* sharedStore = nullptr;
-
-} // namespace
-
 const QString KeychainStore::serviceName = QStringLiteral("com.tamso.rorev");
 
 KeychainStore::KeychainStore(SecretStore& secrets)
     : m_secrets(secrets)
 {
-}
-
-KeychainStore& KeychainStore::shared()
-{
-    Q_ASSERT_X(sharedStore, "KeychainStore::shared", "the composition root registers the keychain store first");
-    return *sharedStore;
-}
-
-void KeychainStore::setShared(KeychainStore* store)
-{
-    sharedStore = store;
 }
 
 bool KeychainStore::contains(const QString& account) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/KeychainLookup.h"
+#include "platform/SharedInstance.h"
 
 #include <QString>
 
@@ -11,17 +12,13 @@ class SecretStore;
 // The application's secrets in the user's keychain, one item per account (see
 // KeychainAccount) under the application's service name. Reading answers "no
 // item" for failures too, except through lookup(), which tells them apart.
-class KeychainStore
+class KeychainStore : public SharedInstance<KeychainStore>
 {
 public:
     // The service name every item of the application carries.
     static const QString serviceName;
 
     explicit KeychainStore(SecretStore& secrets);
-
-    // The instance the composition root owns and registers with setShared().
-    static KeychainStore& shared();
-    static void setShared(KeychainStore* store);
 
     // Whether an item exists; false when the keychain cannot tell. Never asks
     // the user to unlock anything.

@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SettingsStore* sharedStore = nullptr;
-
 // The user-defaults keys of the settings; other programs and earlier versions
 // read and write them too.
 namespace Key {
@@ -141,22 +139,7 @@ SettingsStore::SettingsStore(UserDefaults& defaults, KeychainStore& keychain, Lo
     m_defaults.set(Key::retiredFrequentWords, false);
 }
 
-SettingsStore::~SettingsStore()
-{
-    if (sharedStore == this)
-        sharedStore = nullptr;
-}
-
-SettingsStore& SettingsStore::shared()
-{
-    Q_ASSERT_X(sharedStore, "SettingsStore::shared", "the composition root has not registered the store");
-    return *sharedStore;
-}
-
-void SettingsStore::setShared(SettingsStore* store)
-{
-    sharedStore = store;
-}
+SettingsStore::~SettingsStore() = default;
 
 // The legacy flag moves to its new key once; when the new key already exists
 // the legacy one is left for older versions.

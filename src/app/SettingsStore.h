@@ -5,6 +5,7 @@
 #include "dictation/MusicBehavior.h"
 #include "dictation/ShortcutConfiguration.h"
 #include "overlay/OverlayAnchor.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,7 @@ class UserDefaults;
 // stored setting (also of an equal value) notifies, then writes that one key to
 // the user defaults at once; nothing is saved in bulk. No defaults are
 // registered: each one lives in the reading of its property.
-class SettingsStore final : public QObject
+class SettingsStore final : public QObject, public SharedInstance<SettingsStore>
 {
     Q_OBJECT
     Q_PROPERTY(
@@ -82,10 +83,6 @@ public:
     SettingsStore(UserDefaults& defaults, KeychainStore& keychain, LoginItems& loginItems,
                   QString configuredTokenEndpoint, RetentionHook retentionChanged, QObject* parent = nullptr);
     ~SettingsStore() override;
-
-    // The application's store, owned by the composition root, which registers it.
-    static SettingsStore& shared();
-    static void setShared(SettingsStore* store);
 
     bool meetingsAutoDetect() const { return m_meetingsAutoDetect; }
     void setMeetingsAutoDetect(bool enabled);

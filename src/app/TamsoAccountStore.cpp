@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TamsoAccountStore* sharedStore = nullptr;
-
 // Where earlier versions kept the e-mail.
 const QString legacyEmailKey = u"lurvet.accountEmail"_s;
 
@@ -96,22 +94,7 @@ TamsoAccountStore::TamsoAccountStore(SettingsStore& settings, UserDefaults& defa
     });
 }
 
-TamsoAccountStore::~TamsoAccountStore()
-{
-    if (sharedStore == this)
-        sharedStore = nullptr;
-}
-
-TamsoAccountStore& TamsoAccountStore::shared()
-{
-    Q_ASSERT_X(sharedStore, "TamsoAccountStore::shared", "the composition root has not registered the store");
-    return *sharedStore;
-}
-
-void TamsoAccountStore::setShared(TamsoAccountStore* store)
-{
-    sharedStore = store;
-}
+TamsoAccountStore::~TamsoAccountStore() = default;
 
 bool TamsoAccountStore::isSignedIn() const
 {

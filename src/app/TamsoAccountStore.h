@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppInfo.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,7 @@ struct WebAuthCompletion;
 //
 // Every property notifies on each assignment, also of an equal value. Used on
 // the main thread only.
-class TamsoAccountStore final : public QObject
+class TamsoAccountStore final : public QObject, public SharedInstance<TamsoAccountStore>
 {
     Q_OBJECT
     // The linked account's e-mail; empty when no account is linked.
@@ -51,10 +52,6 @@ public:
     TamsoAccountStore(SettingsStore& settings, UserDefaults& defaults, WebAuthSession& webAuth, Scheduler& scheduler,
                       AppInfo app, QObject* parent = nullptr);
     ~TamsoAccountStore() override;
-
-    // The application's store, owned by the composition root, which registers it.
-    static TamsoAccountStore& shared();
-    static void setShared(TamsoAccountStore* store);
 
     const QString& email() const { return m_email; }
     bool isBusy() const { return m_isBusy; }

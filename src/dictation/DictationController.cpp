@@ -35,8 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DictationController* sharedController = nullptr;
-
 // The separator of the final and the live text in the signature of an update.
 constexpr QChar signatureSeparator(0x0001);
 
@@ -118,26 +116,12 @@ DictationController::DictationController(Dependencies dependencies, QObject* par
 
 DictationController::~DictationController()
 {
-    if (sharedController == this)
-        sharedController = nullptr;
     releaseAudioAndConnection();
     if (m_liveInsertionSession)
         m_liveInsertionSession->cancel();
     if (m_stopSession)
         m_stopSession->cancel();
     m_stopCancellation.cancel();
-}
-
-DictationController& DictationController::shared()
-{
-    Q_ASSERT_X(sharedController, "DictationController::shared",
-               "the composition root has not registered the controller");
-    return *sharedController;
-}
-
-void DictationController::setShared(DictationController* controller)
-{
-    sharedController = controller;
 }
 
 NotchPanelController& DictationController::panel()

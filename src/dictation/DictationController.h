@@ -6,6 +6,7 @@
 #include "overlay/OverlayModel.h"
 #include "platform/CancellationToken.h"
 #include "platform/Scheduler.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 #include <QString>
@@ -47,7 +48,7 @@ class TextInsertionService;
 // report of a dictation's client and captures carries it and is dropped on
 // arrival when it no longer matches, so nothing of an earlier dictation reaches
 // a later one.
-class DictationController final : public QObject
+class DictationController final : public QObject, public SharedInstance<DictationController>
 {
     Q_OBJECT
     Q_PROPERTY(DictationStatus status READ status NOTIFY statusChanged)
@@ -86,10 +87,6 @@ public:
 
     explicit DictationController(Dependencies dependencies, QObject* parent = nullptr);
     ~DictationController() override;
-
-    // The instance the composition root registered.
-    static DictationController& shared();
-    static void setShared(DictationController* controller);
 
     const DictationStatus& status() const { return m_status; }
     // The try-out's text as it grows, and its final text once it ended.

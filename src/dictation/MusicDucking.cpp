@@ -10,8 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-MusicDucking* sharedDucking = nullptr;
-
 std::optional<QString> busNameOf(const QString& playerName)
 {
     for (const MusicDucking::Player& player : MusicDucking::players()) {
@@ -31,23 +29,7 @@ MusicDucking::MusicDucking(MediaPlayers& mediaPlayers, std::function<MusicBehavi
 {
 }
 
-MusicDucking::~MusicDucking()
-{
-    if (sharedDucking == this) {
-        sharedDucking = nullptr;
-    }
-}
-
-MusicDucking& MusicDucking::shared()
-{
-    Q_ASSERT_X(sharedDucking, "MusicDucking::shared", "the composition root has not registered the ducking");
-    return *sharedDucking;
-}
-
-void MusicDucking::setShared(MusicDucking* ducking)
-{
-    sharedDucking = ducking;
-}
+MusicDucking::~MusicDucking() = default;
 
 const std::array<MusicDucking::Player, 2>& MusicDucking::players()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictation/MusicBehavior.h"
+#include "platform/SharedInstance.h"
 
 #include <QList>
 #include <QObject>
@@ -22,7 +23,7 @@ class MediaPlayers;
 // runs in one queue, one call at a time, so a dictation never reads the pause or
 // the volume of an earlier one as the player's own state; each change is undone
 // exactly once, to what the player had before we touched it.
-class MusicDucking : public QObject
+class MusicDucking : public QObject, public SharedInstance<MusicDucking>
 {
     Q_OBJECT
 
@@ -45,10 +46,6 @@ public:
     // `behavior` reads the user's setting at the start of every dictation.
     MusicDucking(MediaPlayers& mediaPlayers, std::function<MusicBehavior()> behavior, QObject* parent = nullptr);
     ~MusicDucking() override;
-
-    // The instance the composition root registered.
-    static MusicDucking& shared();
-    static void setShared(MusicDucking* ducking);
 
     // The supported players, in the order they are asked.
     static const std::array<Player, 2>& players();

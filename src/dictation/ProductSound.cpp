@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ProductSound* sharedSound = nullptr;
-
 constexpr double attackSeconds = 0.018;
 constexpr double releaseCurve = 1.8;
 constexpr double tailSeconds = 0.04;
@@ -64,23 +62,7 @@ ProductSound::ProductSound(QString resourceFolder, SoundOutput& output)
 {
 }
 
-ProductSound::~ProductSound()
-{
-    if (sharedSound == this) {
-        sharedSound = nullptr;
-    }
-}
-
-ProductSound& ProductSound::shared()
-{
-    Q_ASSERT_X(sharedSound, "ProductSound::shared", "the composition root has not registered the sounds");
-    return *sharedSound;
-}
-
-void ProductSound::setShared(ProductSound* sound)
-{
-    sharedSound = sound;
-}
+ProductSound::~ProductSound() = default;
 
 void ProductSound::preload()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -16,7 +18,7 @@ class SoundOutput;
 // The app's few sounds: the two recorded cues marking the start and the end of a
 // dictation or a meeting recording, and the error tone of a dictation that heard
 // nothing. Every failure ends in silence.
-class ProductSound
+class ProductSound : public SharedInstance<ProductSound>
 {
 public:
     struct Note
@@ -41,10 +43,6 @@ public:
     ~ProductSound();
     ProductSound(const ProductSound&) = delete;
     ProductSound& operator=(const ProductSound&) = delete;
-
-    // The instance the composition root registered.
-    static ProductSound& shared();
-    static void setShared(ProductSound* sound);
 
     // Loads both recorded sounds, so no file is read when a dictation starts.
     void preload();

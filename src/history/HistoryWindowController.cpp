@@ -4,31 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-HistoryWindowController* sharedController = nullptr;
-
-} // namespace
-
 HistoryWindowController::HistoryWindowController() = default;
 
-HistoryWindowController::~HistoryWindowController()
-{
-    if (sharedController == this)
-        sharedController = nullptr;
-}
-
-HistoryWindowController& HistoryWindowController::shared()
-{
-    Q_ASSERT_X(sharedController, "HistoryWindowController::shared",
-               "the composition root has not registered the controller");
-    return *sharedController;
-}
-
-void HistoryWindowController::setShared(HistoryWindowController* controller)
-{
-    sharedController = controller;
-}
+HistoryWindowController::~HistoryWindowController() = default;
 
 QWidget* HistoryWindowController::window()
 {

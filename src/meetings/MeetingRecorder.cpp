@@ -1,11 +1,5 @@
 #include "meetings/MeetingRecorder.h"
 
-namespace {
-
-MeetingRecorder* sharedRecorder = nullptr;
-
-} // namespace
-
 MeetingRecorder::Phase MeetingRecorder::Phase::failed(QString message)
 {
     Phase phase(Failed);
@@ -23,22 +17,7 @@ MeetingRecorder::MeetingRecorder(QObject* parent)
 {
 }
 
-MeetingRecorder::~MeetingRecorder()
-{
-    if (sharedRecorder == this)
-        sharedRecorder = nullptr;
-}
-
-MeetingRecorder& MeetingRecorder::shared()
-{
-    Q_ASSERT_X(sharedRecorder, "MeetingRecorder::shared", "the composition root has not registered the recorder");
-    return *sharedRecorder;
-}
-
-void MeetingRecorder::setShared(MeetingRecorder* recorder)
-{
-    sharedRecorder = recorder;
-}
+MeetingRecorder::~MeetingRecorder() = default;
 
 QCoro::Task<> MeetingRecorder::start(std::optional<QString>, QString, std::optional<QString>)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -10,7 +12,7 @@
 // The one meeting recorder as the application shell drives it: its phase, and
 // starting and stopping a recording. Recording itself is not built yet: this
 // recorder stays idle, start() and stop() return at once.
-class MeetingRecorder : public QObject
+class MeetingRecorder : public QObject, public SharedInstance<MeetingRecorder>
 {
     Q_OBJECT
 
@@ -50,10 +52,6 @@ public:
 
     explicit MeetingRecorder(QObject* parent = nullptr);
     ~MeetingRecorder() override;
-
-    // The instance the composition root registered.
-    static MeetingRecorder& shared();
-    static void setShared(MeetingRecorder* recorder);
 
     const Phase& phase() const { return m_phase; }
 

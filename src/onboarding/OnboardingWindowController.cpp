@@ -4,33 +4,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-OnboardingWindowController* sharedController = nullptr;
-
-} // namespace
-
 const QString OnboardingWindowController::completedKey = u"onboarding.completed.v1"_s;
 
 OnboardingWindowController::OnboardingWindowController() = default;
 
-OnboardingWindowController::~OnboardingWindowController()
-{
-    if (sharedController == this)
-        sharedController = nullptr;
-}
-
-OnboardingWindowController& OnboardingWindowController::shared()
-{
-    Q_ASSERT_X(sharedController, "OnboardingWindowController::shared",
-               "the composition root has not registered the controller");
-    return *sharedController;
-}
-
-void OnboardingWindowController::setShared(OnboardingWindowController* controller)
-{
-    sharedController = controller;
-}
+OnboardingWindowController::~OnboardingWindowController() = default;
 
 QWidget* OnboardingWindowController::window()
 {

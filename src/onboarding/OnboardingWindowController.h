@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -7,7 +9,7 @@
 
 // The first-run onboarding window as the rest of the app reaches it. That window is not built yet: a
 // placeholder titled "Onboarding" stands in for it.
-class OnboardingWindowController
+class OnboardingWindowController : public SharedInstance<OnboardingWindowController>
 {
 public:
     OnboardingWindowController();
@@ -17,10 +19,6 @@ public:
     // The user-defaults Boolean that onboarding's finishing action sets; absent
     // reads as false, and then the first start shows this window.
     static const QString completedKey;
-
-    // The instance the composition root registered.
-    static OnboardingWindowController& shared();
-    static void setShared(OnboardingWindowController* controller);
 
     // Made on first use and kept for the process: closing it only hides it.
     QWidget* window();

@@ -2,33 +2,12 @@
 
 #include "app/SettingsStore.h"
 
-namespace {
-
-CaretGlowController* sharedGlow = nullptr;
-
-} // namespace
-
 CaretGlowController::CaretGlowController(const SettingsStore& settings)
     : m_settings(settings)
 {
 }
 
-CaretGlowController::~CaretGlowController()
-{
-    if (sharedGlow == this)
-        sharedGlow = nullptr;
-}
-
-CaretGlowController& CaretGlowController::shared()
-{
-    Q_ASSERT_X(sharedGlow, "CaretGlowController::shared", "the composition root has not registered the glow");
-    return *sharedGlow;
-}
-
-void CaretGlowController::setShared(CaretGlowController* glow)
-{
-    sharedGlow = glow;
-}
+CaretGlowController::~CaretGlowController() = default;
 
 void CaretGlowController::start()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <QDateTime>
 #include <QtGlobal>
 
@@ -8,7 +10,7 @@ class SettingsStore;
 // The glow that marks the text caret in the application dictated into, as the
 // dictation controller drives it. This one keeps whether it runs and when the
 // user last spoke; following the caret and drawing come with the glow itself.
-class CaretGlowController
+class CaretGlowController : public SharedInstance<CaretGlowController>
 {
 public:
     // The glow counts the user as speaking this long after the last change.
@@ -17,10 +19,6 @@ public:
     explicit CaretGlowController(const SettingsStore& settings);
     ~CaretGlowController();
     Q_DISABLE_COPY_MOVE(CaretGlowController)
-
-    // The instance the composition root registered.
-    static CaretGlowController& shared();
-    static void setShared(CaretGlowController* glow);
 
     // Restarts the glow, with nothing spoken yet, when the settings "overlay.caretGlow"
     // and automatic insertion are both on; otherwise does nothing.

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "settings/SettingsTab.h"
 
 #include <QObject>
 
 // Which tab the settings window shows: set by whoever opens the window on a
 // particular tab (the tray menu's "Meetings" and "Check for updates…").
-class SettingsRouter final : public QObject
+class SettingsRouter final : public QObject, public SharedInstance<SettingsRouter>
 {
     Q_OBJECT
     // Notifies on every assignment, also of the tab already shown.
@@ -15,10 +16,6 @@ class SettingsRouter final : public QObject
 public:
     explicit SettingsRouter(QObject* parent = nullptr);
     ~SettingsRouter() override;
-
-    // The instance the composition root registered.
-    static SettingsRouter& shared();
-    static void setShared(SettingsRouter* router);
 
     SettingsTab tab() const { return m_tab; }
     void setTab(SettingsTab tab);

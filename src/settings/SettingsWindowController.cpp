@@ -4,31 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-SettingsWindowController* sharedController = nullptr;
-
-} // namespace
-
 SettingsWindowController::SettingsWindowController() = default;
 
-SettingsWindowController::~SettingsWindowController()
-{
-    if (sharedController == this)
-        sharedController = nullptr;
-}
-
-SettingsWindowController& SettingsWindowController::shared()
-{
-    Q_ASSERT_X(sharedController, "SettingsWindowController::shared",
-               "the composition root has not registered the controller");
-    return *sharedController;
-}
-
-void SettingsWindowController::setShared(SettingsWindowController* controller)
-{
-    sharedController = controller;
-}
+SettingsWindowController::~SettingsWindowController() = default;
 
 QWidget* SettingsWindowController::window()
 {
