@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/test-env bench/startup-memory.sh [build folder] [runs]
+# Usage: scripts/test-env bench/app/startup-memory.sh [build folder] [runs]
 #
 # Starts the application a few times on the private desktop and reports, per run
 # and as the median, the time from starting the process to its tray menu being
@@ -9,7 +9,7 @@
 # Targets: start-up under 300 ms, idle resident memory under 60 MB.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$root/build}
 runs=${2:-7}
 app=$build/src/tamso-rorev

@@ -1,7 +1,7 @@
 // The voice level of one capture buffer: 320 samples (one 20 ms chunk) and
 // 683 samples (what one 2048-frame buffer at 48 kHz becomes at 16 kHz), each
 // standing for 20 ms or 43 ms of audio.
-#include "dictation/AudioLevel.h"
+#include "audio/AudioLevel.h"
 
 #include <QByteArray>
 #include <QtEndian>

@@ -10,15 +10,15 @@
 // Reports this process's CPU time over wall time, and the sound server's
 // beside it. Run inside scripts/test-env:
 //   scripts/test-env build/bench/tamso_capture_bench [seconds, default 60] [--show-levels]
-#include "dictation/AudioCapture.h"
-#include "dictation/RealtimeAudioMixer.h"
-#include "dictation/SpeechIoThread.h"
-#include "dictation/SystemAudioCapture.h"
-#include "platform/linux/GrantedMicrophonePermission.h"
-#include "platform/linux/PulseAudioCaptureBackend.h"
-#include "platform/linux/PulseAudioSourceDirectory.h"
-#include "platform/linux/PulseConnection.h"
-#include "platform/linux/QtScheduler.h"
+#include "audio/AudioCapture.h"
+#include "audio/RealtimeAudioMixer.h"
+#include "audio/SpeechIoThread.h"
+#include "audio/SystemAudioCapture.h"
+#include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/pulse/GrantedMicrophonePermission.h"
+#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
+#include "platform/linux/pulse/PulseAudioSourceDirectory.h"
+#include "platform/linux/pulse/PulseConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // wait. Each iteration makes one chunk, which stands for 20 ms (20 000 000 ns)
 // of audio. The deliveries are posted and run on this thread, so the cost of
 // the queued invocation is included.
-#include "dictation/RealtimeAudioMixer.h"
+#include "audio/RealtimeAudioMixer.h"
 #include "platform/fake/VirtualClock.h"
 
 #include <QCoreApplication>

@@ -7,11 +7,11 @@
 // target app, and times each from the first key until the target has all of it.
 // Prints characters per second, the ratio, and every wrong character by position.
 #include "TargetApp.h"
-#include "dictation/TypingChunks.h"
-#include "platform/linux/QtScheduler.h"
-#include "platform/linux/SystemClock.h"
-#include "platform/linux/X11Display.h"
-#include "platform/linux/X11KeySynth.h"
+#include "insertion/TypingChunks.h"
+#include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/SystemClock.h"
+#include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/X11KeySynth.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

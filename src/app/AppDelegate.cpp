@@ -1,10 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppUpdater.h"
-#include "app/HistoryStore.h"
-#include "app/SettingsStore.h"
 #include "app/StartupServices.h"
-#include "dictation/GlobalHotKey.h"
+#include "core/HistoryStore.h"
+#include "core/SettingsStore.h"
 #include "meetings/MeetingRecorder.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/AccessibilityTrust.h"
@@ -13,6 +12,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsRouter.h"
+#include "shortcut/GlobalHotKey.h"
 
 #include <QApplication>
 #include <QPointer>

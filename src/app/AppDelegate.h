@@ -2,7 +2,7 @@
 
 #include "app/FirstWindow.h"
 #include "app/LaunchArguments.h"
-#include "dictation/ShortcutConfiguration.h"
+#include "core/ShortcutConfiguration.h"
 
 #include <QObject>
 #include <QSet>

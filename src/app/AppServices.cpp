@@ -1,12 +1,12 @@
-#include "AppServices.h"
+#include "app/AppServices.h"
 
-#include "app/AppResources.h"
-#include "app/FontRegistrar.h"
-#include "app/KeychainAccount.h"
 #include "app/LaunchArguments.h"
-#include "app/TamsoInstallationIdentity.h"
+#include "core/KeychainAccount.h"
+#include "core/TamsoInstallationIdentity.h"
+#include "design/FontRegistrar.h"
 #include "overlay/NotchPanelController.h"
-#include "platform/linux/AppcastUpdater.h"
+#include "platform/AppResources.h"
+#include "platform/linux/desktop/AppcastUpdater.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/DictationStatus.h"
+#include "core/DictationStatus.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "AppServices.h"
+#include "app/AppServices.h"
 
 #include <QApplication>
 #include <QTimer>

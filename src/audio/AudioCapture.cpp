@@ -1,7 +1,7 @@
-#include "dictation/AudioCapture.h"
+#include "audio/AudioCapture.h"
 
-#include "dictation/AudioCaptureError.h"
-#include "dictation/AudioLevel.h"
+#include "audio/AudioCaptureError.h"
+#include "audio/AudioLevel.h"
 #include "platform/AudioCaptureBackend.h"
 #include "platform/MicrophonePermission.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/AudioDeviceCatalog.h"
+#include "audio/AudioDeviceCatalog.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "dictation/AudioCaptureError.h"
+#include "audio/AudioCaptureError.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/AudioInputDevice.h"
+#include "audio/AudioInputDevice.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "dictation/AudioLevel.h"
+#include "audio/AudioLevel.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "dictation/RealtimeAudioMixer.h"
+#include "audio/RealtimeAudioMixer.h"
 
 #include <QPointer>
 #include <QtEndian>

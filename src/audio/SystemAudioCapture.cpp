@@ -1,6 +1,6 @@
-#include "dictation/SystemAudioCapture.h"
+#include "audio/SystemAudioCapture.h"
 
-#include "dictation/SystemAudioCaptureError.h"
+#include "audio/SystemAudioCaptureError.h"
 #include "platform/AudioCaptureBackend.h"
 
 #include <qcoro/qcorofuture.h>

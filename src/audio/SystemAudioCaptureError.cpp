@@ -1,4 +1,4 @@
-#include "dictation/SystemAudioCaptureError.h"
+#include "audio/SystemAudioCaptureError.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,12 @@
-#include "app/AppInfo.h"
-
-#include "dictation/SpeechServiceConfiguration.h"
+#include "core/AppInfo.h"
 
 using namespace Qt::StringLiterals;
 
 #ifndef TAMSO_VERSION
 #define TAMSO_VERSION "0.0.0"
+#endif
+#ifndef TAMSO_TOKEN_ENDPOINT
+#define TAMSO_TOKEN_ENDPOINT ""
 #endif
 #ifndef TAMSO_UPDATE_FEED
 #define TAMSO_UPDATE_FEED ""
@@ -16,7 +17,7 @@ AppInfo AppInfo::standard()
     return AppInfo {
         .identifier = u"com.tamso.rorev"_s,
         .version = QString::fromUtf8(TAMSO_VERSION),
-        .defaultTokenEndpoint = SpeechServiceConfiguration::standard().defaultTokenEndpoint,
+        .defaultTokenEndpoint = QString::fromUtf8(TAMSO_TOKEN_ENDPOINT),
         .updateFeed = QUrl(QString::fromUtf8(TAMSO_UPDATE_FEED), QUrl::StrictMode),
         .makerHost = u"tamso.com"_s,
     };

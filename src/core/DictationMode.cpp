@@ -1,4 +1,4 @@
-#include "dictation/DictationMode.h"
+#include "core/DictationMode.h"
 
 #include "platform/RawValue.h"
 

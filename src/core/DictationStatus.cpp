@@ -1,4 +1,4 @@
-#include "dictation/DictationStatus.h"
+#include "core/DictationStatus.h"
 
 DictationStatus DictationStatus::failed(QString message)
 {

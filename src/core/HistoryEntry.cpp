@@ -1,4 +1,4 @@
-#include "app/HistoryEntry.h"
+#include "core/HistoryEntry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/HistoryRetention.h"
+#include "core/HistoryRetention.h"
 
 #include "platform/RawValue.h"
 

@@ -1,6 +1,6 @@
-#include "app/HistoryStore.h"
+#include "core/HistoryStore.h"
 
-#include "app/ReferenceDate.h"
+#include "core/ReferenceDate.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/HistoryEntry.h"
-#include "app/HistoryRetention.h"
+#include "core/HistoryEntry.h"
+#include "core/HistoryRetention.h"
 #include "platform/SharedInstance.h"
 
 #include <QList>

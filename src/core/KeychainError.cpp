@@ -1,4 +1,4 @@
-#include "app/KeychainError.h"
+#include "core/KeychainError.h"
 
 using namespace Qt::StringLiterals;
 

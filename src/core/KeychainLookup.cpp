@@ -1,4 +1,4 @@
-#include "app/KeychainLookup.h"
+#include "core/KeychainLookup.h"
 
 #include <QStringDecoder>
 

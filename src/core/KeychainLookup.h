@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeychainError.h"
+#include "core/KeychainError.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeychainLookup.h"
+#include "core/KeychainLookup.h"
 #include "platform/SharedInstance.h"
 
 #include <QString>

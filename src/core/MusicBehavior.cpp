@@ -1,4 +1,4 @@
-#include "dictation/MusicBehavior.h"
+#include "core/MusicBehavior.h"
 
 #include "platform/RawValue.h"
 

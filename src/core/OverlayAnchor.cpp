@@ -1,4 +1,4 @@
-#include "overlay/OverlayAnchor.h"
+#include "core/OverlayAnchor.h"
 
 #include "platform/RawValue.h"
 

@@ -1,7 +1,7 @@
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 
-#include "app/KeychainAccount.h"
-#include "app/KeychainStore.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainStore.h"
 #include "platform/DefaultsReading.h"
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/HistoryRetention.h"
-#include "dictation/DictationMode.h"
-#include "dictation/MusicBehavior.h"
-#include "dictation/ShortcutConfiguration.h"
-#include "overlay/OverlayAnchor.h"
+#include "core/DictationMode.h"
+#include "core/HistoryRetention.h"
+#include "core/MusicBehavior.h"
+#include "core/OverlayAnchor.h"
+#include "core/ShortcutConfiguration.h"
 #include "platform/SharedInstance.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "dictation/ShortcutConfiguration.h"
+#include "core/ShortcutConfiguration.h"
 
 #include "platform/KeyDownEvent.h"
 #include "platform/KeyboardLayout.h"

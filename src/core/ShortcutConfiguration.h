@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/ShortcutTrigger.h"
+#include "core/ShortcutTrigger.h"
 #include "platform/CarbonModifiers.h"
 
 #include <QByteArray>

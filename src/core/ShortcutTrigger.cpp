@@ -1,4 +1,4 @@
-#include "dictation/ShortcutTrigger.h"
+#include "core/ShortcutTrigger.h"
 
 #include <cmath>
 #include <limits>

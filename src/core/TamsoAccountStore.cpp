@@ -1,8 +1,8 @@
-#include "app/TamsoAccountStore.h"
+#include "core/TamsoAccountStore.h"
 
-#include "app/AccountTexts.h"
-#include "app/KeychainError.h"
-#include "app/SettingsStore.h"
+#include "core/AccountTexts.h"
+#include "core/KeychainError.h"
+#include "core/SettingsStore.h"
 #include "platform/DefaultsReading.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"

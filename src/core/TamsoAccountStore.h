@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
 #include "platform/SharedInstance.h"
 
 #include <QObject>

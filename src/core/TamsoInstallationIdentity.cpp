@@ -1,8 +1,8 @@
-#include "app/TamsoInstallationIdentity.h"
+#include "core/TamsoInstallationIdentity.h"
 
-#include "app/KeychainAccount.h"
-#include "app/KeychainError.h"
-#include "app/KeychainStore.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainError.h"
+#include "core/KeychainStore.h"
 
 #include <QRegularExpression>
 #include <QUuid>

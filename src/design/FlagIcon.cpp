@@ -1,6 +1,6 @@
-#include "app/FlagIcon.h"
+#include "design/FlagIcon.h"
 
-#include "app/FlagImageCache.h"
+#include "design/FlagImageCache.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "app/FlagImageCache.h"
+#include "design/FlagImageCache.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/FontRegistrar.h"
+#include "design/FontRegistrar.h"
 
 #include <QDir>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "app/PlaceholderWindow.h"
+#include "design/PlaceholderWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

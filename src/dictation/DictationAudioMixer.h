@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/RealtimeAudioMixer.h"
+#include "audio/RealtimeAudioMixer.h"
 
 #include <QByteArray>
 #include <qcoro/qcorotask.h>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dictation/DictationStatus.h"
+#include "core/DictationStatus.h"
 #include "dictation/DurableTranscriptBuffer.h"
-#include "dictation/SonioxRealtimeClient.h"
 #include "overlay/OverlayModel.h"
 #include "platform/CancellationToken.h"
 #include "platform/Scheduler.h"
 #include "platform/SharedInstance.h"
+#include "speech/SonioxRealtimeClient.h"
 
 #include <QObject>
 #include <QString>

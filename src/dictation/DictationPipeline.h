@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dictation/AudioCapture.h"
-#include "dictation/RealtimeTranscriptionOptions.h"
-#include "dictation/SonioxRealtimeClient.h"
-#include "dictation/SonioxTemporaryCredential.h"
-#include "dictation/SystemAudioCapture.h"
+#include "audio/AudioCapture.h"
+#include "audio/SystemAudioCapture.h"
+#include "speech/RealtimeTranscriptionOptions.h"
+#include "speech/SonioxRealtimeClient.h"
+#include "speech/SonioxTemporaryCredential.h"
 
 #include <QByteArray>
 #include <qcoro/qcorotask.h>

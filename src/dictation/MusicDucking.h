@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/MusicBehavior.h"
+#include "core/MusicBehavior.h"
 #include "platform/SharedInstance.h"
 
 #include <QList>

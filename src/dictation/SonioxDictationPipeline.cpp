@@ -1,10 +1,10 @@
 #include "dictation/SonioxDictationPipeline.h"
 
-#include "dictation/AudioDeviceCatalog.h"
+#include "audio/AudioDeviceCatalog.h"
+#include "audio/SpeechIoThread.h"
 #include "dictation/DictationAudioMixer.h"
 #include "dictation/DictationSpeechClient.h"
-#include "dictation/SonioxCredentialProvider.h"
-#include "dictation/SpeechIoThread.h"
+#include "speech/SonioxCredentialProvider.h"
 
 #include <qcoro/qcorofuture.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dictation/DictationPipeline.h"
-#include "dictation/SpeechCredentialSources.h"
-#include "dictation/SpeechServiceConfiguration.h"
+#include "speech/SpeechCredentialSources.h"
+#include "speech/SpeechServiceConfiguration.h"
 
 class AudioCaptureBackend;
 class AudioSourceDirectory;

@@ -1,6 +1,6 @@
 #include "history/HistoryWindowController.h"
 
-#include "app/PlaceholderWindow.h"
+#include "design/PlaceholderWindow.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "dictation/InteractiveLiveInsertionSession.h"
+#include "insertion/InteractiveLiveInsertionSession.h"
 
-#include "dictation/TargetApplicationTracker.h"
-#include "dictation/TextInsertionError.h"
-#include "dictation/TextInsertionService.h"
+#include "insertion/TargetApplicationTracker.h"
+#include "insertion/TextInsertionError.h"
+#include "insertion/TextInsertionService.h"
 #include "platform/AsyncSleep.h"
 
 #include <QPointer>

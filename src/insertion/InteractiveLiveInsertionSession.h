@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/AppendOnlyTranscriptState.h"
+#include "insertion/AppendOnlyTranscriptState.h"
 #include "platform/CancellationToken.h"
 #include "platform/FocusedElement.h"
 

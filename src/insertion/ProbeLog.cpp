@@ -1,4 +1,4 @@
-#include "dictation/ProbeLog.h"
+#include "insertion/ProbeLog.h"
 
 #include "platform/AppPaths.h"
 

@@ -1,4 +1,4 @@
-#include "dictation/TargetApplicationTracker.h"
+#include "insertion/TargetApplicationTracker.h"
 
 TargetApplicationTracker::TargetApplicationTracker(WindowSystem& windows, QObject* parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "dictation/TextInsertionError.h"
+#include "insertion/TextInsertionError.h"
 
 #include <QString>
 

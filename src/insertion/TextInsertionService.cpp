@@ -1,9 +1,9 @@
-#include "dictation/TextInsertionService.h"
+#include "insertion/TextInsertionService.h"
 
-#include "dictation/InsertionProbe.h"
-#include "dictation/ProbeLog.h"
-#include "dictation/TextInsertionError.h"
-#include "dictation/TypingChunks.h"
+#include "insertion/InsertionProbe.h"
+#include "insertion/ProbeLog.h"
+#include "insertion/TextInsertionError.h"
+#include "insertion/TypingChunks.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AsyncSleep.h"
 

@@ -1,4 +1,4 @@
-#include "dictation/TypingChunks.h"
+#include "insertion/TypingChunks.h"
 
 QList<QStringView> typingChunks(QStringView text)
 {

@@ -1,6 +1,6 @@
 #include "overlay/CaretGlowController.h"
 
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 CaretGlowController::CaretGlowController(const SettingsStore& settings)
     : m_settings(settings)

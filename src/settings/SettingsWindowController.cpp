@@ -1,6 +1,6 @@
 #include "settings/SettingsWindowController.h"
 
-#include "app/PlaceholderWindow.h"
+#include "design/PlaceholderWindow.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "dictation/GlobalHotKey.h"
+#include "shortcut/GlobalHotKey.h"
 
 #include "platform/HotKeyGrabber.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dictation/GlobalHotKeyError.h"
-#include "dictation/ShortcutConfiguration.h"
+#include "core/ShortcutConfiguration.h"
+#include "shortcut/GlobalHotKeyError.h"
 
 #include <functional>
 #include <memory>

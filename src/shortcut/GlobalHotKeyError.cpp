@@ -1,4 +1,4 @@
-#include "dictation/GlobalHotKeyError.h"
+#include "shortcut/GlobalHotKeyError.h"
 
 using namespace Qt::StringLiterals;
 

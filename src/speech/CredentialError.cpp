@@ -1,6 +1,6 @@
-#include "dictation/CredentialError.h"
+#include "speech/CredentialError.h"
 
-#include "dictation/SpeechTexts.h"
+#include "speech/SpeechTexts.h"
 
 CredentialError::CredentialError(Kind kind, QString description)
     : TamsoError(std::move(description))

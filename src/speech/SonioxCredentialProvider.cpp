@@ -1,9 +1,9 @@
-#include "dictation/SonioxCredentialProvider.h"
+#include "speech/SonioxCredentialProvider.h"
 
-#include "dictation/CredentialError.h"
-#include "dictation/SpeechTexts.h"
 #include "platform/DecodingError.h"
 #include "platform/NetworkError.h"
+#include "speech/CredentialError.h"
+#include "speech/SpeechTexts.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>

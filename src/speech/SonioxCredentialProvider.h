@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dictation/SonioxTemporaryCredential.h"
-#include "dictation/SpeechCredentialSources.h"
-#include "dictation/SpeechServiceConfiguration.h"
+#include "speech/SonioxTemporaryCredential.h"
+#include "speech/SpeechCredentialSources.h"
+#include "speech/SpeechServiceConfiguration.h"
 
 #include <QByteArray>
 #include <QCoroTask>

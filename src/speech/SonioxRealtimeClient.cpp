@@ -1,8 +1,8 @@
-#include "dictation/SonioxRealtimeClient.h"
+#include "speech/SonioxRealtimeClient.h"
 
-#include "dictation/SpeechTexts.h"
 #include "platform/NetworkError.h"
 #include "platform/Scheduler.h"
+#include "speech/SpeechTexts.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dictation/RealtimeTranscriptionOptions.h"
-#include "dictation/SonioxResult.h"
-#include "dictation/SonioxTemporaryCredential.h"
-#include "dictation/TranscriptRenderer.h"
+#include "speech/RealtimeTranscriptionOptions.h"
+#include "speech/SonioxResult.h"
+#include "speech/SonioxTemporaryCredential.h"
+#include "speech/TranscriptRenderer.h"
 
 #include <QByteArray>
 #include <QFuture>

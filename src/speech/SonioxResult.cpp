@@ -1,4 +1,4 @@
-#include "dictation/SonioxResult.h"
+#include "speech/SonioxResult.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

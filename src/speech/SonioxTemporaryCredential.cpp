@@ -1,4 +1,4 @@
-#include "dictation/SonioxTemporaryCredential.h"
+#include "speech/SonioxTemporaryCredential.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,8 @@
-#include "dictation/SpeechServiceConfiguration.h"
+#include "speech/SpeechServiceConfiguration.h"
+
+#include "core/AppInfo.h"
 
 using namespace Qt::StringLiterals;
-
-#ifndef TAMSO_TOKEN_ENDPOINT
-#define TAMSO_TOKEN_ENDPOINT ""
-#endif
 
 SpeechServiceConfiguration SpeechServiceConfiguration::standard()
 {
@@ -13,7 +11,7 @@ SpeechServiceConfiguration SpeechServiceConfiguration::standard()
         .restHostEU = u"api.eu.soniox.com"_s,
         .realtimeHostGlobal = u"stt-rt.soniox.com"_s,
         .realtimeHostEU = u"stt-rt.eu.soniox.com"_s,
-        .defaultTokenEndpoint = QString::fromUtf8(TAMSO_TOKEN_ENDPOINT),
+        .defaultTokenEndpoint = AppInfo::standard().defaultTokenEndpoint,
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/SonioxResult.h"
+#include "speech/SonioxResult.h"
 
 #include <QList>
 #include <QString>

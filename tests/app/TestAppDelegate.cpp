@@ -3,14 +3,13 @@
 #include "app/AppRelauncher.h"
 #include "app/AppUpdater.h"
 #include "app/FirstWindow.h"
-#include "app/HistoryStore.h"
-#include "app/KeychainAccount.h"
-#include "app/KeychainStore.h"
 #include "app/LaunchArguments.h"
-#include "app/ReferenceDate.h"
-#include "app/SettingsStore.h"
 #include "app/StartupServices.h"
-#include "dictation/GlobalHotKeyError.h"
+#include "core/HistoryStore.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainStore.h"
+#include "core/ReferenceDate.h"
+#include "core/SettingsStore.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeHotKeyGrabber.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -20,6 +19,7 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/fake/VirtualClock.h"
 #include "settings/SettingsRouter.h"
+#include "shortcut/GlobalHotKeyError.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "TestKeyring.h"
-#include "platform/linux/DBusRunningInstances.h"
+#include "platform/linux/dbus/DBusRunningInstances.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

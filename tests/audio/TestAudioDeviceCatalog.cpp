@@ -1,4 +1,4 @@
-#include "dictation/AudioDeviceCatalog.h"
+#include "audio/AudioDeviceCatalog.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
 
 #include <QTest>

@@ -2,13 +2,13 @@
 // and when it sees the default input in use.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
-#include "dictation/AudioCapture.h"
-#include "dictation/AudioDeviceCatalog.h"
-#include "dictation/SystemAudioCapture.h"
-#include "platform/linux/GrantedMicrophonePermission.h"
-#include "platform/linux/PulseAudioCaptureBackend.h"
-#include "platform/linux/PulseAudioSourceDirectory.h"
-#include "platform/linux/PulseConnection.h"
+#include "audio/AudioCapture.h"
+#include "audio/AudioDeviceCatalog.h"
+#include "audio/SystemAudioCapture.h"
+#include "platform/linux/pulse/GrantedMicrophonePermission.h"
+#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
+#include "platform/linux/pulse/PulseAudioSourceDirectory.h"
+#include "platform/linux/pulse/PulseConnection.h"
 
 #include <QTest>
 

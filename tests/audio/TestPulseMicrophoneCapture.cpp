@@ -2,12 +2,12 @@
 // into the pipe source comes out whole, in order, each buffer's level first.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
-#include "dictation/AudioCapture.h"
-#include "dictation/AudioLevel.h"
-#include "platform/linux/GrantedMicrophonePermission.h"
-#include "platform/linux/PulseAudioCaptureBackend.h"
-#include "platform/linux/PulseAudioSourceDirectory.h"
-#include "platform/linux/PulseConnection.h"
+#include "audio/AudioCapture.h"
+#include "audio/AudioLevel.h"
+#include "platform/linux/pulse/GrantedMicrophonePermission.h"
+#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
+#include "platform/linux/pulse/PulseAudioSourceDirectory.h"
+#include "platform/linux/pulse/PulseConnection.h"
 
 #include <QTest>
 

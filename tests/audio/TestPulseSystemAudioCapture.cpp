@@ -2,10 +2,10 @@
 // plays arrives, and an output that goes away ends the capture silently.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
-#include "dictation/SystemAudioCapture.h"
-#include "dictation/SystemAudioCaptureError.h"
-#include "platform/linux/PulseAudioCaptureBackend.h"
-#include "platform/linux/PulseConnection.h"
+#include "audio/SystemAudioCapture.h"
+#include "audio/SystemAudioCaptureError.h"
+#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
+#include "platform/linux/pulse/PulseConnection.h"
 
 #include <QTest>
 

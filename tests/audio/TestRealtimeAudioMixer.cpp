@@ -1,7 +1,7 @@
-#include "dictation/RealtimeAudioMixer.h"
-#include "dictation/SpeechIoThread.h"
+#include "audio/RealtimeAudioMixer.h"
+#include "audio/SpeechIoThread.h"
 #include "platform/fake/VirtualClock.h"
-#include "platform/linux/QtScheduler.h"
+#include "platform/linux/desktop/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

@@ -1,4 +1,4 @@
-#include "dictation/SpeechIoThread.h"
+#include "audio/SpeechIoThread.h"
 
 #include <QMutex>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "FileTesting.h"
 #include "FileWriteCounter.h"
-#include "app/HistoryStore.h"
-#include "app/ReferenceDate.h"
+#include "core/HistoryStore.h"
+#include "core/ReferenceDate.h"
 #include "platform/AppPaths.h"
 #include "platform/fake/VirtualClock.h"
 

@@ -1,5 +1,5 @@
-#include "app/KeychainAccount.h"
-#include "app/KeychainStore.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainStore.h"
 #include "platform/fake/FakeSecretStore.h"
 
 #include <QTest>

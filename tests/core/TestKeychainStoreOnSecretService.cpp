@@ -1,9 +1,9 @@
 // The keychain store on a real Secret Service: a private gnome-keyring daemon on
 // the session bus of scripts/test-env.
 #include "TestKeyring.h"
-#include "app/KeychainAccount.h"
-#include "app/KeychainStore.h"
-#include "platform/linux/LibsecretSecretStore.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainStore.h"
+#include "platform/linux/secret/LibsecretSecretStore.h"
 
 #include <QTest>
 

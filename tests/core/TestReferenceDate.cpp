@@ -1,4 +1,4 @@
-#include "app/ReferenceDate.h"
+#include "core/ReferenceDate.h"
 
 #include <QTest>
 #include <QTimeZone>

@@ -1,14 +1,14 @@
-#include "../platform/DefaultsValueTesting.h"
+#include "DefaultsValueTesting.h"
 #include "FileWriteCounter.h"
-#include "app/KeychainAccount.h"
-#include "app/KeychainStore.h"
-#include "app/SettingsStore.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainStore.h"
+#include "core/SettingsStore.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/fake/VirtualClock.h"
-#include "platform/linux/JsonFileUserDefaults.h"
-#include "platform/linux/XdgAutostartLoginItems.h"
+#include "platform/linux/desktop/JsonFileUserDefaults.h"
+#include "platform/linux/desktop/XdgAutostartLoginItems.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // Which credentials the settings see, on a real Secret Service: a private
 // gnome-keyring daemon on the session bus of scripts/test-env.
 #include "TestKeyring.h"
-#include "app/KeychainAccount.h"
-#include "app/KeychainStore.h"
-#include "app/SettingsStore.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainStore.h"
+#include "core/SettingsStore.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/InMemoryUserDefaults.h"
-#include "platform/linux/LibsecretSecretStore.h"
+#include "platform/linux/secret/LibsecretSecretStore.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "app/SupportedLanguage.h"
+#include "core/SupportedLanguage.h"
 
 #include <QSet>
 #include <QStringList>

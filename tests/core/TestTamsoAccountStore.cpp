@@ -1,16 +1,16 @@
-#include "../platform/DefaultsValueTesting.h"
+#include "DefaultsValueTesting.h"
 #include "XdgOpenStub.h"
-#include "app/KeychainAccount.h"
-#include "app/KeychainError.h"
-#include "app/KeychainStore.h"
-#include "app/SettingsStore.h"
-#include "app/TamsoAccountStore.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainError.h"
+#include "core/KeychainStore.h"
+#include "core/SettingsStore.h"
+#include "core/TamsoAccountStore.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeWebAuthSession.h"
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/fake/VirtualClock.h"
-#include "platform/linux/XdgOpenWebAuthSession.h"
+#include "platform/linux/desktop/XdgOpenWebAuthSession.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "app/KeychainAccount.h"
-#include "app/KeychainStore.h"
-#include "app/TamsoInstallationIdentity.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainStore.h"
+#include "core/TamsoInstallationIdentity.h"
 #include "platform/fake/FakeSecretStore.h"
 
 #include <QRegularExpression>

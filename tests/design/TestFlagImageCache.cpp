@@ -1,6 +1,6 @@
-#include "app/FlagIcon.h"
-#include "app/FlagImageCache.h"
-#include "app/SupportedLanguage.h"
+#include "core/SupportedLanguage.h"
+#include "design/FlagIcon.h"
+#include "design/FlagImageCache.h"
 
 #include <QColor>
 #include <QDir>

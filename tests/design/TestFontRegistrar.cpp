@@ -1,5 +1,5 @@
-#include "app/AppResources.h"
-#include "app/FontRegistrar.h"
+#include "design/FontRegistrar.h"
+#include "platform/AppResources.h"
 
 #include <QDir>
 #include <QFontDatabase>

@@ -2,9 +2,9 @@
 
 #include "FakeDictationPipeline.h"
 #include "InsertionFixture.h"
-#include "app/HistoryStore.h"
-#include "app/KeychainStore.h"
-#include "app/SettingsStore.h"
+#include "core/HistoryStore.h"
+#include "core/KeychainStore.h"
+#include "core/SettingsStore.h"
 #include "dictation/DictationController.h"
 #include "dictation/MusicDucking.h"
 #include "dictation/ProductSound.h"

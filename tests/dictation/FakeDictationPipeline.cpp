@@ -1,6 +1,6 @@
 #include "FakeDictationPipeline.h"
 
-#include "dictation/AudioDeviceCatalog.h"
+#include "audio/AudioDeviceCatalog.h"
 #include "platform/TamsoError.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "ControllerFixture.h"
 #include "StartedTask.h"
 #include "dictation/DictationTexts.h"
-#include "dictation/TextInsertionError.h"
+#include "insertion/TextInsertionError.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "PrivateDesktop.h"
 #include "StartedTask.h"
 #include "X11InsertionStack.h"
-#include "dictation/TextInsertionError.h"
+#include "insertion/TextInsertionError.h"
 #include "platform/fake/FakeFocusedElement.h"
 
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // it holds back, and how finish() ends.
 #include "InsertionFixture.h"
 #include "StartedTask.h"
-#include "dictation/InteractiveLiveInsertionSession.h"
-#include "dictation/TextInsertionError.h"
+#include "insertion/InteractiveLiveInsertionSession.h"
+#include "insertion/TextInsertionError.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // unless the user copied something meanwhile.
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
-#include "dictation/TextInsertionError.h"
+#include "insertion/TextInsertionError.h"
 #include "platform/fake/FakeFocusedElement.h"
 
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 #include "StartedTask.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
-#include "platform/linux/AtspiFocusedElement.h"
+#include "platform/linux/atspi/AtspiFocusedElement.h"
 
 #include <QTest>
 

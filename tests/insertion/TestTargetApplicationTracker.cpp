@@ -1,5 +1,5 @@
 // The target is the last application other than this one that was seen in front.
-#include "dictation/TargetApplicationTracker.h"
+#include "insertion/TargetApplicationTracker.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/fake/VirtualClock.h"
 

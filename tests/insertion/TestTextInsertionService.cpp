@@ -2,7 +2,7 @@
 // how long activation is waited for, and that the user's clipboard survives a paste.
 #include "InsertionFixture.h"
 #include "StartedTask.h"
-#include "dictation/TextInsertionError.h"
+#include "insertion/TextInsertionError.h"
 
 #include <QFile>
 #include <QTest>

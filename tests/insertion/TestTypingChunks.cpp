@@ -1,5 +1,5 @@
 // Typing sends at most 20 UTF-16 units per key event and never splits a surrogate pair.
-#include "dictation/TypingChunks.h"
+#include "insertion/TypingChunks.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The caret glow follows only while both its setting and automatic insertion are
 // on, and every start begins with nothing spoken.
-#include "app/KeychainStore.h"
-#include "app/SettingsStore.h"
+#include "core/KeychainStore.h"
+#include "core/SettingsStore.h"
 #include "overlay/CaretGlowController.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeSecretStore.h"

@@ -1,7 +1,7 @@
 // How the listener turns the desktop's answers into its two failures, and when it runs
 // its action; the X11 behaviour itself is tested against a real server.
-#include "dictation/GlobalHotKey.h"
 #include "platform/fake/FakeHotKeyGrabber.h"
+#include "shortcut/GlobalHotKey.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 // another process's window that reports what reaches it.
 #include "KeyEventReporter.h"
 #include "PrivateXServer.h"
-#include "dictation/GlobalHotKey.h"
-#include "platform/linux/X11Display.h"
-#include "platform/linux/X11HotKeyGrabber.h"
+#include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/X11HotKeyGrabber.h"
+#include "shortcut/GlobalHotKey.h"
 
 #include <QTest>
 

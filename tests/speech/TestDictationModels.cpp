@@ -1,6 +1,6 @@
-#include "dictation/DictationStatus.h"
-#include "dictation/RealtimeTranscriptionOptions.h"
-#include "dictation/SonioxTemporaryCredential.h"
+#include "core/DictationStatus.h"
+#include "speech/RealtimeTranscriptionOptions.h"
+#include "speech/SonioxTemporaryCredential.h"
 
 #include <QJsonDocument>
 #include <QTest>

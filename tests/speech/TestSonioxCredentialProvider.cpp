@@ -1,14 +1,14 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackTls.h"
 #include "TaskOutcome.h"
-#include "app/KeychainAccount.h"
-#include "app/KeychainStore.h"
-#include "app/TamsoInstallationIdentity.h"
-#include "dictation/CredentialError.h"
-#include "dictation/SonioxCredentialProvider.h"
+#include "core/KeychainAccount.h"
+#include "core/KeychainStore.h"
+#include "core/TamsoInstallationIdentity.h"
 #include "platform/DecodingError.h"
 #include "platform/NetworkError.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "speech/CredentialError.h"
+#include "speech/SonioxCredentialProvider.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "LoopbackRealtimeServer.h"
-#include "dictation/SonioxRealtimeClient.h"
 #include "platform/NetworkError.h"
 #include "platform/fake/VirtualClock.h"
-#include "platform/linux/QtScheduler.h"
+#include "platform/linux/desktop/QtScheduler.h"
+#include "speech/SonioxRealtimeClient.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

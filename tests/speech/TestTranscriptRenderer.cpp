@@ -1,4 +1,4 @@
-#include "dictation/TranscriptRenderer.h"
+#include "speech/TranscriptRenderer.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dictation/InsertionProbe.h"
-#include "dictation/ProbeLog.h"
-#include "dictation/TargetApplicationTracker.h"
-#include "dictation/TextInsertionService.h"
+#include "insertion/InsertionProbe.h"
+#include "insertion/ProbeLog.h"
+#include "insertion/TargetApplicationTracker.h"
+#include "insertion/TextInsertionService.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeClipboard.h"
 #include "platform/fake/FakeFocusedElement.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/RealtimeTranscriptionOptions.h"
+#include "speech/RealtimeTranscriptionOptions.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "dictation/InsertionProbe.h"
-#include "dictation/ProbeLog.h"
-#include "dictation/TargetApplicationTracker.h"
-#include "dictation/TextInsertionService.h"
-#include "platform/linux/QtClipboard.h"
-#include "platform/linux/QtScheduler.h"
-#include "platform/linux/SystemClock.h"
-#include "platform/linux/X11AccessibilityTrust.h"
-#include "platform/linux/X11Display.h"
-#include "platform/linux/X11KeySynth.h"
-#include "platform/linux/X11WindowSystem.h"
+#include "insertion/InsertionProbe.h"
+#include "insertion/ProbeLog.h"
+#include "insertion/TargetApplicationTracker.h"
+#include "insertion/TextInsertionService.h"
+#include "platform/linux/desktop/QtClipboard.h"
+#include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/SystemClock.h"
+#include "platform/linux/x11/X11AccessibilityTrust.h"
+#include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/X11KeySynth.h"
+#include "platform/linux/x11/X11WindowSystem.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/AtspiFocusedElement.h"
+#include "platform/linux/atspi/AtspiFocusedElement.h"
 
 #include <QQueue>
 

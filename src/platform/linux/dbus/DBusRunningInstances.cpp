@@ -1,4 +1,4 @@
-#include "platform/linux/DBusRunningInstances.h"
+#include "platform/linux/dbus/DBusRunningInstances.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

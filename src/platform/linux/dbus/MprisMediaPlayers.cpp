@@ -1,4 +1,4 @@
-#include "platform/linux/MprisMediaPlayers.h"
+#include "platform/linux/dbus/MprisMediaPlayers.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>

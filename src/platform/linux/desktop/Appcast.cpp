@@ -1,4 +1,4 @@
-#include "platform/linux/Appcast.h"
+#include "platform/linux/desktop/Appcast.h"
 
 #include <QXmlStreamReader>
 

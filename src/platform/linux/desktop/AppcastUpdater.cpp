@@ -1,8 +1,8 @@
-#include "platform/linux/AppcastUpdater.h"
+#include "platform/linux/desktop/AppcastUpdater.h"
 
 #include "platform/Scheduler.h"
-#include "platform/linux/Appcast.h"
-#include "platform/linux/DottedVersion.h"
+#include "platform/linux/desktop/Appcast.h"
+#include "platform/linux/desktop/DottedVersion.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

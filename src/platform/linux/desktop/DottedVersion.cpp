@@ -1,4 +1,4 @@
-#include "platform/linux/DottedVersion.h"
+#include "platform/linux/desktop/DottedVersion.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/QtClipboard.h"
+#include "platform/linux/desktop/QtClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

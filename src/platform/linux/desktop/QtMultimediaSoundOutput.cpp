@@ -1,4 +1,4 @@
-#include "platform/linux/QtMultimediaSoundOutput.h"
+#include "platform/linux/desktop/QtMultimediaSoundOutput.h"
 
 #include <QAudioSink>
 #include <QBuffer>

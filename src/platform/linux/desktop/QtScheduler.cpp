@@ -1,4 +1,4 @@
-#include "platform/linux/QtScheduler.h"
+#include "platform/linux/desktop/QtScheduler.h"
 
 #include <QTimer>
 

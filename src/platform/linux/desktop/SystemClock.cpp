@@ -1,4 +1,4 @@
-#include "platform/linux/SystemClock.h"
+#include "platform/linux/desktop/SystemClock.h"
 
 QDateTime SystemClock::now() const
 {

@@ -1,4 +1,4 @@
-#include "platform/linux/TerminationSignals.h"
+#include "platform/linux/desktop/TerminationSignals.h"
 
 #include <QSocketNotifier>
 

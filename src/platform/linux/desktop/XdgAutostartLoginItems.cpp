@@ -1,4 +1,4 @@
-#include "platform/linux/XdgAutostartLoginItems.h"
+#include "platform/linux/desktop/XdgAutostartLoginItems.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/linux/XdgOpenWebAuthSession.h"
+#include "platform/linux/desktop/XdgOpenWebAuthSession.h"
 
 #include <QProcess>
 

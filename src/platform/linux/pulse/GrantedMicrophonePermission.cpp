@@ -1,4 +1,4 @@
-#include "platform/linux/GrantedMicrophonePermission.h"
+#include "platform/linux/pulse/GrantedMicrophonePermission.h"
 
 QFuture<bool> GrantedMicrophonePermission::requestAccess()
 {

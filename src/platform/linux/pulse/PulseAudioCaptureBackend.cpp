@@ -1,8 +1,8 @@
-#include "platform/linux/PulseAudioCaptureBackend.h"
+#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 
-#include "platform/linux/PulseAudioRecording.h"
-#include "platform/linux/PulseConnection.h"
-#include "platform/linux/PulseQueries.h"
+#include "platform/linux/pulse/PulseAudioRecording.h"
+#include "platform/linux/pulse/PulseConnection.h"
+#include "platform/linux/pulse/PulseQueries.h"
 
 PulseAudioCaptureBackend::PulseAudioCaptureBackend(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))

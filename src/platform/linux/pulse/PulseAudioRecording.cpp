@@ -1,6 +1,6 @@
-#include "platform/linux/PulseAudioRecording.h"
+#include "platform/linux/pulse/PulseAudioRecording.h"
 
-#include "platform/linux/PulseConnection.h"
+#include "platform/linux/pulse/PulseConnection.h"
 
 #include <cstring>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "platform/linux/PulseAudioSourceDirectory.h"
+#include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 
-#include "platform/linux/PulseConnection.h"
-#include "platform/linux/PulseQueries.h"
+#include "platform/linux/pulse/PulseConnection.h"
+#include "platform/linux/pulse/PulseQueries.h"
 
 PulseAudioSourceDirectory::PulseAudioSourceDirectory(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection))

@@ -1,6 +1,6 @@
-#include "platform/linux/PulseQueries.h"
+#include "platform/linux/pulse/PulseQueries.h"
 
-#include "platform/linux/PulseConnection.h"
+#include "platform/linux/pulse/PulseConnection.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "platform/linux/LibsecretSecretStore.h"
+#include "platform/linux/secret/LibsecretSecretStore.h"
 
-#include "platform/linux/SecretStatusFromGError.h"
+#include "platform/linux/secret/SecretStatusFromGError.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/X11Display.h"
+#include "platform/linux/x11/X11Display.h"
 
 #include <QHash>
 #include <QMutex>

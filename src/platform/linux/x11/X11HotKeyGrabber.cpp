@@ -1,10 +1,10 @@
-#include "platform/linux/X11HotKeyGrabber.h"
+#include "platform/linux/x11/X11HotKeyGrabber.h"
 
-#include "platform/linux/X11Display.h"
-#include "platform/linux/X11KeyComboGrab.h"
-#include "platform/linux/X11KeyMapping.h"
-#include "platform/linux/X11ModifierKeyWatch.h"
-#include "platform/linux/X11MouseButtonGrab.h"
+#include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/X11KeyComboGrab.h"
+#include "platform/linux/x11/X11KeyMapping.h"
+#include "platform/linux/x11/X11ModifierKeyWatch.h"
+#include "platform/linux/x11/X11MouseButtonGrab.h"
 
 #include <X11/XKBlib.h>
 

@@ -1,6 +1,6 @@
-#include "platform/linux/X11KeyComboGrab.h"
+#include "platform/linux/x11/X11KeyComboGrab.h"
 
-#include "platform/linux/X11Display.h"
+#include "platform/linux/x11/X11Display.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>

@@ -1,8 +1,8 @@
-#include "platform/linux/X11KeyMapping.h"
+#include "platform/linux/x11/X11KeyMapping.h"
 
 #include "platform/CarbonModifiers.h"
-#include "platform/linux/MacKeyCodes.h"
-#include "platform/linux/X11Display.h"
+#include "platform/linux/x11/MacKeyCodes.h"
+#include "platform/linux/x11/X11Display.h"
 
 #include <QByteArray>
 

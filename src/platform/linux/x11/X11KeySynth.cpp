@@ -1,8 +1,8 @@
-#include "platform/linux/X11KeySynth.h"
+#include "platform/linux/x11/X11KeySynth.h"
 
 #include "platform/AsyncSleep.h"
-#include "platform/linux/X11Display.h"
-#include "platform/linux/X11Keymap.h"
+#include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/X11Keymap.h"
 
 #include <QScopeGuard>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/KeySynth.h"
 #include "platform/Scheduler.h"
-#include "platform/linux/X11Keymap.h"
+#include "platform/linux/x11/X11Keymap.h"
 
 #include <QHash>
 #include <QPointer>

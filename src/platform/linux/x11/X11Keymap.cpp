@@ -1,4 +1,4 @@
-#include "platform/linux/X11Keymap.h"
+#include "platform/linux/x11/X11Keymap.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

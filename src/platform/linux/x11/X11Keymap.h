@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/KeyLevels.h"
+#include "platform/linux/x11/KeyLevels.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "platform/linux/X11ModifierKeyWatch.h"
+#include "platform/linux/x11/X11ModifierKeyWatch.h"
 
-#include "platform/linux/X11Display.h"
+#include "platform/linux/x11/X11Display.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/HotKeyGrabber.h"
-#include "platform/linux/X11KeyMapping.h"
+#include "platform/linux/x11/X11KeyMapping.h"
 
 #include <QPointer>
 

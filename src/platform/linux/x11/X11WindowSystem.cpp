@@ -1,6 +1,6 @@
-#include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/x11/X11WindowSystem.h"
 
-#include "platform/linux/X11Display.h"
+#include "platform/linux/x11/X11Display.h"
 
 #include <QCoreApplication>
 

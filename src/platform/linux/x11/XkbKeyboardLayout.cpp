@@ -1,7 +1,7 @@
-#include "platform/linux/XkbKeyboardLayout.h"
+#include "platform/linux/x11/XkbKeyboardLayout.h"
 
-#include "platform/linux/MacKeyCodes.h"
-#include "platform/linux/X11Display.h"
+#include "platform/linux/x11/MacKeyCodes.h"
+#include "platform/linux/x11/X11Display.h"
 
 #include <QChar>
 

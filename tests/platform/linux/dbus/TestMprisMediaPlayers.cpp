@@ -1,6 +1,6 @@
 // The MPRIS backend against a stand-in player process on the private session bus.
 #include "dictation/MusicDucking.h"
-#include "platform/linux/MprisMediaPlayers.h"
+#include "platform/linux/dbus/MprisMediaPlayers.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackTls.h"
 #include "platform/fake/VirtualClock.h"
-#include "platform/linux/AppcastUpdater.h"
+#include "platform/linux/desktop/AppcastUpdater.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -2,7 +2,7 @@
 #include "FileTesting.h"
 #include "platform/AppPaths.h"
 #include "platform/fake/VirtualClock.h"
-#include "platform/linux/JsonFileUserDefaults.h"
+#include "platform/linux/desktop/JsonFileUserDefaults.h"
 
 #include <QDir>
 #include <QFile>

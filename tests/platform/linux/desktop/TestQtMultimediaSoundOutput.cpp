@@ -1,8 +1,8 @@
 // The real sound output under the private PulseAudio server: the generated sound files load,
 // and what is played reaches the default output, heard on its monitor.
 #include "dictation/ProductSound.h"
-#include "platform/linux/QtMultimediaSoundOutput.h"
-#include "platform/linux/QtScheduler.h"
+#include "platform/linux/desktop/QtMultimediaSoundOutput.h"
+#include "platform/linux/desktop/QtScheduler.h"
 
 #include <QCoreApplication>
 #include <QProcess>

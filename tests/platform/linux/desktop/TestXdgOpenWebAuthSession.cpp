@@ -1,5 +1,5 @@
 #include "XdgOpenStub.h"
-#include "platform/linux/XdgOpenWebAuthSession.h"
+#include "platform/linux/desktop/XdgOpenWebAuthSession.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/SecretStatusFromGError.h"
+#include "platform/linux/secret/SecretStatusFromGError.h"
 
 #include <QTest>
 

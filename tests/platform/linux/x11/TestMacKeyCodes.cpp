@@ -1,4 +1,4 @@
-#include "platform/linux/MacKeyCodes.h"
+#include "platform/linux/x11/MacKeyCodes.h"
 
 #include <QSet>
 #include <QTest>

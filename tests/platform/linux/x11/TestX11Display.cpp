@@ -1,7 +1,7 @@
 // The app's own Xlib connection: errors stay non-fatal and are reported to the caller
 // who checks, events reach listeners, and a server that goes away does not end us.
 #include "PrivateXServer.h"
-#include "platform/linux/X11Display.h"
+#include "platform/linux/x11/X11Display.h"
 
 #include <QSignalSpy>
 #include <QTest>

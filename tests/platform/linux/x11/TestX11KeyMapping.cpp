@@ -2,9 +2,9 @@
 // the test's own, whose keymap and modifier map the cases change.
 #include "PrivateXServer.h"
 #include "platform/CarbonModifiers.h"
-#include "platform/linux/MacKeyCodes.h"
-#include "platform/linux/X11Display.h"
-#include "platform/linux/X11KeyMapping.h"
+#include "platform/linux/x11/MacKeyCodes.h"
+#include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/X11KeyMapping.h"
 
 #include <QProcess>
 #include <QSet>

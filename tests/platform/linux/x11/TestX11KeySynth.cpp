@@ -3,11 +3,11 @@
 // as it was found. On a desktop of its own, as it changes the layout.
 #include "PrivateDesktop.h"
 #include "TargetApp.h"
-#include "dictation/TypingChunks.h"
-#include "platform/linux/QtScheduler.h"
-#include "platform/linux/SystemClock.h"
-#include "platform/linux/X11Display.h"
-#include "platform/linux/X11KeySynth.h"
+#include "insertion/TypingChunks.h"
+#include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/SystemClock.h"
+#include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/X11KeySynth.h"
 
 #include <QProcess>
 #include <QTest>

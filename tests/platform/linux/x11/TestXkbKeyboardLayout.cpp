@@ -1,8 +1,8 @@
 // Key names under real X keymaps: each case loads a layout with setxkbmap into an Xvfb
 // of the test's own (the shared test desktop keeps its keymap) and asks what keys type.
 #include "PrivateXServer.h"
-#include "platform/linux/X11Display.h"
-#include "platform/linux/XkbKeyboardLayout.h"
+#include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/XkbKeyboardLayout.h"
 
 #include <QProcess>
 #include <QSignalSpy>
