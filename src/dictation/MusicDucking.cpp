@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -144,15 +145,16 @@ QCoro::Task<> MusicDucking::duck(quint64 dictation, MusicBehavior behavior)
             }
             changes.pausedPlayers.append(player.name);
         } else if (behavior == MusicBehavior::Lower) {
-            const std::optional<int> volume = co_await m_mediaPlayers.volume(player.busName);
+            const std::optional<double> volume = co_await m_mediaPlayers.volume(player.busName);
             if (!self) {
                 co_return;
             }
-            const std::optional<int> lowered = volume ? loweredVolume(*volume) : std::nullopt;
+            // Lowered by its whole percent; put back later to exactly what it was.
+            const std::optional<int> lowered = volume ? loweredVolume(int(std::lround(*volume * 100.0))) : std::nullopt;
             if (!lowered) {
                 continue;
             }
-            co_await m_mediaPlayers.setVolume(player.busName, *lowered);
+            co_await m_mediaPlayers.setVolume(player.busName, *lowered / 100.0);
             if (!self) {
                 co_return;
             }

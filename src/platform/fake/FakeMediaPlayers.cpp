@@ -79,7 +79,7 @@ QCoro::Task<bool> FakeMediaPlayers::play(QString busName)
     co_return true;
 }
 
-QCoro::Task<std::optional<int>> FakeMediaPlayers::volume(QString busName)
+QCoro::Task<std::optional<double>> FakeMediaPlayers::volume(QString busName)
 {
     m_calls.append(u"volume "_s + busName);
     co_await answer();
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<int>> FakeMediaPlayers::volume(QString busName)
     co_return current.running ? current.volume : std::nullopt;
 }
 
-QCoro::Task<bool> FakeMediaPlayers::setVolume(QString busName, int volume)
+QCoro::Task<bool> FakeMediaPlayers::setVolume(QString busName, double volume)
 {
     m_calls.append(u"setVolume "_s + busName + u' ' + QString::number(volume));
     co_await answer();

@@ -10,7 +10,7 @@
 
 // Players kept in memory. Commands change the player they reach, as a real one
 // would; a player that is not running refuses them. Every call is logged as it
-// is asked ("isRunning <bus>", "setVolume <bus> 25", ...). While held, calls
+// is asked ("isRunning <bus>", "setVolume <bus> 0.25", ...). While held, calls
 // wait for release(), so a test decides when the players answer.
 class FakeMediaPlayers final : public MediaPlayers
 {
@@ -20,7 +20,7 @@ public:
         bool running = true;
         bool playing = false;
         // Nothing: the player gives no number for its volume.
-        std::optional<int> volume;
+        std::optional<double> volume;
 
         friend bool operator==(const Player&, const Player&) = default;
     };
@@ -48,8 +48,8 @@ public:
     QCoro::Task<bool> isPlaying(QString busName) override;
     QCoro::Task<bool> pause(QString busName) override;
     QCoro::Task<bool> play(QString busName) override;
-    QCoro::Task<std::optional<int>> volume(QString busName) override;
-    QCoro::Task<bool> setVolume(QString busName, int volume) override;
+    QCoro::Task<std::optional<double>> volume(QString busName) override;
+    QCoro::Task<bool> setVolume(QString busName, double volume) override;
 
 private:
     struct Answer

@@ -23,8 +23,8 @@ public:
     QCoro::Task<bool> isPlaying(QString busName) override;
     QCoro::Task<bool> pause(QString busName) override;
     QCoro::Task<bool> play(QString busName) override;
-    QCoro::Task<std::optional<int>> volume(QString busName) override;
-    QCoro::Task<bool> setVolume(QString busName, int volume) override;
+    QCoro::Task<std::optional<double>> volume(QString busName) override;
+    QCoro::Task<bool> setVolume(QString busName, double volume) override;
 
 private:
     QCoro::Task<QDBusMessage> call(QDBusMessage message);
