@@ -91,20 +91,29 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(const LaunchArgum
     if (arguments.callbackUrl && m_services.openCallbackUrl)
         m_services.openCallbackUrl(*arguments.callbackUrl);
 
-    // 10. Chosen now, shown a moment later.
-    const SettingsStore& settings = m_services.settings;
+    // 10. Shown a moment later, chosen once the keychain has said whether it
+    // holds a master key.
+    m_firstWindow = m_services.scheduler.singleShot(firstWindowDelay, [this] { showFirstWindow(); });
+    return Launch::Continued;
+}
+
+void AppDelegate::showFirstWindow()
+{
+    SettingsStore& settings = m_services.settings;
+    if (m_terminating)
+        return;
+    if (!settings.keychainChecked()) {
+        connect(&settings, &SettingsStore::keychainCheckedChanged, this, &AppDelegate::showFirstWindow,
+                Qt::SingleShotConnection);
+        return;
+    }
     const FirstWindow first = chooseFirstWindow(
         DefaultsReading::boolReading(m_services.defaults.object(OnboardingWindowController::completedKey)),
         settings.hasMasterKey(), settings.tokenEndpoint(), settings.startHidden());
-    if (first != FirstWindow::None) {
-        m_firstWindow = m_services.scheduler.singleShot(firstWindowDelay, [this, first] {
-            if (first == FirstWindow::Onboarding)
-                showOnboardingWindow();
-            else
-                showSettingsWindow();
-        });
-    }
-    return Launch::Continued;
+    if (first == FirstWindow::Onboarding)
+        showOnboardingWindow();
+    else if (first == FirstWindow::Settings)
+        showSettingsWindow();
 }
 
 void AppDelegate::registerHotKey(const ShortcutConfiguration& configuration)

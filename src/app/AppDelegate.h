@@ -107,6 +107,7 @@ signals:
 private:
     void registerHotKey(const ShortcutConfiguration& configuration);
     void instanceEnded(const QString& instance);
+    void showFirstWindow();
     void showCentred(QWidget* window);
     QCoro::Task<> terminateAfterRecording();
     void terminateNow();

@@ -2,7 +2,6 @@
 
 #include "app/LaunchArguments.h"
 #include "core/KeychainAccount.h"
-#include "core/TamsoInstallationIdentity.h"
 #include "design/FontRegistrar.h"
 #include "overlay/NotchPanelController.h"
 #include "platform/AppResources.h"
@@ -35,6 +34,7 @@ AppServices::AppServices(AppInfo info)
     , m_display(X11Display::open())
     , m_secrets(KeychainStore::serviceName)
     , m_keychain(m_secrets)
+    , m_installation(TamsoInstallationIdentity::defaultFilePath(m_paths), m_keychain, m_clock)
     , m_loginItems(m_paths.configHome(), QCoreApplication::applicationFilePath())
     , m_settings(m_defaults, m_keychain, m_loginItems, m_info.defaultTokenEndpoint,
                  [this] { m_history.applyRetention(); })
@@ -60,7 +60,7 @@ AppServices::AppServices(AppInfo info)
               .storedTokenEndpoint = [this] { return m_settings.tokenEndpoint(); },
               .accountToken = [this] { return m_keychain.get(KeychainAccount::endpointToken); },
               .masterKey = [this] { return m_keychain.get(KeychainAccount::sonioxMasterKey); },
-              .installationIdentifier = [this] { return TamsoInstallationIdentity::identifier(m_keychain); },
+              .installationIdentifier = [this] { return m_installation.identifier(); },
               .markFirstTrialUsed = [this] { m_settings.setFirstTrialUsed(true); },
           },
           .configuration = speechServices(m_info),

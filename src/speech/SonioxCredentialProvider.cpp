@@ -96,10 +96,10 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintFromPrivate
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
     if (m_purpose && !m_purpose->isEmpty())
         request.setRawHeader("X-Tamso-Purpose", m_purpose->toUtf8());
-    const std::optional<QString> accountToken = m_sources.accountToken();
+    const std::optional<QString> accountToken = co_await m_sources.accountToken();
     const bool asInstallation = !accountToken || accountToken->isEmpty();
     if (asInstallation)
-        request.setRawHeader("X-Tamso-Installation", m_sources.installationIdentifier().toUtf8());
+        request.setRawHeader("X-Tamso-Installation", (co_await m_sources.installationIdentifier()).toUtf8());
     else
         request.setRawHeader("Authorization", "Bearer "_ba + accountToken->toUtf8());
 
@@ -114,7 +114,7 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintFromPrivate
 
 QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintDirectly() const
 {
-    const std::optional<QString> masterKey = m_sources.masterKey();
+    const std::optional<QString> masterKey = co_await m_sources.masterKey();
     if (!masterKey || masterKey->isEmpty())
         throw CredentialError::missingCredential();
 

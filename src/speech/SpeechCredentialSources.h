@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -17,11 +18,12 @@ struct SpeechCredentialSources
     // endpoint stands in while it is empty.
     std::function<QString()> storedTokenEndpoint;
     // The keychain's account token and vendor master key; absent when the item
-    // is missing or cannot be read.
-    std::function<std::optional<QString>()> accountToken;
-    std::function<std::optional<QString>()> masterKey;
+    // is missing or cannot be read. Awaited: the keychain may first have to be
+    // unlocked by the user.
+    std::function<QCoro::Task<std::optional<QString>>()> accountToken;
+    std::function<QCoro::Task<std::optional<QString>>()> masterKey;
     // The installation's identifier, a lower-case UUID.
-    std::function<QString()> installationIdentifier;
+    std::function<QCoro::Task<QString>()> installationIdentifier;
     // Records that the one try-out without an account has been used (the
     // setting "voice.firstTrialUsed"). Called on the main thread.
     std::function<void()> markFirstTrialUsed;

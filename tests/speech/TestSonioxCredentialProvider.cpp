@@ -7,10 +7,12 @@
 #include "platform/DecodingError.h"
 #include "platform/NetworkError.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/VirtualClock.h"
 #include "speech/CredentialError.h"
 #include "speech/SonioxCredentialProvider.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -63,9 +65,13 @@ private:
     std::unique_ptr<LoopbackSpeechVendor> m_vendorEU;
     std::unique_ptr<LoopbackSpeechVendor> m_vendorGlobal;
     std::unique_ptr<TrustingNetworkAccessManager> m_network;
-    // The keychain the installation's identifier comes from.
+    // Where the installation's identifier comes from: an earlier version's
+    // keychain item, moved into the identifier file at the first request.
     std::unique_ptr<FakeSecretStore> m_secrets;
     std::unique_ptr<KeychainStore> m_keychain;
+    QTemporaryDir m_data;
+    VirtualClock m_clock;
+    std::unique_ptr<TamsoInstallationIdentity> m_installation;
     Stored m_stored;
     QString m_defaultTokenEndpoint;
 };
@@ -97,6 +103,9 @@ void TestSonioxCredentialProvider::init()
     m_secrets = std::make_unique<FakeSecretStore>();
     m_secrets->seed(KeychainAccount::installationId, "8F14E45F-CEEA-4E7A-9C5E-0C1F3E9E2B6A");
     m_keychain = std::make_unique<KeychainStore>(*m_secrets);
+    QFile::remove(m_data.filePath(u"installation-id"_s));
+    m_installation =
+        std::make_unique<TamsoInstallationIdentity>(m_data.filePath(u"installation-id"_s), *m_keychain, m_clock);
     m_defaultTokenEndpoint.clear();
 }
 
@@ -105,9 +114,16 @@ SpeechCredentialSources TestSonioxCredentialProvider::sources()
     return SpeechCredentialSources {
         .region = [this] { return m_stored.region; },
         .storedTokenEndpoint = [this] { return m_stored.tokenEndpoint; },
-        .accountToken = [this] { return m_stored.accountToken; },
-        .masterKey = [this] { return m_stored.masterKey; },
-        .installationIdentifier = [this] { return TamsoInstallationIdentity::identifier(*m_keychain); },
+        // Copied before co_return, which g++ 12 moves from.
+        .accountToken = [this]() -> QCoro::Task<std::optional<QString>> {
+            const std::optional<QString> token = m_stored.accountToken;
+            co_return token;
+        },
+        .masterKey = [this]() -> QCoro::Task<std::optional<QString>> {
+            const std::optional<QString> key = m_stored.masterKey;
+            co_return key;
+        },
+        .installationIdentifier = [this] { return m_installation->identifier(); },
         .markFirstTrialUsed =
             [this] {
                 ++m_stored.firstTrialMarks;
