@@ -1,7 +1,6 @@
 #include "app/AppServices.h"
 
 #include "app/LaunchArguments.h"
-#include "core/KeychainAccount.h"
 #include "design/FontRegistrar.h"
 #include "overlay/NotchPanelController.h"
 #include "platform/AppResources.h"
@@ -55,14 +54,7 @@ AppServices::AppServices(AppInfo info)
     , m_audioSources(m_pulse)
     , m_captureBackend(m_pulse)
     , m_pipeline({
-          .credentialSources = {
-              .region = [this] { return m_settings.region(); },
-              .storedTokenEndpoint = [this] { return m_settings.tokenEndpoint(); },
-              .accountToken = [this] { return m_keychain.get(KeychainAccount::endpointToken); },
-              .masterKey = [this] { return m_keychain.get(KeychainAccount::sonioxMasterKey); },
-              .installationIdentifier = [this] { return m_installation.identifier(); },
-              .markFirstTrialUsed = [this] { m_settings.setFirstTrialUsed(true); },
-          },
+          .credentialSources = SpeechCredentialSources::fromStores(m_settings, m_keychain, m_installation),
           .configuration = speechServices(m_info),
           .network = m_network,
           .speechIo = m_speechIo,

@@ -6,6 +6,10 @@
 #include <functional>
 #include <optional>
 
+class KeychainStore;
+class SettingsStore;
+class TamsoInstallationIdentity;
+
 // What minting a speech credential reads from the user's settings, keychain and
 // installation, each at the moment it is needed. The composition root wires
 // these to the settings store, the keychain store and the installation
@@ -27,4 +31,9 @@ struct SpeechCredentialSources
     // Records that the one try-out without an account has been used (the
     // setting "voice.firstTrialUsed"). Called on the main thread.
     std::function<void()> markFirstTrialUsed;
+
+    // The app's own: the settings store, the keychain and the installation
+    // identity, each of which must outlive every mint.
+    static SpeechCredentialSources fromStores(SettingsStore& settings, KeychainStore& keychain,
+                                              TamsoInstallationIdentity& installation);
 };

@@ -82,9 +82,10 @@ private:
 
 // Starts `keyring` from a test function: skips the test where this machine cannot
 // run a Secret Service, fails it where the daemon runs but cannot be set up.
-#define TAMSO_START_TEST_KEYRING(keyring)                                                            \
+#define TAMSO_START_TEST_KEYRING(keyring) TAMSO_START_TEST_KEYRING_WITH(keyring, TestKeyring::DefaultCollection::Login)
+#define TAMSO_START_TEST_KEYRING_WITH(keyring, collection)                                           \
     do {                                                                                             \
-        switch ((keyring).start()) {                                                                 \
+        switch ((keyring).start(collection)) {                                                       \
         case TestKeyring::Start::Ready:                                                              \
             break;                                                                                   \
         case TestKeyring::Start::Unavailable:                                                        \
