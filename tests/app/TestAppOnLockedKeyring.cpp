@@ -2,13 +2,11 @@
 // leaves the unlock prompt open: a dictation waits for its master key, and the
 // rest of the app goes on. A private gnome-keyring daemon and a tray on the
 // test session bus; the app is a second process.
+#include "FileTesting.h"
 #include "TestKeyring.h"
 #include "TestTrayHost.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,16 +49,11 @@ void TestAppOnLockedKeyring::initTestCase()
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     // Onboarding done, starting hidden, nothing typed into other applications.
-    const QString config = m_home.filePath(u"config/tamso-rorev"_s);
-    QVERIFY(QDir().mkpath(config));
-    QFile defaults(config + u"/defaults.json"_s);
-    QVERIFY(defaults.open(QIODevice::WriteOnly));
-    defaults.write(QJsonDocument(QJsonObject {
-                                     {u"onboarding.completed.v1"_s, true},
-                                     {u"app.startHidden"_s, true},
-                                     {u"dictation.autoInsert"_s, false},
-                                 })
-                       .toJson());
+    QVERIFY(writeAppDefaults(m_home.filePath(u"config"_s), {
+                                                               {u"onboarding.completed.v1"_s, true},
+                                                               {u"app.startHidden"_s, true},
+                                                               {u"dictation.autoInsert"_s, false},
+                                                           }));
 }
 
 void TestAppOnLockedKeyring::cleanup()

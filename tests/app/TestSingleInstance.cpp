@@ -1,3 +1,4 @@
+#include "FileTesting.h"
 #include "TestKeyring.h"
 #include "platform/linux/dbus/DBusRunningInstances.h"
 
@@ -64,16 +65,12 @@ void TestSingleInstance::initTestCase()
     // not start one of its own on the shared test bus.
     QCOMPARE(m_keyring.start(), TestKeyring::Start::Ready);
     // Onboarding done, speech access configured, starting hidden: no window.
-    const QString config = m_home.filePath(u"config/tamso-rorev"_s);
-    QVERIFY(QDir().mkpath(config));
-    QFile defaults(config + u"/defaults.json"_s);
-    QVERIFY(defaults.open(QIODevice::WriteOnly));
-    defaults.write(QJsonDocument(QJsonObject {
-                                     {u"onboarding.completed.v1"_s, true},
-                                     {u"app.startHidden"_s, true},
-                                     {u"soniox.tokenEndpoint"_s, u"https://tokens.example/dictation-token"_s},
-                                 })
-                       .toJson());
+    QVERIFY(writeAppDefaults(m_home.filePath(u"config"_s),
+                             {
+                                 {u"onboarding.completed.v1"_s, true},
+                                 {u"app.startHidden"_s, true},
+                                 {u"soniox.tokenEndpoint"_s, u"https://tokens.example/dictation-token"_s},
+                             }));
 }
 
 void TestSingleInstance::init()

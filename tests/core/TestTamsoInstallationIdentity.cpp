@@ -1,3 +1,4 @@
+#include "FileTesting.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "core/TamsoInstallationIdentity.h"
@@ -140,8 +141,7 @@ void TestTamsoInstallationIdentity::identifier()
         QCOMPARE(first, identifier);
     if (written) {
         QCOMPARE(fileContents(m_path), first.toUtf8() + '\n');
-        QCOMPARE(QFile::permissions(m_path),
-                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser); // 0600
+        QCOMPARE(fileMode(m_path), mode_t(0600));
     } else {
         QCOMPARE(fileContents(m_path), file);
     }

@@ -2,6 +2,7 @@
 // gnome-keyring daemon on the session bus of scripts/test-env, with no default
 // collection, as on desktops that never made one (openbox, i3, many Xfce setups).
 #include "CoroutineTesting.h"
+#include "FileTesting.h"
 #include "LoopbackHttpsServer.h"
 #include "LoopbackTls.h"
 #include "TaskOutcome.h"
@@ -82,7 +83,7 @@ void TestCredentialsOnSecretService::tryOutsWithoutADefaultKeyringAskForNoPasswo
     QFile file(installation.filePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), *sent.cbegin() + '\n');
-    QCOMPARE(file.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser); // 0600
+    QCOMPARE(fileMode(installation.filePath()), mode_t(0600));
     QVERIFY(
         m_keyring.secrets({{u"service"_s, KeychainStore::serviceName}, {u"account"_s, KeychainAccount::installationId}})
             .isEmpty());
