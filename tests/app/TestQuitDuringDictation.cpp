@@ -122,13 +122,14 @@ void TestQuitDuringDictation::quitPutsTheMusicBackAndCancels()
     QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(instance).value(), timeout);
 
     // The shortcut works once start-up has registered it: press until the
-    // dictation starts, which pauses the music and asks for a key.
-    for (int attempt = 0; attempt < 20 && !playerSaid("Pause"); ++attempt) {
+    // dictation starts and asks for a key, then never again, as a second
+    // press would stop it.
+    for (int attempt = 0; attempt < 5 && m_heldRequests.empty(); ++attempt) {
         pressShortcut();
-        QTest::qWait(500);
+        QTest::qWaitFor([this] { return !m_heldRequests.empty(); }, 3000);
     }
-    QVERIFY2(playerSaid("Pause"), said.constData());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_heldRequests.empty(), timeout);
+    QVERIFY(!m_heldRequests.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(playerSaid("Pause"), timeout);
     QVERIFY(!said.contains("Play\n"));
 
     ::kill(pid_t(app.processId()), SIGTERM);
