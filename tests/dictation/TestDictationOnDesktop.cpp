@@ -112,6 +112,8 @@ private:
 
     // The user presses Alt+Space, on a connection of its own.
     void pressShortcut();
+    // Notes every status in `statuses`, presses the shortcut and waits until the dictation listens.
+    bool startByShortcut(QList<DictationStatus>& statuses);
     // Until the dictation has gone through `passed` and now rests in `now`.
     bool waitForStatus(const QList<DictationStatus>& seen, DictationStatus::Kind passed, DictationStatus::Kind now);
 
@@ -269,6 +271,15 @@ void TestDictationOnDesktop::pressShortcut()
     XSync(x, False);
 }
 
+bool TestDictationOnDesktop::startByShortcut(QList<DictationStatus>& statuses)
+{
+    DictationController& controller = m_app->controller;
+    connect(&controller, &DictationController::statusChanged, this,
+            [&statuses, &controller] { statuses.append(controller.status()); });
+    pressShortcut();
+    return waitForStatus(statuses, DictationStatus::Preparing, DictationStatus::Listening);
+}
+
 bool TestDictationOnDesktop::waitForStatus(const QList<DictationStatus>& seen, DictationStatus::Kind passed,
                                            DictationStatus::Kind now)
 {
@@ -308,11 +319,7 @@ void TestDictationOnDesktop::dictation()
     app.speechService.answer(LoopbackRealtimeServer::Moment::EndOfAudio, lastAnswers);
 
     QList<DictationStatus> statuses;
-    connect(&app.controller, &DictationController::statusChanged, this,
-            [&] { statuses.append(app.controller.status()); });
-
-    pressShortcut();
-    QVERIFY(waitForStatus(statuses, DictationStatus::Preparing, DictationStatus::Listening));
+    QVERIFY(startByShortcut(statuses));
 
     // The user speaks, at the pace of speech, while the words come back.
     const QByteArray speech = speechLikePcm(2500);
@@ -371,11 +378,7 @@ void TestDictationOnDesktop::connectionLostWhileSpeaking()
 {
     Application& app = *m_app;
     QList<DictationStatus> statuses;
-    connect(&app.controller, &DictationController::statusChanged, this,
-            [&] { statuses.append(app.controller.status()); });
-
-    pressShortcut();
-    QVERIFY(waitForStatus(statuses, DictationStatus::Preparing, DictationStatus::Listening));
+    QVERIFY(startByShortcut(statuses));
     const QByteArray speech = speechLikePcm(2500);
     std::unique_ptr<QThread> speaker(QThread::create([&] { PulseTesting::feedInputPipe(speech); }));
     speaker->start();
