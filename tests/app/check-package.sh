@@ -6,10 +6,10 @@
 # run time, and apt can satisfy them on a fresh system.
 set -eu
 build_dir=$1
+. "$(dirname "$0")/installed-share.sh"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-fail() { echo "$*" >&2; exit 1; }
 
 cpack --config "$build_dir/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log" >&2; exit 1; }
 set -- "$out"/tamso-rorev_*_*.deb
@@ -29,16 +29,7 @@ outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./$' | grep -v '^
 root=$out/root
 dpkg -x "$deb" "$root"
 [ -x "$root/usr/bin/tamso-rorev" ] || fail "no /usr/bin/tamso-rorev"
-entry=$root/usr/share/applications/com.tamso.rorev.desktop
-desktop-file-validate "$entry"
-grep -qx "Exec=/usr/bin/tamso-rorev %u" "$entry" || fail "Exec: $(grep ^Exec= "$entry")"
-grep -qx "MimeType=x-scheme-handler/dedezuvezi;" "$entry" || fail "the entry does not handle dedezuvezi: URLs"
-for size in 16 48 256; do
-    [ -s "$root/usr/share/icons/hicolor/${size}x$size/apps/com.tamso.rorev.png" ] || fail "no ${size}px icon"
-done
-for resource in Sounds/start-recording.wav Sounds/end-recording.wav Flags/de.svg Fonts/Inter-Regular.otf; do
-    [ -s "$root/usr/share/tamso-rorev/$resource" ] || fail "resource $resource is missing"
-done
+check_installed_share "$root/usr/share" /usr/bin/tamso-rorev
 
 # What `apt install ./tamso-rorev_*.deb` does on a machine with nothing installed yet:
 # every dependency must be found in the archive. Needs the package lists (apt-get update).
