@@ -74,8 +74,9 @@ public:
     };
 
     static constexpr std::chrono::milliseconds firstWindowDelay {200};
-    // How long a relaunch waits for the running instance to go. One that holds
-    // on (its quit waits for a meeting recording) stays the instance.
+    // How long a relaunch waits for the running instance to go. One still there
+    // by then (its quit waits for a meeting recording, or it hangs) stays the
+    // instance: the relaunch hands over to it.
     static constexpr std::chrono::milliseconds relaunchWait {10000};
     // How often a start whose requests found no instance tries to become it.
     static constexpr int handOverAttempts = 3;
