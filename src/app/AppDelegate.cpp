@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 const QString AppDelegate::probeCaretKey = u"probe.caret"_s;
@@ -35,36 +37,38 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         if (m_services.openCallbackUrl)
             m_services.openCallbackUrl(url);
     });
-    connect(&instances, &RunningInstances::instanceEnded, this, &AppDelegate::instanceEnded);
+    connect(&instances, &RunningInstances::released, this, [this] {
+        m_releaseWait.reset();
+        takeOverFromReleasedInstance();
+    });
 }
 
 AppDelegate::~AppDelegate() = default;
 
 AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(const LaunchArguments& arguments)
 {
-    // 1. One instance. A relaunch replaces the running ones; any other launch
-    // hands over to the one already running.
-    const QStringList others = m_services.instances.others();
-    if (arguments.relaunch) {
-        for (const QString& instance : others) {
-            m_awaitedInstances.insert(instance);
-            m_services.instances.terminate(instance);
-        }
-    } else if (!others.isEmpty()) {
-        const QString& running = others.first();
-        if (arguments.callbackUrl) {
-            // The browser's return from a sign-in belongs to the instance that started it.
-            m_services.instances.openUrl(running, *arguments.callbackUrl);
-            m_services.instances.activate(running);
-        } else {
-            // Opening the app again from the desktop is the user asking to see it.
-            m_services.instances.activate(running);
-            m_services.instances.reopen(running);
-        }
-        requestTerminate();
+    // A quit asked for before the event loop ran (a signal while the services
+    // were being built) is not undone by starting up.
+    if (m_terminating)
         return Launch::HandedOver;
-    }
 
+    // 1. One instance: the process that holds the claim. A relaunch replaces
+    // the instance; any other start hands over to it. The instance itself
+    // never hands over.
+    if (m_services.instances.claim() == RunningInstances::Claim::Owned) {
+        startUp(arguments);
+        return Launch::Continued;
+    }
+    if (arguments.relaunch) {
+        replaceInstance(arguments);
+        return Launch::Replacing;
+    }
+    handOver(arguments);
+    return Launch::HandedOver;
+}
+
+void AppDelegate::startUp(const LaunchArguments& arguments)
+{
     // 2. A tray app on this desktop needs no activation policy.
     // 3.
     m_services.startup.registerFonts();
@@ -104,7 +108,58 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(const LaunchArgum
                 showSettingsWindow();
         });
     }
-    return Launch::Continued;
+    emit started();
+}
+
+QCoro::Task<> AppDelegate::handOver(LaunchArguments arguments)
+{
+    QPointer<AppDelegate> self(this);
+    RunningInstances& instance = m_services.instances;
+    for (int attempt = 1; attempt <= handOverAttempts; ++attempt) {
+        bool delivered = false;
+        if (arguments.callbackUrl) {
+            // The browser's return from a sign-in belongs to the instance that started it.
+            delivered = co_await instance.openUrl(*arguments.callbackUrl);
+            if (self && delivered && !m_terminating)
+                co_await instance.activate();
+        } else {
+            // Opening the app again from the desktop is the user asking to see it.
+            delivered = co_await instance.activate();
+            if (self && delivered && !m_terminating)
+                delivered = co_await instance.reopen();
+        }
+        if (!self || m_terminating)
+            co_return;
+        if (delivered)
+            break;
+        // The instance went before it had them: this start may be the instance now.
+        if (instance.claim() == RunningInstances::Claim::Owned) {
+            startUp(arguments);
+            co_return;
+        }
+    }
+    requestTerminate();
+}
+
+void AppDelegate::replaceInstance(const LaunchArguments& arguments)
+{
+    m_replacingLaunch = arguments;
+    // Bounded: after the wait this start takes the claim if it is free, else hands over.
+    m_releaseWait = m_services.scheduler.singleShot(relaunchWait, [this] { takeOverFromReleasedInstance(); });
+    // It gives the shortcut back before it gives up the claim.
+    m_services.instances.terminate();
+}
+
+void AppDelegate::takeOverFromReleasedInstance()
+{
+    if (!m_replacingLaunch || m_terminating)
+        return;
+    const LaunchArguments arguments = *std::exchange(m_replacingLaunch, std::nullopt);
+    // Another start may have been quicker: then that one is the instance.
+    if (m_services.instances.claim() == RunningInstances::Claim::Owned)
+        startUp(arguments);
+    else
+        handOver(arguments);
 }
 
 void AppDelegate::registerHotKey(const ShortcutConfiguration& configuration)
@@ -124,16 +179,6 @@ void AppDelegate::registerHotKey(const ShortcutConfiguration& configuration)
     } catch (const GlobalHotKeyError& error) {
         m_services.settings.setShortcutError(error.description());
     }
-}
-
-void AppDelegate::instanceEnded(const QString& instance)
-{
-    if (!m_awaitedInstances.remove(instance) || !m_awaitedInstances.isEmpty())
-        return;
-    // X11 grabs are exclusive: the instance this one replaced may have held the
-    // shortcut when it was registered.
-    if (!m_hotKey && !m_terminating)
-        registerHotKey(m_services.settings.shortcut());
 }
 
 void AppDelegate::requestTerminate()
@@ -164,6 +209,7 @@ void AppDelegate::terminateNow()
         return;
     m_terminating = true;
     m_firstWindow.reset();
+    m_releaseWait.reset();
     // The shortcut is given back before this instance leaves the bus: a newer
     // instance waits for it to leave before it takes the shortcut.
     m_hotKey.reset();

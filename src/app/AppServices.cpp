@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include "app/AppRelauncher.h"
 #include "app/LaunchArguments.h"
 #include "core/KeychainAccount.h"
 #include "core/TamsoInstallationIdentity.h"
@@ -7,6 +8,7 @@
 #include "overlay/NotchPanelController.h"
 #include "platform/AppResources.h"
 #include "platform/linux/desktop/AppcastUpdater.h"
+#include "platform/linux/desktop/GioAppLauncher.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -120,6 +122,11 @@ AppServices::AppServices(AppInfo info)
             m_controller->cancel();
         m_music.restoreBeforeQuit();
     });
+    // At once, or after a relaunch's wait, or when a hand-over found the instance gone.
+    QObject::connect(&m_delegate, &AppDelegate::started, &m_delegate, [this] {
+        createDictationController();
+        setUpTray();
+    });
 }
 
 AppServices::~AppServices()
@@ -133,13 +140,14 @@ AppServices::~AppServices()
 
 AppDelegate::Launch AppServices::launch(const QStringList& arguments)
 {
-    const LaunchArguments launchArguments = LaunchArguments::parse(arguments, TamsoAccountStore::callbackScheme);
-    const AppDelegate::Launch launch = m_delegate.applicationDidFinishLaunching(launchArguments);
-    if (launch == AppDelegate::Launch::Continued) {
-        createDictationController();
-        setUpTray();
-    }
-    return launch;
+    return m_delegate.applicationDidFinishLaunching(
+        LaunchArguments::parse(arguments, TamsoAccountStore::callbackScheme));
+}
+
+void AppServices::relaunch()
+{
+    AppRelauncher::restart([this] { m_delegate.requestTerminate(); }, QCoreApplication::applicationFilePath(),
+                           [this] { GioAppLauncher::launch(m_info.identifier); });
 }
 
 void AppServices::registerFonts()
