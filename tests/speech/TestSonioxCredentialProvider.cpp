@@ -14,8 +14,6 @@
 #include "speech/SonioxCredentialProvider.h"
 
 #include <QCoreApplication>
-#include <QNetworkProxyFactory>
-#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -75,6 +73,8 @@ private:
     SonioxCredentialProvider provider(std::optional<QString> purpose = std::nullopt);
     TaskOutcome<SonioxTemporaryCredential> mint(std::optional<QString> purpose = std::nullopt);
     int requestCount() const;
+    // The token endpoint, or the EU vendor that a mint without one asks.
+    LoopbackHttpsServer& askedServer(bool viaEndpoint);
 
     std::unique_ptr<LoopbackTokenEndpoint> m_endpoint;
     std::unique_ptr<LoopbackSpeechVendor> m_vendorEU;
@@ -162,6 +162,13 @@ TaskOutcome<SonioxTemporaryCredential> TestSonioxCredentialProvider::mint(std::o
 int TestSonioxCredentialProvider::requestCount() const
 {
     return int(m_endpoint->requests().size() + m_vendorEU->requests().size() + m_vendorGlobal->requests().size());
+}
+
+LoopbackHttpsServer& TestSonioxCredentialProvider::askedServer(bool viaEndpoint)
+{
+    if (viaEndpoint)
+        return *m_endpoint;
+    return *m_vendorEU;
 }
 
 void TestSonioxCredentialProvider::validation_data()
@@ -476,7 +483,7 @@ void TestSonioxCredentialProvider::redirectsAreRefused()
     m_stored.masterKey = masterKey;
     if (viaEndpoint)
         m_stored.tokenEndpoint = m_endpoint->endpoint();
-    LoopbackHttpsServer& server = viaEndpoint ? static_cast<LoopbackHttpsServer&>(*m_endpoint) : *m_vendorEU;
+    LoopbackHttpsServer& server = askedServer(viaEndpoint);
     ScriptedAnswer redirect(status, QByteArray(), "text/plain");
     redirect.headers = {{"Location", elsewhere.endpoint().toUtf8()}};
     server.setAnswer(redirect);
@@ -640,20 +647,11 @@ void TestSonioxCredentialProvider::requestsGoThroughTheSystemProxy()
 
     LoopbackProxy proxy;
     QVERIFY(proxy.listen());
-    const QByteArray noProxy = qgetenv("no_proxy");
-    qputenv("https_proxy", proxy.url());
-    qunsetenv("no_proxy");
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-    const auto restore = qScopeGuard([noProxy] {
-        QNetworkProxyFactory::setUseSystemConfiguration(false);
-        qunsetenv("https_proxy");
-        if (!noProxy.isEmpty())
-            qputenv("no_proxy", noProxy);
-    });
+    const LoopbackProxy::AsSystemProxy systemProxy(proxy, "https_proxy");
 
     m_stored.accountToken = accountToken;
     m_stored.masterKey = masterKey;
-    LoopbackHttpsServer& server = viaEndpoint ? static_cast<LoopbackHttpsServer&>(*m_endpoint) : *m_vendorEU;
+    LoopbackHttpsServer& server = askedServer(viaEndpoint);
     const QUrl proxied = server.proxiedUrl(u"/dictation-token"_s);
     if (viaEndpoint)
         m_stored.tokenEndpoint = proxied.toString();

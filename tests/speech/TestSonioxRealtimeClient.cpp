@@ -7,7 +7,6 @@
 #include "speech/SonioxRealtimeClient.h"
 
 #include <QCoreApplication>
-#include <QNetworkProxyFactory>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -783,16 +782,7 @@ void TestSonioxRealtimeClient::sessionGoesThroughTheSystemProxy()
 {
     LoopbackProxy proxy;
     QVERIFY(proxy.listen());
-    const QByteArray noProxy = qgetenv("no_proxy");
-    qputenv("http_proxy", proxy.url());
-    qunsetenv("no_proxy");
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-    const auto restore = qScopeGuard([noProxy] {
-        QNetworkProxyFactory::setUseSystemConfiguration(false);
-        qunsetenv("http_proxy");
-        if (!noProxy.isEmpty())
-            qputenv("no_proxy", noProxy);
-    });
+    const LoopbackProxy::AsSystemProxy systemProxy(proxy, "http_proxy");
 
     m_server->answer(LoopbackRealtimeServer::Moment::Configuration,
                      {uR"({"tokens":[{"text":"Hi","is_final":true}]})"_s});

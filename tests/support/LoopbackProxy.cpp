@@ -1,5 +1,6 @@
 #include "LoopbackProxy.h"
 
+#include <QNetworkProxyFactory>
 #include <QTcpSocket>
 
 struct LoopbackProxy::Tunnel
@@ -74,4 +75,21 @@ void LoopbackProxy::accept()
         connect(open->target.get(), &QTcpSocket::disconnected, this, [open] { open->client->disconnectFromHost(); });
         connect(client, &QTcpSocket::disconnected, this, [open] { open->target->disconnectFromHost(); });
     }
+}
+
+LoopbackProxy::AsSystemProxy::AsSystemProxy(const LoopbackProxy& proxy, QByteArray variable)
+    : m_variable(std::move(variable))
+    , m_noProxy(qgetenv("no_proxy"))
+{
+    qputenv(m_variable.constData(), proxy.url());
+    qunsetenv("no_proxy");
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+}
+
+LoopbackProxy::AsSystemProxy::~AsSystemProxy()
+{
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    qunsetenv(m_variable.constData());
+    if (!m_noProxy.isEmpty())
+        qputenv("no_proxy", m_noProxy);
 }

@@ -26,6 +26,22 @@ public:
     // The "host:port" of every CONNECT, in order.
     const QList<QByteArray>& tunnels() const { return m_tunnels; }
 
+    // While it lives, the proxy variable (https_proxy, http_proxy) names this
+    // proxy, no_proxy is unset, and Qt reads the system's proxy settings, as
+    // the app does.
+    class AsSystemProxy
+    {
+    public:
+        AsSystemProxy(const LoopbackProxy& proxy, QByteArray variable);
+        ~AsSystemProxy();
+        AsSystemProxy(const AsSystemProxy&) = delete;
+        AsSystemProxy& operator=(const AsSystemProxy&) = delete;
+
+    private:
+        QByteArray m_variable;
+        QByteArray m_noProxy;
+    };
+
 private:
     struct Tunnel;
 
