@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkRequest>
 #include <QWebSocket>
 
@@ -89,6 +91,20 @@ QString closedMessage(QWebSocketProtocol::CloseCode code, const QString& reason)
         return SpeechTexts::serviceError.toString().arg(int(code));
     const bool endsASentence = shownReason.endsWith(u'.') || shownReason.endsWith(u'!') || shownReason.endsWith(u'?');
     return SpeechTexts::serviceClosed.toString().arg(int(code)).arg(shownReason + (endsASentence ? u""_s : u"."_s));
+}
+
+// The proxy for a socket to `url`. Qt's websocket asks for one as for any TCP
+// connection, which https_proxy does not name: ask as for the HTTP(S) request
+// the handshake is. Only proxies that can tunnel a socket qualify.
+std::optional<QNetworkProxy> proxyFor(QUrl url)
+{
+    url.setScheme(url.scheme() == "wss"_L1 ? u"https"_s : u"http"_s);
+    for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
+        if (proxy.type() == QNetworkProxy::NoProxy || proxy.type() == QNetworkProxy::HttpProxy
+            || proxy.type() == QNetworkProxy::Socks5Proxy)
+            return proxy;
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<QPromise<void>> startedPromise()
@@ -191,6 +207,8 @@ void SonioxRealtimeClient::openSocket()
     // A peer's message is held whole before it is read: bound what it may send.
     socket->setMaxAllowedIncomingFrameSize(maximumMessageSize);
     socket->setMaxAllowedIncomingMessageSize(maximumMessageSize);
+    if (const std::optional<QNetworkProxy> proxy = proxyFor(m_credential.webSocketURL))
+        socket->setProxy(*proxy);
     connect(socket, &QWebSocket::connected, this, &SonioxRealtimeClient::connected);
     connect(socket, &QWebSocket::disconnected, this, &SonioxRealtimeClient::connectionLost);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,

@@ -63,6 +63,7 @@ private slots:
     void oversizedMessagesEndTheSession_data();
     void oversizedMessagesEndTheSession();
     void sessionGoesThroughTheSystemProxy();
+    void secureSocketTakesTheHttpsProxy();
 
 private:
     SonioxRealtimeClient::Callbacks recordingCallbacks();
@@ -796,6 +797,26 @@ void TestSonioxRealtimeClient::sessionGoesThroughTheSystemProxy()
     const RealtimeConnection& connection = *m_server->latest();
     QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, {}).isEmpty(),
              qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}).join(u'\n')));
+}
+
+// A "wss" socket is HTTPS traffic: only https_proxy is set, and the socket
+// still asks the proxy for its tunnel. (The loopback service speaks no TLS, so
+// the start then fails; the tunnel is what counts.)
+void TestSonioxRealtimeClient::secureSocketTakesTheHttpsProxy()
+{
+    LoopbackProxy proxy;
+    QVERIFY(proxy.listen());
+    const LoopbackProxy::AsSystemProxy systemProxy(proxy, "https_proxy");
+
+    QUrl secure = m_server->proxiedUrl();
+    secure.setScheme(u"wss"_s);
+    const auto client = makeClient({}, secure);
+    const QFuture<void> started = client->start();
+    QVERIFY(waitFor(started));
+    QVERIFY(failureOf(started));
+    client->cancel();
+    settle();
+    QCOMPARE(proxy.tunnels(), QList {secure.authority().toUtf8()});
 }
 
 QTEST_GUILESS_MAIN(TestSonioxRealtimeClient)
