@@ -801,7 +801,7 @@ void TestSonioxRealtimeClient::sessionGoesThroughTheSystemProxy()
 
 // A "wss" socket is HTTPS traffic: only https_proxy is set, and the socket
 // still asks the proxy for its tunnel. (The loopback service speaks no TLS, so
-// the start then fails; the tunnel is what counts.)
+// the session goes no further; the tunnel is what counts.)
 void TestSonioxRealtimeClient::secureSocketTakesTheHttpsProxy()
 {
     LoopbackProxy proxy;
@@ -812,11 +812,11 @@ void TestSonioxRealtimeClient::secureSocketTakesTheHttpsProxy()
     secure.setScheme(u"wss"_s);
     const auto client = makeClient({}, secure);
     const QFuture<void> started = client->start();
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.tunnels(), QList {secure.authority().toUtf8()}, timeout);
+    client->cancel();
     QVERIFY(waitFor(started));
     QVERIFY(failureOf(started));
-    client->cancel();
-    settle();
-    QCOMPARE(proxy.tunnels(), QList {secure.authority().toUtf8()});
+    QCOMPARE(m_errors, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSonioxRealtimeClient)
