@@ -19,11 +19,13 @@ Q_LOGGING_CATEGORY(lcStartup, "tamso.startup", QtWarningMsg)
 
 namespace {
 
-// The vendor's hosts, and the build's token endpoint as this app was told it.
-SpeechServiceConfiguration speechServices(const AppInfo& info)
+// The vendor's hosts, the build's token endpoint as this app was told it, and
+// the model the user's defaults name.
+SpeechServiceConfiguration speechServices(const AppInfo& info, const UserDefaults& defaults)
 {
     SpeechServiceConfiguration configuration = SpeechServiceConfiguration::standard();
     configuration.defaultTokenEndpoint = info.defaultTokenEndpoint;
+    configuration.model = SpeechServiceConfiguration::storedModel(defaults);
     return configuration;
 }
 
@@ -65,7 +67,7 @@ AppServices::AppServices(AppInfo info)
               .installationIdentifier = [this] { return TamsoInstallationIdentity::identifier(m_keychain); },
               .markFirstTrialUsed = [this] { m_settings.setFirstTrialUsed(true); },
           },
-          .configuration = speechServices(m_info),
+          .configuration = speechServices(m_info, m_defaults),
           .network = m_network,
           .speechIo = m_speechIo,
           .speechIoScheduler = m_scheduler,

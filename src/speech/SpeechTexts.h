@@ -29,5 +29,8 @@ inline constexpr QStringView connectionInterrupted = u"The speech connection was
 inline constexpr QStringView serviceStoppedResponding = u"The speech service stopped responding. Try again.";
 // %1: the service's error code.
 inline constexpr QStringView serviceError = u"Speech service error %1.";
+// A close of the service without an error message. %1: the close code, %2: the
+// service's reason, to which a full stop is added unless it ends with one.
+inline constexpr QStringView serviceClosed = u"Speech service error %1: %2";
 
 } // namespace SpeechTexts
