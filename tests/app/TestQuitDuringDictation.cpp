@@ -118,8 +118,9 @@ void TestQuitDuringDictation::quitPutsTheMusicBackAndCancels()
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(TAMSO_APP_EXECUTABLE), {});
-    const QString instance = u"com.tamso.rorev.pid"_s + QString::number(app.processId());
-    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(instance).value(), timeout);
+    // The app is the instance once it owns the well-known name.
+    const auto bus = QDBusConnection::sessionBus().interface();
+    QTRY_VERIFY_WITH_TIMEOUT(bus->servicePid(u"com.tamso.rorev"_s).value() == uint(app.processId()), timeout);
 
     // The shortcut works once start-up has registered it: press until the
     // dictation starts and asks for a key, then never again, as a second
