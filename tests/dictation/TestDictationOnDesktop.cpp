@@ -7,6 +7,7 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
+#include "PrivateSessionBus.h"
 #include "PulseTesting.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
@@ -104,6 +105,7 @@ private slots:
     void cleanup();
     void dictation_data();
     void dictation();
+    void startFailsWhileAccessibilityIsOff();
 
 private:
     // Everything one dictation needs, made afresh for each.
@@ -362,6 +364,29 @@ void TestDictationOnDesktop::dictation()
     QCOMPARE(connection.frames.constLast().kind, RealtimeFrame::Close);
     QCOMPARE(connection.frames.constLast().closeCode, quint16(1000));
     QVERIFY(app.tokenEndpoint.violations().isEmpty());
+}
+
+void TestDictationOnDesktop::startFailsWhileAccessibilityIsOff()
+{
+    // As a desktop starts: its assistive-technology bus is off.
+    PrivateSessionBus bus(PrivateSessionBus::Services::desktop);
+    QVERIFY(bus.start());
+    X11InsertionStack x11(*m_focus, {}, X11InsertionStack::Access::asTheDesktopHasIt, bus.connection());
+    QVERIFY(x11.display);
+    QVERIFY(!x11.trust.isProcessTrusted());
+    Application app(x11);
+    QVERIFY2(app.tokenEndpoint.listen(), qPrintable(app.tokenEndpoint.error()));
+    app.settings.setTokenEndpoint(app.tokenEndpoint.endpoint());
+    QVERIFY(app.settings.autoInsert());
+
+    app.controller.toggle();
+
+    const QString turnOnAccessibility =
+        u"Turn on Accessibility in Tamso Rorev's settings (Settings → Rorev → Enable Accessibility)."_s;
+    QVERIFY(TargetApp::waitUntil([&] { return app.controller.status().kind() == DictationStatus::Failed; }, 10s));
+    QCOMPARE(app.controller.status(), DictationStatus::failed(turnOnAccessibility));
+    QVERIFY(app.tokenEndpoint.requests().isEmpty());
+    QVERIFY(!app.soundOutput.events().contains(u"play start-recording.wav"_s));
 }
 
 QTEST_MAIN(TestDictationOnDesktop)
