@@ -12,7 +12,7 @@ class X11Display;
 // technology bus turned on, so that applications publish their focused field and
 // its selection. Without the bus Qt, Chromium and Electron apps publish nothing and
 // a selection would be typed over. Without a display (a Wayland-only session, or
-// the server gone) nothing is typed blindly and text goes to the clipboard.
+// the server gone) nothing is typed blindly.
 class X11AccessibilityTrust final : public AccessibilityTrust
 {
 public:
