@@ -16,6 +16,8 @@ public:
 // created 0600 beside the target (its folder created or tightened to 0700),
 // written, fsynced, renamed over the target, then the folder fsynced. When any
 // step fails the previous file is untouched and FileWriteError is thrown.
+// Temporary files that writes cut short left in the folder ("<name>.tmp-XXXXXX")
+// are removed by the next write there once they are an hour old.
 namespace AtomicFile {
 
 void write(const QString& path, const QByteArray& contents);

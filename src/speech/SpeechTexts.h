@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LinuxDesktopTexts.h"
+
 #include <QStringView>
 
 #include <array>
@@ -9,7 +11,7 @@
 // user sees them.
 namespace SpeechTexts {
 
-inline constexpr QStringView missingCredential = u"Speech access is not configured for this Mac.";
+inline constexpr QStringView missingCredential = LinuxDesktopTexts::speechAccessMissing.onLinux;
 inline constexpr QStringView invalidEndpoint = u"The temporary-key endpoint is not a valid HTTPS URL.";
 inline constexpr QStringView invalidResponse = u"The speech service returned an invalid credential response.";
 // %1: the HTTP status code.

@@ -17,7 +17,8 @@ using Update = std::pair<QString, QString>;
 
 namespace {
 
-const QString accessibilityText = u"Allow Tamso Rorev in System Settings → Privacy & Security → Accessibility."_s;
+const QString accessibilityText =
+    u"Turn on Accessibility in Tamso Rorev's settings (Settings → Rorev → Enable Accessibility)."_s;
 
 // PCM whose voice level comes out near `level` (see AudioLevel).
 QByteArray pcmAtLevel(double level)

@@ -7,6 +7,7 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
+#include "PrivateSessionBus.h"
 #include "PulseTesting.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
@@ -105,6 +106,7 @@ private slots:
     void dictation_data();
     void dictation();
     void connectionLostWhileSpeaking();
+    void startFailsWhileAccessibilityIsOff();
 
 private:
     // Everything one dictation needs, made afresh for each.
@@ -401,6 +403,29 @@ void TestDictationOnDesktop::connectionLostWhileSpeaking()
     const QJsonArray entries = QJsonDocument::fromJson(historyFile.readAll()).array();
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first()[u"text"_s].toString(), heard);
+}
+
+void TestDictationOnDesktop::startFailsWhileAccessibilityIsOff()
+{
+    // As a desktop starts: its assistive-technology bus is off.
+    PrivateSessionBus bus(PrivateSessionBus::Services::desktop);
+    QVERIFY(bus.start());
+    X11InsertionStack x11(*m_focus, {}, X11InsertionStack::Access::asTheDesktopHasIt, bus.connection());
+    QVERIFY(x11.display);
+    QVERIFY(!x11.trust.isProcessTrusted());
+    Application app(x11);
+    QVERIFY2(app.tokenEndpoint.listen(), qPrintable(app.tokenEndpoint.error()));
+    app.settings.setTokenEndpoint(app.tokenEndpoint.endpoint());
+    QVERIFY(app.settings.autoInsert());
+
+    app.controller.toggle();
+
+    const QString turnOnAccessibility =
+        u"Turn on Accessibility in Tamso Rorev's settings (Settings → Rorev → Enable Accessibility)."_s;
+    QVERIFY(TargetApp::waitUntil([&] { return app.controller.status().kind() == DictationStatus::Failed; }, 10s));
+    QCOMPARE(app.controller.status(), DictationStatus::failed(turnOnAccessibility));
+    QVERIFY(app.tokenEndpoint.requests().isEmpty());
+    QVERIFY(!app.soundOutput.events().contains(u"play start-recording.wav"_s));
 }
 
 QTEST_MAIN(TestDictationOnDesktop)

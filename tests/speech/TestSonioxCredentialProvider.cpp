@@ -348,7 +348,7 @@ void TestSonioxCredentialProvider::refusedBeforeAnyRequest_data()
     QTest::addColumn<QString>("error");
 
     const QString invalidEndpoint = u"The temporary-key endpoint is not a valid HTTPS URL."_s;
-    const QString missingCredential = u"Speech access is not configured for this Mac."_s;
+    const QString missingCredential = u"Speech access is not configured for this computer."_s;
     const std::optional<QString> withMasterKey = masterKey;
     QTest::newRow("leading blank") << u" https://127.0.0.1:%1/dictation-token"_s << withMasterKey << invalidEndpoint;
     QTest::newRow("http") << u"http://127.0.0.1:%1/dictation-token"_s << withMasterKey << invalidEndpoint;
