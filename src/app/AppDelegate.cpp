@@ -2,6 +2,7 @@
 
 #include "app/AppUpdater.h"
 #include "app/StartupServices.h"
+#include "app/TrayTexts.h"
 #include "core/HistoryStore.h"
 #include "core/SettingsStore.h"
 #include "meetings/MeetingRecorder.h"
@@ -22,6 +23,15 @@
 using namespace Qt::StringLiterals;
 
 const QString AppDelegate::probeCaretKey = u"probe.caret"_s;
+
+namespace {
+
+// Where the desktop holds the default Alt+Space (the window menu of most Linux
+// window managers), Ctrl+Alt+Space is taken instead.
+const ShortcutConfiguration controlOptionSpace {
+    ShortcutTrigger::keyCombo(49, CarbonModifiers::Control | CarbonModifiers::Option)};
+
+} // namespace
 
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent)
@@ -79,7 +89,7 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(const LaunchArgum
     m_services.startup.startAppointmentsSync();
 
     // 9. Every later assignment registers again, also of an equal shortcut.
-    registerHotKey(m_services.settings.shortcut());
+    registerHotKeyAtStart();
     if (!m_observingShortcut) {
         m_observingShortcut = true;
         connect(&m_services.settings, &SettingsStore::shortcutChanged, this,
@@ -126,6 +136,23 @@ void AppDelegate::registerHotKey(const ShortcutConfiguration& configuration)
     }
 }
 
+void AppDelegate::registerHotKeyAtStart()
+{
+    registerHotKey(m_services.settings.shortcut());
+    // A choice of the user's is never replaced; and an instance being replaced
+    // may still hold the default, so that waits until it has gone.
+    if (m_hotKey || m_terminating || !m_awaitedInstances.isEmpty() || m_services.settings.isShortcutStored())
+        return;
+    registerHotKey(controlOptionSpace);
+    if (m_hotKey) {
+        m_services.settings.setShortcut(controlOptionSpace);
+        emit trayMessage(TrayTexts::shortcutFallback.toString());
+    } else {
+        // The default stays, unregistered, with its error; the next start tries again.
+        emit trayMessage(m_services.settings.shortcutError());
+    }
+}
+
 void AppDelegate::instanceEnded(const QString& instance)
 {
     if (!m_awaitedInstances.remove(instance) || !m_awaitedInstances.isEmpty())
@@ -133,7 +160,7 @@ void AppDelegate::instanceEnded(const QString& instance)
     // X11 grabs are exclusive: the instance this one replaced may have held the
     // shortcut when it was registered.
     if (!m_hotKey && !m_terminating)
-        registerHotKey(m_services.settings.shortcut());
+        registerHotKeyAtStart();
 }
 
 void AppDelegate::requestTerminate()

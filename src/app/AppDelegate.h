@@ -100,12 +100,17 @@ public:
     bool isTerminating() const { return m_terminating; }
 
 signals:
+    // A short notice for the user, shown as a tray message.
+    void trayMessage(const QString& text);
     // The quit is decided: the shortcut is given back and the instance has
     // left the bus; `quit` follows at once.
     void terminating();
 
 private:
     void registerHotKey(const ShortcutConfiguration& configuration);
+    // The first registration of this instance, which may take the desktop's
+    // fallback chord in place of the default.
+    void registerHotKeyAtStart();
     void instanceEnded(const QString& instance);
     void showCentred(QWidget* window);
     QCoro::Task<> terminateAfterRecording();

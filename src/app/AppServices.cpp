@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/LaunchArguments.h"
+#include "app/TrayTexts.h"
 #include "core/KeychainAccount.h"
 #include "core/TamsoInstallationIdentity.h"
 #include "design/FontRegistrar.h"
@@ -31,7 +32,8 @@ AppServices::AppServices(AppInfo info)
     : m_info(std::move(info))
     , m_resources(AppResources::folder())
     , m_paths(AppPaths::fromEnvironment())
-    , m_defaults(m_paths.defaultsFile(), m_clock)
+    // A settings file with one stray comma must not be replaced because the app started.
+    , m_defaults(m_paths.defaultsFile(), m_clock, JsonFileUserDefaults::StartupWrites::HeldWhileUnreadable)
     , m_display(X11Display::open())
     , m_secrets(KeychainStore::serviceName)
     , m_keychain(m_secrets)
@@ -112,6 +114,7 @@ AppServices::AppServices(AppInfo info)
     // The session's and the terminal's requests to stop take the menu's way out.
     QObject::connect(&m_terminationSignals, &TerminationSignals::terminationRequested, &m_delegate,
                      &AppDelegate::requestTerminate);
+    QObject::connect(&m_delegate, &AppDelegate::trayMessage, &m_trayMessages, &TrayMessages::post);
 }
 
 AppServices::~AppServices()
@@ -126,11 +129,15 @@ AppServices::~AppServices()
 AppDelegate::Launch AppServices::launch(const QStringList& arguments)
 {
     const LaunchArguments launchArguments = LaunchArguments::parse(arguments, TamsoAccountStore::callbackScheme);
+    if (const QString aside = m_defaults.unreadableFileAsidePath(); !aside.isEmpty())
+        m_trayMessages.post(TrayTexts::settingsUnreadable.toString().arg(m_defaults.path(), aside));
     const AppDelegate::Launch launch = m_delegate.applicationDidFinishLaunching(launchArguments);
     if (launch == AppDelegate::Launch::Continued) {
         createDictationController();
         setUpTray();
     }
+    // From now on a write is a change the user made.
+    m_defaults.startupFinished();
     return launch;
 }
 
@@ -231,5 +238,6 @@ void AppServices::setUpTray()
     QObject::connect(m_controller.get(), &DictationController::statusChanged, m_menu.get(),
                      [this] { m_menu->setDictationStatus(m_controller->status()); });
     m_tray = std::make_unique<TrayMenuPresenter>(*m_menu);
+    m_trayMessages.setTrayIcon(m_tray->trayIcon());
     qCDebug(lcStartup, "tray ready");
 }

@@ -46,8 +46,35 @@ void PrivateDesktop::stopWindowManager()
     }
 }
 
+bool PrivateDesktop::startTrayHost()
+{
+    m_trayHost.setProgram(u"trayer"_s);
+    m_trayHost.setArguments({u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s});
+    m_trayHost.setProcessEnvironment(environment());
+    m_trayHost.setStandardOutputFile(QProcess::nullDevice());
+    m_trayHost.setStandardErrorFile(QProcess::nullDevice());
+    m_trayHost.start();
+    if (!m_trayHost.waitForStarted(10000)) {
+        return false;
+    }
+    return TargetApp::waitUntil([this] { return trayAnnounced(); }, 20s);
+}
+
+void PrivateDesktop::stopTrayHost()
+{
+    if (m_trayHost.state() == QProcess::NotRunning) {
+        return;
+    }
+    m_trayHost.terminate();
+    if (!m_trayHost.waitForFinished(5000)) {
+        m_trayHost.kill();
+        m_trayHost.waitForFinished(5000);
+    }
+}
+
 void PrivateDesktop::stop()
 {
+    stopTrayHost();
     stopWindowManager();
     m_server.kill();
 }
@@ -57,6 +84,18 @@ QProcessEnvironment PrivateDesktop::environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, QString::fromLatin1(displayName()));
     return environment;
+}
+
+bool PrivateDesktop::trayAnnounced() const
+{
+    Display* display = XOpenDisplay(displayName().constData());
+    if (!display) {
+        return false;
+    }
+    const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
+    const bool owned = XGetSelectionOwner(display, XInternAtom(display, selection.constData(), False)) != 0;
+    XCloseDisplay(display);
+    return owned;
 }
 
 bool PrivateDesktop::windowManagerAnnounced() const
