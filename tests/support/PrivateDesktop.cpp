@@ -8,6 +8,35 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+namespace {
+
+// Starts a helper of the desktop with its output dropped.
+bool startHelper(QProcess& process, const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment)
+{
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    return process.waitForStarted(10000);
+}
+
+void stopHelper(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
 PrivateDesktop::PrivateDesktop() = default;
 
 PrivateDesktop::~PrivateDesktop()
@@ -22,54 +51,25 @@ bool PrivateDesktop::start()
 
 bool PrivateDesktop::startWindowManager()
 {
-    m_windowManager.setProgram(u"openbox"_s);
-    m_windowManager.setArguments({u"--sm-disable"_s});
-    m_windowManager.setProcessEnvironment(environment());
-    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager.start();
-    if (!m_windowManager.waitForStarted(10000)) {
-        return false;
-    }
-    return TargetApp::waitUntil([this] { return windowManagerAnnounced(); }, 20s);
+    return startHelper(m_windowManager, u"openbox"_s, {u"--sm-disable"_s}, environment())
+           && TargetApp::waitUntil([this] { return windowManagerAnnounced(); }, 20s);
 }
 
 void PrivateDesktop::stopWindowManager()
 {
-    if (m_windowManager.state() == QProcess::NotRunning) {
-        return;
-    }
-    m_windowManager.terminate();
-    if (!m_windowManager.waitForFinished(5000)) {
-        m_windowManager.kill();
-        m_windowManager.waitForFinished(5000);
-    }
+    stopHelper(m_windowManager);
 }
 
 bool PrivateDesktop::startTrayHost()
 {
-    m_trayHost.setProgram(u"trayer"_s);
-    m_trayHost.setArguments({u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s});
-    m_trayHost.setProcessEnvironment(environment());
-    m_trayHost.setStandardOutputFile(QProcess::nullDevice());
-    m_trayHost.setStandardErrorFile(QProcess::nullDevice());
-    m_trayHost.start();
-    if (!m_trayHost.waitForStarted(10000)) {
-        return false;
-    }
-    return TargetApp::waitUntil([this] { return trayAnnounced(); }, 20s);
+    return startHelper(m_trayHost, u"trayer"_s,
+                       {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s}, environment())
+           && TargetApp::waitUntil([this] { return trayAnnounced(); }, 20s);
 }
 
 void PrivateDesktop::stopTrayHost()
 {
-    if (m_trayHost.state() == QProcess::NotRunning) {
-        return;
-    }
-    m_trayHost.terminate();
-    if (!m_trayHost.waitForFinished(5000)) {
-        m_trayHost.kill();
-        m_trayHost.waitForFinished(5000);
-    }
+    stopHelper(m_trayHost);
 }
 
 void PrivateDesktop::stop()
