@@ -115,6 +115,14 @@ AppServices::AppServices(AppInfo info)
     QObject::connect(&m_terminationSignals, &TerminationSignals::terminationRequested, &m_delegate,
                      &AppDelegate::requestTerminate);
     QObject::connect(&m_delegate, &AppDelegate::trayMessage, &m_trayMessages, &TrayMessages::post);
+    // A dictation does not hold the quit back, but it ends with it: nothing
+    // more is typed, and the music it paused or lowered plays again before the
+    // event loop, which would carry the players' answers, is gone.
+    QObject::connect(&m_delegate, &AppDelegate::terminating, [this] {
+        if (m_controller)
+            m_controller->cancel();
+        m_music.restoreBeforeQuit();
+    });
 }
 
 AppServices::~AppServices()

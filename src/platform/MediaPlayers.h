@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -23,4 +24,9 @@ public:
     // The player's own volume, 0 to 100; nothing when it has none or gave no number.
     virtual QCoro::Task<std::optional<int>> volume(QString busName) = 0;
     virtual QCoro::Task<bool> setVolume(QString busName, int volume) = 0;
+
+    // The same commands for the way out, when no event loop will carry an
+    // answer: each blocks until the player answered or `deadline` passed.
+    virtual bool playNow(const QString& busName, QDeadlineTimer deadline) = 0;
+    virtual bool setVolumeNow(const QString& busName, int volume, QDeadlineTimer deadline) = 0;
 };

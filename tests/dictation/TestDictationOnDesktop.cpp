@@ -104,6 +104,7 @@ private slots:
     void cleanup();
     void dictation_data();
     void dictation();
+    void connectionLostWhileSpeaking();
 
 private:
     // Everything one dictation needs, made afresh for each.
@@ -111,6 +112,8 @@ private:
 
     // The user presses Alt+Space, on a connection of its own.
     void pressShortcut();
+    // Notes every status in `statuses`, presses the shortcut and waits until the dictation listens.
+    bool startByShortcut(QList<DictationStatus>& statuses);
     // Until the dictation has gone through `passed` and now rests in `now`.
     bool waitForStatus(const QList<DictationStatus>& seen, DictationStatus::Kind passed, DictationStatus::Kind now);
 
@@ -268,6 +271,15 @@ void TestDictationOnDesktop::pressShortcut()
     XSync(x, False);
 }
 
+bool TestDictationOnDesktop::startByShortcut(QList<DictationStatus>& statuses)
+{
+    DictationController& controller = m_app->controller;
+    connect(&controller, &DictationController::statusChanged, this,
+            [&statuses, &controller] { statuses.append(controller.status()); });
+    pressShortcut();
+    return waitForStatus(statuses, DictationStatus::Preparing, DictationStatus::Listening);
+}
+
 bool TestDictationOnDesktop::waitForStatus(const QList<DictationStatus>& seen, DictationStatus::Kind passed,
                                            DictationStatus::Kind now)
 {
@@ -307,11 +319,7 @@ void TestDictationOnDesktop::dictation()
     app.speechService.answer(LoopbackRealtimeServer::Moment::EndOfAudio, lastAnswers);
 
     QList<DictationStatus> statuses;
-    connect(&app.controller, &DictationController::statusChanged, this,
-            [&] { statuses.append(app.controller.status()); });
-
-    pressShortcut();
-    QVERIFY(waitForStatus(statuses, DictationStatus::Preparing, DictationStatus::Listening));
+    QVERIFY(startByShortcut(statuses));
 
     // The user speaks, at the pace of speech, while the words come back.
     const QByteArray speech = speechLikePcm(2500);
@@ -362,6 +370,37 @@ void TestDictationOnDesktop::dictation()
     QCOMPARE(connection.frames.constLast().kind, RealtimeFrame::Close);
     QCOMPARE(connection.frames.constLast().closeCode, quint16(1000));
     QVERIFY(app.tokenEndpoint.violations().isEmpty());
+}
+
+// The connection drops while the user speaks: nothing more is typed, and every
+// word heard, typed or not yet, is on the clipboard and in the history.
+void TestDictationOnDesktop::connectionLostWhileSpeaking()
+{
+    Application& app = *m_app;
+    QList<DictationStatus> statuses;
+    QVERIFY(startByShortcut(statuses));
+    const QByteArray speech = speechLikePcm(2500);
+    std::unique_ptr<QThread> speaker(QThread::create([&] { PulseTesting::feedInputPipe(speech); }));
+    speaker->start();
+    QVERIFY2(m_target.waitForText(u"line"_s, u"Hello world "_s), qPrintable(m_target.text(u"line"_s)));
+    QVERIFY(TargetApp::waitUntil([&] { return app.controller.overlay().partialText() == u"again"_s; }, 10s));
+
+    app.speechService.dropConnection();
+    QVERIFY(TargetApp::waitUntil([&] { return app.controller.status().kind() == DictationStatus::Failed; }, 10s));
+    QVERIFY2(app.controller.status().message().startsWith(u"Copied — "_s),
+             qPrintable(app.controller.status().message()));
+    QVERIFY(TargetApp::waitUntil([&] { return speaker->isFinished(); }, 20s));
+
+    const QString heard = u"Hello world again"_s;
+    QVERIFY(TargetApp::waitUntil(
+        [&] { return m_target.request(u"clipboard"_s).value(u"formats"_s).toObject().value(u"text/plain"_s) == heard; },
+        5s));
+    QCOMPARE(m_target.settledText(u"line"_s, 500ms), u"Hello world "_s);
+    QFile historyFile(app.history.filePath());
+    QVERIFY(historyFile.open(QIODevice::ReadOnly));
+    const QJsonArray entries = QJsonDocument::fromJson(historyFile.readAll()).array();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first()[u"text"_s].toString(), heard);
 }
 
 QTEST_MAIN(TestDictationOnDesktop)

@@ -25,9 +25,12 @@ public:
     QCoro::Task<bool> play(QString busName) override;
     QCoro::Task<std::optional<int>> volume(QString busName) override;
     QCoro::Task<bool> setVolume(QString busName, int volume) override;
+    bool playNow(const QString& busName, QDeadlineTimer deadline) override;
+    bool setVolumeNow(const QString& busName, int volume, QDeadlineTimer deadline) override;
 
 private:
     QCoro::Task<QDBusMessage> call(QDBusMessage message);
+    bool callNow(const QDBusMessage& message, QDeadlineTimer deadline);
     QCoro::Task<std::optional<QVariant>> playerProperty(QString busName, QString name);
     QCoro::Task<bool> playerCommand(QString busName, QString method);
 
