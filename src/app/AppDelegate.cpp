@@ -2,6 +2,7 @@
 
 #include "app/AppUpdater.h"
 #include "app/StartupServices.h"
+#include "app/TrayTexts.h"
 #include "core/HistoryStore.h"
 #include "core/SettingsStore.h"
 #include "meetings/MeetingRecorder.h"
@@ -24,6 +25,15 @@
 using namespace Qt::StringLiterals;
 
 const QString AppDelegate::probeCaretKey = u"probe.caret"_s;
+
+namespace {
+
+// Where the desktop holds the default Alt+Space (the window menu of most Linux
+// window managers), Ctrl+Alt+Space is taken instead.
+const ShortcutConfiguration controlOptionSpace {
+    ShortcutTrigger::keyCombo(49, CarbonModifiers::Control | CarbonModifiers::Option)};
+
+} // namespace
 
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent)
@@ -83,7 +93,7 @@ void AppDelegate::startUp(const LaunchArguments& arguments)
     m_services.startup.startAppointmentsSync();
 
     // 9. Every later assignment registers again, also of an equal shortcut.
-    registerHotKey(m_services.settings.shortcut());
+    registerHotKeyAtStart();
     if (!m_observingShortcut) {
         m_observingShortcut = true;
         connect(&m_services.settings, &SettingsStore::shortcutChanged, this,
@@ -178,6 +188,23 @@ void AppDelegate::registerHotKey(const ShortcutConfiguration& configuration)
         m_services.settings.setShortcutError(QString());
     } catch (const GlobalHotKeyError& error) {
         m_services.settings.setShortcutError(error.description());
+    }
+}
+
+void AppDelegate::registerHotKeyAtStart()
+{
+    registerHotKey(m_services.settings.shortcut());
+    // A choice of the user's is never replaced. An instance this one replaced
+    // has given its shortcut back before start-up runs.
+    if (m_hotKey || m_terminating || m_services.settings.isShortcutStored())
+        return;
+    registerHotKey(controlOptionSpace);
+    if (m_hotKey) {
+        m_services.settings.setShortcut(controlOptionSpace);
+        emit trayMessage(TrayTexts::shortcutFallback.toString());
+    } else {
+        // The default stays, unregistered, with its error; the next start tries again.
+        emit trayMessage(m_services.settings.shortcutError());
     }
 }
 

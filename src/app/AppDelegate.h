@@ -112,6 +112,8 @@ public:
 signals:
     // Start-up has run: this process is the instance.
     void started();
+    // A short notice for the user, shown as a tray message.
+    void trayMessage(const QString& text);
     // The quit is decided: the shortcut is given back and the instance has
     // left the bus; `quit` follows at once.
     void terminating();
@@ -122,6 +124,9 @@ private:
     void replaceInstance(const LaunchArguments& arguments);
     void takeOverFromReleasedInstance();
     void registerHotKey(const ShortcutConfiguration& configuration);
+    // The first registration of this instance, which may take the desktop's
+    // fallback chord in place of the default.
+    void registerHotKeyAtStart();
     void showCentred(QWidget* window);
     QCoro::Task<> terminateAfterRecording();
     void terminateNow();

@@ -2,6 +2,7 @@
 
 #include "app/AppRelauncher.h"
 #include "app/LaunchArguments.h"
+#include "app/TrayTexts.h"
 #include "core/KeychainAccount.h"
 #include "core/TamsoInstallationIdentity.h"
 #include "design/FontRegistrar.h"
@@ -35,7 +36,8 @@ AppServices::AppServices(AppInfo info)
     : m_info(std::move(info))
     , m_resources(AppResources::folder())
     , m_paths(AppPaths::fromEnvironment())
-    , m_defaults(m_paths.defaultsFile(), m_clock)
+    // A settings file with one stray comma must not be replaced because the app started.
+    , m_defaults(m_paths.defaultsFile(), m_clock, JsonFileUserDefaults::StartupWrites::HeldWhileUnreadable)
     , m_display(X11Display::open())
     , m_secrets(KeychainStore::serviceName)
     , m_keychain(m_secrets)
@@ -116,6 +118,7 @@ AppServices::AppServices(AppInfo info)
     // The session's and the terminal's requests to stop take the menu's way out.
     QObject::connect(&m_terminationSignals, &TerminationSignals::terminationRequested, &m_delegate,
                      &AppDelegate::requestTerminate);
+    QObject::connect(&m_delegate, &AppDelegate::trayMessage, &m_trayMessages, &TrayMessages::post);
     // A dictation does not hold the quit back, but it ends with it: nothing
     // more is typed, and the music it paused or lowered plays again before the
     // event loop, which would carry the players' answers, is gone.
@@ -128,6 +131,8 @@ AppServices::AppServices(AppInfo info)
     QObject::connect(&m_delegate, &AppDelegate::started, &m_delegate, [this] {
         createDictationController();
         setUpTray();
+        // From now on a write is a change the user made.
+        m_defaults.startupFinished();
     });
 }
 
@@ -142,8 +147,10 @@ AppServices::~AppServices()
 
 AppDelegate::Launch AppServices::launch(const QStringList& arguments)
 {
-    return m_delegate.applicationDidFinishLaunching(
-        LaunchArguments::parse(arguments, TamsoAccountStore::callbackScheme));
+    const LaunchArguments launchArguments = LaunchArguments::parse(arguments, TamsoAccountStore::callbackScheme);
+    if (const QString aside = m_defaults.unreadableFileAsidePath(); !aside.isEmpty())
+        m_trayMessages.post(TrayTexts::settingsUnreadable.toString().arg(m_defaults.path(), aside));
+    return m_delegate.applicationDidFinishLaunching(launchArguments);
 }
 
 void AppServices::relaunch()
@@ -249,5 +256,6 @@ void AppServices::setUpTray()
     QObject::connect(m_controller.get(), &DictationController::statusChanged, m_menu.get(),
                      [this] { m_menu->setDictationStatus(m_controller->status()); });
     m_tray = std::make_unique<TrayMenuPresenter>(*m_menu);
+    m_trayMessages.setTrayIcon(m_tray->trayIcon());
     qCDebug(lcStartup, "tray ready");
 }

@@ -5,6 +5,7 @@
 #include "app/StartupServices.h"
 #include "app/StatusMenuModel.h"
 #include "app/TrayMenuPresenter.h"
+#include "app/TrayMessages.h"
 #include "audio/SpeechIoThread.h"
 #include "core/AppInfo.h"
 #include "core/HistoryStore.h"
@@ -155,4 +156,6 @@ private:
     std::unique_ptr<DictationController> m_controller;
     std::unique_ptr<StatusMenuModel> m_menu;
     std::unique_ptr<TrayMenuPresenter> m_tray;
+    // Start-up's notices wait here until the tray exists.
+    TrayMessages m_trayMessages {m_scheduler};
 };

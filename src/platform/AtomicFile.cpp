@@ -208,6 +208,11 @@ void write(const QString& path, const QByteArray& contents)
         fail(u"Could not flush the folder"_s, folder, error);
 }
 
+QString asidePath(const QString& path, const QDateTime& now)
+{
+    return path + u".unreadable-"_s + now.toUTC().toString(u"yyyyMMdd-HHmmss"_s);
+}
+
 QString renameAside(const QString& path, const QDateTime& now)
 {
     const QByteArray from = QFile::encodeName(path);
@@ -217,7 +222,7 @@ QString renameAside(const QString& path, const QDateTime& now)
     if (::lstat(from.constData(), &info) != 0)
         return {};
 
-    const QString stem = path + u".unreadable-"_s + now.toUTC().toString(u"yyyyMMdd-HHmmss"_s);
+    const QString stem = asidePath(path, now);
     for (int counter = 1; counter < 10000; ++counter) {
         const QString candidate = counter == 1 ? stem : stem + u'-' + QString::number(counter);
         const QByteArray to = QFile::encodeName(candidate);

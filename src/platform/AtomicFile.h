@@ -27,5 +27,7 @@ void write(const QString& path, const QByteArray& contents);
 // when that name is taken). Returns the new path, or an empty string when the
 // file does not exist or the rename failed.
 QString renameAside(const QString& path, const QDateTime& now);
+// The name renameAside() gives at `now` when no earlier copy has it.
+QString asidePath(const QString& path, const QDateTime& now);
 
 } // namespace AtomicFile

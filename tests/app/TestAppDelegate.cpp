@@ -5,6 +5,7 @@
 #include "app/FirstWindow.h"
 #include "app/LaunchArguments.h"
 #include "app/StartupServices.h"
+#include "app/TrayTexts.h"
 #include "core/HistoryStore.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
@@ -134,6 +135,7 @@ struct Shell
     int toggles = 0;
     QList<QUrl> callbackUrls;
     int quits = 0;
+    QStringList trayMessages;
     std::unique_ptr<AppDelegate> delegate;
 
     // A user who finished onboarding and configured a token endpoint.
@@ -167,6 +169,8 @@ struct Shell
             .openCallbackUrl = [this](const QUrl& url) { callbackUrls << url; },
             .quit = [this] { ++quits; },
         });
+        QObject::connect(delegate.get(), &AppDelegate::trayMessage,
+                         [this](const QString& text) { trayMessages << text; });
         return *delegate;
     }
 
@@ -211,6 +215,8 @@ private slots:
     void hotKeyFiresTheToggle();
     void hotKeyFailureKeepsTheText();
     void everyShortcutAssignmentRegistersAgain();
+    void defaultShortcutTakenByTheDesktop_data();
+    void defaultShortcutTakenByTheDesktop();
 
     void quitWithoutRecordingIsImmediate_data();
     void quitWithoutRecordingIsImmediate();
@@ -619,6 +625,75 @@ void TestAppDelegate::everyShortcutAssignmentRegistersAgain()
     shell.settings->setShortcut(shell.settings->shortcut());
     QCOMPARE(shell.hotKeys.fake.requests(), (QStringList {u"keyCombo 49 2048"_s, u"keyCombo 49 2048"_s}));
     QCOMPARE(shell.hotKeys.fake.liveGrabs(), 1);
+}
+
+void TestAppDelegate::defaultShortcutTakenByTheDesktop_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // under "dictation.shortcut"; empty for nothing stored
+    QTest::addColumn<QStringList>("held"); // by other applications
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QByteArray>("storedAfter");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString altSpace = u"keyCombo 49 2048"_s;
+    const QString ctrlAltSpace = u"keyCombo 49 6144"_s;
+    const QByteArray storedAltSpace = R"({"trigger":{"keyCombo":{"keyCode":49,"modifiers":2048}}})";
+    const QByteArray storedCtrlAltSpace = R"({"trigger":{"keyCombo":{"keyCode":49,"modifiers":6144}}})";
+    const QString fallback = TrayTexts::shortcutFallback.toString();
+    const QString unavailable = GlobalHotKeyError::unavailable().description();
+
+    QTest::newRow("default free") << QByteArray() << QStringList() << QStringList {altSpace} << QByteArray() << true
+                                  << QStringList();
+    QTest::newRow("default taken") << QByteArray() << QStringList {altSpace} << QStringList {altSpace, ctrlAltSpace}
+                                   << storedCtrlAltSpace << true << QStringList {fallback};
+    QTest::newRow("both taken") << QByteArray() << QStringList {altSpace, ctrlAltSpace}
+                                << QStringList {altSpace, ctrlAltSpace} << QByteArray() << false
+                                << QStringList {unavailable};
+    // What the user stored is theirs, even when it does not work or does not decode.
+    QTest::newRow("chosen default taken") << storedAltSpace << QStringList {altSpace} << QStringList {altSpace}
+                                          << storedAltSpace << false << QStringList();
+    QTest::newRow("undecodable choice") << QByteArray("{\"trigger\":{}}") << QStringList {altSpace}
+                                        << QStringList {altSpace} << QByteArray("{\"trigger\":{}}") << false
+                                        << QStringList();
+    QTest::newRow("fallback stored earlier")
+        << storedCtrlAltSpace << QStringList {altSpace} << QStringList {ctrlAltSpace} << storedCtrlAltSpace << true
+        << QStringList();
+}
+
+void TestAppDelegate::defaultShortcutTakenByTheDesktop()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, held);
+    QFETCH(QStringList, requests);
+    QFETCH(QByteArray, storedAfter);
+    QFETCH(bool, registered);
+    QFETCH(QStringList, messages);
+
+    Shell shell;
+    shell.seedConfiguredUser();
+    if (!stored.isEmpty())
+        shell.defaults.set(u"dictation.shortcut"_s, DefaultsValue(stored));
+    for (const QString& request : std::as_const(held))
+        shell.hotKeys.fake.hold(request);
+    shell.build();
+    shell.launch();
+
+    QCOMPARE(shell.hotKeys.fake.requests(), requests);
+    QCOMPARE(shell.delegate->hasHotKey(), registered);
+    QCOMPARE(shell.hotKeys.fake.liveGrabs(), registered ? 1 : 0);
+    QCOMPARE(shell.settings->shortcutError(), registered ? QString() : GlobalHotKeyError::unavailable().description());
+    const std::optional<DefaultsValue> after = shell.defaults.values.object(u"dictation.shortcut"_s);
+    QCOMPARE(after ? std::get<QByteArray>(after->storage()) : QByteArray(), storedAfter);
+    QCOMPARE(shell.trayMessages, messages);
+
+    if (registered) {
+        shell.hotKeys.fake.fire();
+        QTRY_COMPARE(shell.toggles, 1);
+    }
+    // Once per start: later registrations, failed or not, say nothing in the tray.
+    shell.settings->setShortcut(ShortcutConfiguration());
+    QCOMPARE(shell.trayMessages, messages);
 }
 
 void TestAppDelegate::quitWithoutRecordingIsImmediate_data()
