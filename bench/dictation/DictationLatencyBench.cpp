@@ -292,6 +292,12 @@ int main(int argc, char* argv[])
     AtspiFocusedElement accessibility;
     SwitchableFocus focus(accessibility);
     X11AccessibilityTrust trust(display.get());
+    // Typing needs the accessibility bus on, as it is for a user who allowed it.
+    trust.requestAccess();
+    if (!TargetApp::waitUntil([&] { return trust.isProcessTrusted(); }, 10s)) {
+        out << "accessibility could not be turned on\n";
+        return 1;
+    }
     X11WindowSystem windows(display.get());
     X11KeySynth x11Keys(display.get(), clock, scheduler);
     TimedKeySynth keys(x11Keys);

@@ -32,11 +32,31 @@ QString transcript(qsizetype characters)
     return text;
 }
 
-void BM_update(benchmark::State& state)
+// The service's final version of `live`: every third word in capitals, as
+// where it decides on a name or a sentence start. Same length, so both are
+// sliced at the same offsets.
+QString respelled(const QString& live)
+{
+    QString text = live;
+    qsizetype word = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u' ') {
+            ++word;
+        } else if (word % 3 == 0) {
+            text[i] = text[i].toUpper();
+        }
+    }
+    return text;
+}
+
+// With `revised`, the final text disagrees with the locked live words, so
+// every update matches words instead of comparing prefixes.
+void runUpdates(benchmark::State& state, bool revised)
 {
     const qsizetype startLength = state.range(0);
     // Words that arrive while the benchmark runs: first live, then final.
     const QString upcoming = transcript(4096);
+    const QString upcomingFinal = revised ? respelled(upcoming) : upcoming;
     constexpr int resetEvery = 64; // keeps the transcript within ~1% of its nominal size
 
     DurableTranscriptBuffer buffer;
@@ -59,7 +79,7 @@ void BM_update(benchmark::State& state)
         // ~2 characters of speech per 100 ms; the final text trails the live text by ~24.
         spoken += 2;
         const qsizetype nowConfirmed = std::max<qsizetype>(0, spoken - 24);
-        finalText += QStringView(upcoming).sliced(confirmed, nowConfirmed - confirmed);
+        finalText += QStringView(upcomingFinal).sliced(confirmed, nowConfirmed - confirmed);
         confirmed = nowConfirmed;
         const QString partial = upcoming.sliced(confirmed, spoken - confirmed);
         shown = buffer.update(finalText, partial);
@@ -70,8 +90,24 @@ void BM_update(benchmark::State& state)
     state.counters["chars"] = static_cast<double>(startLength);
 }
 
+void BM_update(benchmark::State& state)
+{
+    runUpdates(state, false);
+}
+
+void BM_updateRevised(benchmark::State& state)
+{
+    runUpdates(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_update)->Arg(1'000)->Arg(10'000)->Arg(60'000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_updateRevised)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(60'000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

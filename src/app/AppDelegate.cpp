@@ -2,6 +2,7 @@
 
 #include "app/AppUpdater.h"
 #include "app/StartupServices.h"
+#include "app/TrayTexts.h"
 #include "core/HistoryStore.h"
 #include "core/SettingsStore.h"
 #include "meetings/MeetingRecorder.h"
@@ -19,9 +20,20 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 const QString AppDelegate::probeCaretKey = u"probe.caret"_s;
+
+namespace {
+
+// Where the desktop holds the default Alt+Space (the window menu of most Linux
+// window managers), Ctrl+Alt+Space is taken instead.
+const ShortcutConfiguration controlOptionSpace {
+    ShortcutTrigger::keyCombo(49, CarbonModifiers::Control | CarbonModifiers::Option)};
+
+} // namespace
 
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent)
@@ -35,36 +47,38 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         if (m_services.openCallbackUrl)
             m_services.openCallbackUrl(url);
     });
-    connect(&instances, &RunningInstances::instanceEnded, this, &AppDelegate::instanceEnded);
+    connect(&instances, &RunningInstances::released, this, [this] {
+        m_releaseWait.reset();
+        takeOverFromReleasedInstance();
+    });
 }
 
 AppDelegate::~AppDelegate() = default;
 
 AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(const LaunchArguments& arguments)
 {
-    // 1. One instance. A relaunch replaces the running ones; any other launch
-    // hands over to the one already running.
-    const QStringList others = m_services.instances.others();
-    if (arguments.relaunch) {
-        for (const QString& instance : others) {
-            m_awaitedInstances.insert(instance);
-            m_services.instances.terminate(instance);
-        }
-    } else if (!others.isEmpty()) {
-        const QString& running = others.first();
-        if (arguments.callbackUrl) {
-            // The browser's return from a sign-in belongs to the instance that started it.
-            m_services.instances.openUrl(running, *arguments.callbackUrl);
-            m_services.instances.activate(running);
-        } else {
-            // Opening the app again from the desktop is the user asking to see it.
-            m_services.instances.activate(running);
-            m_services.instances.reopen(running);
-        }
-        requestTerminate();
+    // A quit asked for before the event loop ran (a signal while the services
+    // were being built) is not undone by starting up.
+    if (m_terminating)
         return Launch::HandedOver;
-    }
 
+    // 1. One instance: the process that holds the claim. A relaunch replaces
+    // the instance; any other start hands over to it. The instance itself
+    // never hands over.
+    if (m_services.instances.claim() == RunningInstances::Claim::Owned) {
+        startUp(arguments);
+        return Launch::Continued;
+    }
+    if (arguments.relaunch) {
+        replaceInstance(arguments);
+        return Launch::Replacing;
+    }
+    handOver(arguments);
+    return Launch::HandedOver;
+}
+
+void AppDelegate::startUp(const LaunchArguments& arguments)
+{
     // 2. A tray app on this desktop needs no activation policy.
     // 3.
     m_services.startup.registerFonts();
@@ -79,7 +93,7 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(const LaunchArgum
     m_services.startup.startAppointmentsSync();
 
     // 9. Every later assignment registers again, also of an equal shortcut.
-    registerHotKey(m_services.settings.shortcut());
+    registerHotKeyAtStart();
     if (!m_observingShortcut) {
         m_observingShortcut = true;
         connect(&m_services.settings, &SettingsStore::shortcutChanged, this,
@@ -94,7 +108,7 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(const LaunchArgum
     // 10. Shown a moment later, chosen once the keychain has said whether it
     // holds a master key.
     m_firstWindow = m_services.scheduler.singleShot(firstWindowDelay, [this] { showFirstWindow(); });
-    return Launch::Continued;
+    emit started();
 }
 
 void AppDelegate::showFirstWindow()
@@ -116,6 +130,57 @@ void AppDelegate::showFirstWindow()
         showSettingsWindow();
 }
 
+QCoro::Task<> AppDelegate::handOver(LaunchArguments arguments)
+{
+    QPointer<AppDelegate> self(this);
+    RunningInstances& instance = m_services.instances;
+    for (int attempt = 1; attempt <= handOverAttempts; ++attempt) {
+        bool delivered = false;
+        if (arguments.callbackUrl) {
+            // The browser's return from a sign-in belongs to the instance that started it.
+            delivered = co_await instance.openUrl(*arguments.callbackUrl);
+            if (self && delivered && !m_terminating)
+                co_await instance.activate();
+        } else {
+            // Opening the app again from the desktop is the user asking to see it.
+            delivered = co_await instance.activate();
+            if (self && delivered && !m_terminating)
+                delivered = co_await instance.reopen();
+        }
+        if (!self || m_terminating)
+            co_return;
+        if (delivered)
+            break;
+        // The instance went before it had them: this start may be the instance now.
+        if (instance.claim() == RunningInstances::Claim::Owned) {
+            startUp(arguments);
+            co_return;
+        }
+    }
+    requestTerminate();
+}
+
+void AppDelegate::replaceInstance(const LaunchArguments& arguments)
+{
+    m_replacingLaunch = arguments;
+    // Bounded: after the wait this start takes the claim if it is free, else hands over.
+    m_releaseWait = m_services.scheduler.singleShot(relaunchWait, [this] { takeOverFromReleasedInstance(); });
+    // It gives the shortcut back before it gives up the claim.
+    m_services.instances.terminate();
+}
+
+void AppDelegate::takeOverFromReleasedInstance()
+{
+    if (!m_replacingLaunch || m_terminating)
+        return;
+    const LaunchArguments arguments = *std::exchange(m_replacingLaunch, std::nullopt);
+    // Another start may have been quicker: then that one is the instance.
+    if (m_services.instances.claim() == RunningInstances::Claim::Owned)
+        startUp(arguments);
+    else
+        handOver(arguments);
+}
+
 void AppDelegate::registerHotKey(const ShortcutConfiguration& configuration)
 {
     // The old registration ends first, so the same shortcut can be taken again.
@@ -135,14 +200,21 @@ void AppDelegate::registerHotKey(const ShortcutConfiguration& configuration)
     }
 }
 
-void AppDelegate::instanceEnded(const QString& instance)
+void AppDelegate::registerHotKeyAtStart()
 {
-    if (!m_awaitedInstances.remove(instance) || !m_awaitedInstances.isEmpty())
+    registerHotKey(m_services.settings.shortcut());
+    // A choice of the user's is never replaced. An instance this one replaced
+    // has given its shortcut back before start-up runs.
+    if (m_hotKey || m_terminating || m_services.settings.isShortcutStored())
         return;
-    // X11 grabs are exclusive: the instance this one replaced may have held the
-    // shortcut when it was registered.
-    if (!m_hotKey && !m_terminating)
-        registerHotKey(m_services.settings.shortcut());
+    registerHotKey(controlOptionSpace);
+    if (m_hotKey) {
+        m_services.settings.setShortcut(controlOptionSpace);
+        emit trayMessage(TrayTexts::shortcutFallback.toString());
+    } else {
+        // The default stays, unregistered, with its error; the next start tries again.
+        emit trayMessage(m_services.settings.shortcutError());
+    }
 }
 
 void AppDelegate::requestTerminate()
@@ -173,6 +245,7 @@ void AppDelegate::terminateNow()
         return;
     m_terminating = true;
     m_firstWindow.reset();
+    m_releaseWait.reset();
     // The shortcut is given back before this instance leaves the bus: a newer
     // instance waits for it to leave before it takes the shortcut.
     m_hotKey.reset();

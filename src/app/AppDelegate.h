@@ -5,13 +5,13 @@
 #include "core/ShortcutConfiguration.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AccessibilityTrust;
 class AppUpdater;
@@ -65,11 +65,21 @@ public:
     enum class Launch {
         // This is the running instance now.
         Continued,
-        // Another instance runs and was told; this one is on its way out.
+        // A relaunch: the running instance was asked to quit; start-up follows
+        // once it has given the claim up.
+        Replacing,
+        // Another instance runs and is being told; this one goes once it has
+        // been (or a quit was asked for before start-up).
         HandedOver,
     };
 
     static constexpr std::chrono::milliseconds firstWindowDelay {200};
+    // How long a relaunch waits for the running instance to go. One still there
+    // by then (its quit waits for a meeting recording, or it hangs) stays the
+    // instance: the relaunch hands over to it.
+    static constexpr std::chrono::milliseconds relaunchWait {10000};
+    // How often a start whose requests found no instance tries to become it.
+    static constexpr int handOverAttempts = 3;
     // The user-defaults Boolean that starts the caret probe like "--probe-caret".
     static const QString probeCaretKey;
 
@@ -100,13 +110,23 @@ public:
     bool isTerminating() const { return m_terminating; }
 
 signals:
+    // Start-up has run: this process is the instance.
+    void started();
+    // A short notice for the user, shown as a tray message.
+    void trayMessage(const QString& text);
     // The quit is decided: the shortcut is given back and the instance has
     // left the bus; `quit` follows at once.
     void terminating();
 
 private:
+    void startUp(const LaunchArguments& arguments);
+    QCoro::Task<> handOver(LaunchArguments arguments);
+    void replaceInstance(const LaunchArguments& arguments);
+    void takeOverFromReleasedInstance();
     void registerHotKey(const ShortcutConfiguration& configuration);
-    void instanceEnded(const QString& instance);
+    // The first registration of this instance, which may take the desktop's
+    // fallback chord in place of the default.
+    void registerHotKeyAtStart();
     void showFirstWindow();
     void showCentred(QWidget* window);
     QCoro::Task<> terminateAfterRecording();
@@ -115,10 +135,9 @@ private:
     Services m_services;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     bool m_observingShortcut = false;
-    // Instances asked to quit at a relaunch that have not gone yet. One of them
-    // may still hold the shortcut: a failed registration is tried again once
-    // they have all gone.
-    QSet<QString> m_awaitedInstances;
+    // A relaunch waiting for the running instance to go, and the bound of that wait.
+    std::optional<LaunchArguments> m_replacingLaunch;
+    std::unique_ptr<ScheduledTask> m_releaseWait;
     std::unique_ptr<ScheduledTask> m_firstWindow;
     bool m_quitDeferred = false;
     bool m_terminating = false;

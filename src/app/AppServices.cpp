@@ -1,10 +1,13 @@
 #include "app/AppServices.h"
 
+#include "app/AppRelauncher.h"
 #include "app/LaunchArguments.h"
+#include "app/TrayTexts.h"
 #include "design/FontRegistrar.h"
 #include "overlay/NotchPanelController.h"
 #include "platform/AppResources.h"
 #include "platform/linux/desktop/AppcastUpdater.h"
+#include "platform/linux/desktop/GioAppLauncher.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -15,11 +18,13 @@ Q_LOGGING_CATEGORY(lcStartup, "tamso.startup", QtWarningMsg)
 
 namespace {
 
-// The vendor's hosts, and the build's token endpoint as this app was told it.
-SpeechServiceConfiguration speechServices(const AppInfo& info)
+// The vendor's hosts, the build's token endpoint as this app was told it, and
+// the model the user's defaults name.
+SpeechServiceConfiguration speechServices(const AppInfo& info, const UserDefaults& defaults)
 {
     SpeechServiceConfiguration configuration = SpeechServiceConfiguration::standard();
     configuration.defaultTokenEndpoint = info.defaultTokenEndpoint;
+    configuration.model = SpeechServiceConfiguration::storedModel(defaults);
     return configuration;
 }
 
@@ -29,7 +34,8 @@ AppServices::AppServices(AppInfo info)
     : m_info(std::move(info))
     , m_resources(AppResources::folder())
     , m_paths(AppPaths::fromEnvironment())
-    , m_defaults(m_paths.defaultsFile(), m_clock)
+    // A settings file with one stray comma must not be replaced because the app started.
+    , m_defaults(m_paths.defaultsFile(), m_clock, JsonFileUserDefaults::StartupWrites::HeldWhileUnreadable)
     , m_display(X11Display::open())
     , m_secrets(KeychainStore::serviceName)
     , m_keychain(m_secrets)
@@ -55,7 +61,7 @@ AppServices::AppServices(AppInfo info)
     , m_captureBackend(m_pulse)
     , m_pipeline({
           .credentialSources = SpeechCredentialSources::fromStores(m_settings, m_keychain, m_installation),
-          .configuration = speechServices(m_info),
+          .configuration = speechServices(m_info, m_defaults),
           .network = m_network,
           .speechIo = m_speechIo,
           .speechIoScheduler = m_scheduler,
@@ -104,6 +110,22 @@ AppServices::AppServices(AppInfo info)
     // The session's and the terminal's requests to stop take the menu's way out.
     QObject::connect(&m_terminationSignals, &TerminationSignals::terminationRequested, &m_delegate,
                      &AppDelegate::requestTerminate);
+    QObject::connect(&m_delegate, &AppDelegate::trayMessage, &m_trayMessages, &TrayMessages::post);
+    // A dictation does not hold the quit back, but it ends with it: nothing
+    // more is typed, and the music it paused or lowered plays again before the
+    // event loop, which would carry the players' answers, is gone.
+    QObject::connect(&m_delegate, &AppDelegate::terminating, [this] {
+        if (m_controller)
+            m_controller->cancel();
+        m_music.restoreBeforeQuit();
+    });
+    // At once, or after a relaunch's wait, or when a hand-over found the instance gone.
+    QObject::connect(&m_delegate, &AppDelegate::started, &m_delegate, [this] {
+        createDictationController();
+        setUpTray();
+        // From now on a write is a change the user made.
+        m_defaults.startupFinished();
+    });
 }
 
 AppServices::~AppServices()
@@ -118,12 +140,15 @@ AppServices::~AppServices()
 AppDelegate::Launch AppServices::launch(const QStringList& arguments)
 {
     const LaunchArguments launchArguments = LaunchArguments::parse(arguments, TamsoAccountStore::callbackScheme);
-    const AppDelegate::Launch launch = m_delegate.applicationDidFinishLaunching(launchArguments);
-    if (launch == AppDelegate::Launch::Continued) {
-        createDictationController();
-        setUpTray();
-    }
-    return launch;
+    if (const QString aside = m_defaults.unreadableFileAsidePath(); !aside.isEmpty())
+        m_trayMessages.post(TrayTexts::settingsUnreadable.toString().arg(m_defaults.path(), aside));
+    return m_delegate.applicationDidFinishLaunching(launchArguments);
+}
+
+void AppServices::relaunch()
+{
+    AppRelauncher::restart([this] { m_delegate.requestTerminate(); }, QCoreApplication::applicationFilePath(),
+                           [this] { GioAppLauncher::launch(m_info.identifier); });
 }
 
 void AppServices::registerFonts()
@@ -223,5 +248,6 @@ void AppServices::setUpTray()
     QObject::connect(m_controller.get(), &DictationController::statusChanged, m_menu.get(),
                      [this] { m_menu->setDictationStatus(m_controller->status()); });
     m_tray = std::make_unique<TrayMenuPresenter>(*m_menu);
+    m_trayMessages.setTrayIcon(m_tray->trayIcon());
     qCDebug(lcStartup, "tray ready");
 }

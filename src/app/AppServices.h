@@ -5,6 +5,7 @@
 #include "app/StartupServices.h"
 #include "app/StatusMenuModel.h"
 #include "app/TrayMenuPresenter.h"
+#include "app/TrayMessages.h"
 #include "audio/SpeechIoThread.h"
 #include "core/AppInfo.h"
 #include "core/HistoryStore.h"
@@ -70,11 +71,13 @@ public:
 
     Q_DISABLE_COPY_MOVE(AppServices)
 
-    // Runs the start-up sequence and, unless another instance took over, puts
-    // up the tray. `arguments` without the program name.
+    // Runs the start-up sequence; once this process is the instance, puts up
+    // the tray. `arguments` without the program name.
     AppDelegate::Launch launch(const QStringList& arguments);
 
     AppDelegate& delegate() { return m_delegate; }
+    // Onboarding's restart: a new instance replaces this one.
+    void relaunch();
 
     void registerFonts() override;
     void startCaretProbe() override;
@@ -89,6 +92,10 @@ private:
     void cancelDictation();
     void createDictationController();
     void setUpTray();
+
+    // First: a request to stop that comes while the rest is being built takes
+    // the app's own way out once the event loop runs, instead of killing it.
+    TerminationSignals m_terminationSignals;
 
     const AppInfo m_info;
     const QString m_resources;
@@ -146,10 +153,11 @@ private:
     AppointmentsSync m_appointmentsSync;
 
     DBusRunningInstances m_instances;
-    TerminationSignals m_terminationSignals;
     AppDelegate m_delegate;
     // Made once start-up has created the target tracker it types for.
     std::unique_ptr<DictationController> m_controller;
     std::unique_ptr<StatusMenuModel> m_menu;
     std::unique_ptr<TrayMenuPresenter> m_tray;
+    // Start-up's notices wait here until the tray exists.
+    TrayMessages m_trayMessages {m_scheduler};
 };

@@ -1,5 +1,6 @@
 #include "app/TrayMenuPresenter.h"
 
+#include "app/MenuTexts.h"
 #include "design/TamsoGlyphView.h"
 #include "design/TamsoMenuBarIcon.h"
 
@@ -19,45 +20,44 @@ namespace {
 
 constexpr int menuIconSide = 16;
 
-std::optional<TamsoGlyph> glyphFor(const QString& symbol)
+// The app's own line glyphs stand for the other platform's symbols: icon themes
+// differ between desktops, and some (openbox's) have none of these.
+std::optional<TamsoGlyph> glyphFor(QStringView symbol)
 {
-    if (symbol == "person.2"_L1)
+    if (symbol == MenuTexts::meetingsSymbol)
         return TamsoGlyph::People;
-    if (symbol == "clock.arrow.circlepath"_L1)
+    if (symbol == MenuTexts::historySymbol)
         return TamsoGlyph::Clock;
+    if (symbol == MenuTexts::settingsSymbol)
+        return TamsoGlyph::Gear;
+    if (symbol == MenuTexts::setupGuideSymbol)
+        return TamsoGlyph::Document;
     return std::nullopt;
 }
 
-// The app's own line glyph where it has one, the desktop theme's icon otherwise.
 QIcon menuIcon(const QString& symbol)
 {
-    if (symbol.isEmpty())
+    const std::optional<TamsoGlyph> glyph = glyphFor(symbol);
+    if (!glyph)
         return {};
-    if (const std::optional<TamsoGlyph> glyph = glyphFor(symbol)) {
-        QIcon icon;
-        const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
-        for (const qreal ratio : {1.0, 2.0}) {
-            QPixmap pixmap(QSize(menuIconSide, menuIconSide) * ratio);
-            pixmap.setDevicePixelRatio(ratio);
-            pixmap.fill(Qt::transparent);
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            TamsoGlyphView::paint(painter, QRectF(0, 0, menuIconSide, menuIconSide), *glyph, 1.5, ink);
-            painter.end();
-            icon.addPixmap(pixmap);
-        }
-        return icon;
+    QIcon icon;
+    const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(menuIconSide, menuIconSide) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        TamsoGlyphView::paint(painter, QRectF(0, 0, menuIconSide, menuIconSide), *glyph, 1.5, ink);
+        painter.end();
+        icon.addPixmap(pixmap);
     }
-    if (symbol == "gearshape"_L1)
-        return QIcon::fromTheme(u"preferences-system"_s);
-    if (symbol == "sparkles.rectangle.stack"_L1)
-        return QIcon::fromTheme(u"help-contents"_s);
-    return {};
+    return icon;
 }
 
 QIcon trayIconImage(bool active)
 {
-    return TamsoMenuBarIcon::icon(active, QGuiApplication::palette().color(QPalette::WindowText));
+    return TamsoMenuBarIcon::icon(active);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include <QApplication>
+#include <QNetworkProxyFactory>
 #include <QTimer>
 
 #include <cstdio>
@@ -19,6 +20,9 @@ int main(int argc, char* argv[])
         // A tray app: closing its windows never ends it; the menu's quit item, a
         // relaunch or a terminate request does.
         QApplication::setQuitOnLastWindowClosed(false);
+        // The token endpoint, the vendor and the speech socket go through the
+        // proxy the desktop names (https_proxy, http_proxy, no_proxy).
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
 
         AppServices services;
         // Start-up runs from the event loop, where handing over to a running

@@ -7,7 +7,8 @@
 // build. The composition root takes standard(); tests build their own.
 struct AppInfo
 {
-    // The application identifier; other running instances are found by it.
+    // The application identifier: the name the running instance holds on the
+    // session bus, and the name of its desktop entry.
     QString identifier;
     // The running version, dotted numbers ("0.1.0"), compared with the update feed.
     QString version;

@@ -269,6 +269,11 @@ void SettingsStore::setShortcut(const ShortcutConfiguration& shortcut)
     m_defaults.set(Key::shortcut, shortcut.toJson());
 }
 
+bool SettingsStore::isShortcutStored() const
+{
+    return m_defaults.object(Key::shortcut).has_value();
+}
+
 void SettingsStore::setPreferredLanguageCode(const QString& code)
 {
     assignString(m_preferredLanguageCode, code, &SettingsStore::preferredLanguageCodeChanged,

@@ -120,6 +120,9 @@ public:
     void setPreferredInputUID(const QString& uid);
     const ShortcutConfiguration& shortcut() const { return m_shortcut; }
     void setShortcut(const ShortcutConfiguration& shortcut);
+    // Whether anything is stored under the shortcut's key, even data that does
+    // not decode: a shortcut the user chose, which the app must not replace.
+    bool isShortcutStored() const;
     // Empty for automatic detection, which also turns the language lock off.
     const QString& preferredLanguageCode() const { return m_preferredLanguageCode; }
     void setPreferredLanguageCode(const QString& code);

@@ -3,6 +3,7 @@
 #include "core/AccountTexts.h"
 #include "core/KeychainError.h"
 #include "core/SettingsStore.h"
+#include "platform/BearerCredential.h"
 #include "platform/DefaultsReading.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -55,9 +56,18 @@ struct LinkAnswer
     QString email;
 };
 
+// The code without the trailing blanks it may come with, which are not stored.
+QStringView withoutTrailingBlanks(QStringView code)
+{
+    while (code.endsWith(u' '))
+        code.chop(1);
+    return code;
+}
+
 // The account token and e-mail the sign-in page returned with, as checked
 // before anything is stored. The code is checked as it came: blanks count
-// towards its length and a leading one fails the prefix.
+// towards its length and a leading one fails the prefix. What is stored must
+// be fit for a header: anything but printable ASCII (a decoded "%0D%0A") is refused.
 std::optional<LinkAnswer> linkAnswer(const QUrl& callbackUrl)
 {
     if (!callbackUrl.isValid() || !callbackUrl.hasQuery())
@@ -65,6 +75,8 @@ std::optional<LinkAnswer> linkAnswer(const QUrl& callbackUrl)
     const auto items = QUrlQuery(callbackUrl).queryItems(QUrl::FullyDecoded);
     const std::optional<QString> code = firstItem(items, u"code");
     if (!code || !code->startsWith(linkCodePrefix) || code->size() < linkCodeMinimumLength)
+        return std::nullopt;
+    if (!BearerCredential::isWellFormed(withoutTrailingBlanks(*code)))
         return std::nullopt;
     const std::optional<QString> email = firstItem(items, u"email");
     if (!email || email->isEmpty())

@@ -17,4 +17,6 @@ enum class TamsoGlyph {
     Document,
     Refresh,
     Link,
+    // The settings: a cog of eight teeth round a hub.
+    Gear,
 };

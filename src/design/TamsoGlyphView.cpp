@@ -126,6 +126,15 @@ QPainterPath glyphPath(TamsoGlyph glyph)
         path.cubicTo(8, 20, 9, 20, 11, 18);
         path.lineTo(12.5, 16.5);
         break;
+    case TamsoGlyph::Gear:
+        path.addEllipse(QPointF(12, 12), 3, 3);
+        path.addEllipse(QPointF(12, 12), 6.5, 6.5);
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            const qreal angle = tooth * M_PI / 4;
+            const QPointF direction(std::cos(angle), std::sin(angle));
+            addPolyline(path, {QPointF(12, 12) + 6.5 * direction, QPointF(12, 12) + 9 * direction});
+        }
+        break;
     }
     return path;
 }

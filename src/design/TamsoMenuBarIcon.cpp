@@ -11,12 +11,14 @@ namespace {
 
 constexpr std::array<qreal, 5> activeHeights {5, 10, 14, 9, 4};
 constexpr std::array<qreal, 5> idleHeights {4, 7, 10, 6, 3};
-constexpr qreal lineWidth = 1.6;
 constexpr qreal largestRatio = 16;
 
 } // namespace
 
-QImage TamsoMenuBarIcon::image(bool active, qreal devicePixelRatio, const QColor& ink)
+const QColor TamsoMenuBarIcon::barColor(0xFF, 0xFF, 0xFF);
+const QColor TamsoMenuBarIcon::outlineColor(0x14, 0x14, 0x14);
+
+QImage TamsoMenuBarIcon::image(bool active, qreal devicePixelRatio)
 {
     if (!std::isfinite(devicePixelRatio) || devicePixelRatio <= 0)
         devicePixelRatio = 1;
@@ -40,16 +42,18 @@ QImage TamsoMenuBarIcon::image(bool active, qreal devicePixelRatio, const QColor
     // Designed with y upwards.
     painter.translate(0, side);
     painter.scale(1, -1);
-    painter.setPen(QPen(ink, lineWidth, Qt::SolidLine, Qt::RoundCap));
+    // The outline is the same bars drawn wider underneath.
+    painter.setPen(QPen(outlineColor, barWidth + 2 * outlineWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(bars);
+    painter.setPen(QPen(barColor, barWidth, Qt::SolidLine, Qt::RoundCap));
     painter.drawPath(bars);
     return image;
 }
 
-QIcon TamsoMenuBarIcon::icon(bool active, const QColor& ink)
+QIcon TamsoMenuBarIcon::icon(bool active)
 {
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image(active, 1, ink)));
-    icon.addPixmap(QPixmap::fromImage(image(active, 2, ink)));
-    icon.setIsMask(true);
+    icon.addPixmap(QPixmap::fromImage(image(active, 1)));
+    icon.addPixmap(QPixmap::fromImage(image(active, 2)));
     return icon;
 }

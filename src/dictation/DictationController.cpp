@@ -378,15 +378,20 @@ void DictationController::releaseAudioAndConnection()
 
 void DictationController::fail(const QString& message)
 {
+    // A further report of the same dictation's failure keeps saying so.
+    if (keepSpokenText())
+        m_keptGeneration = m_generation;
+    const bool kept = m_keptGeneration == m_generation;
     m_music.dictationEnded();
     releaseAudioAndConnection();
     if (const auto session = std::exchange(m_liveInsertionSession, nullptr))
         session->cancel();
     m_isOnboardingTrial = false;
 
-    const bool offer = offersMicrophoneSwitch(message);
+    const QString shown = kept ? DictationTexts::copiedPrefix.toString() + message : message;
+    const bool offer = offersMicrophoneSwitch(shown);
     m_overlay.setShowSwitchMic(offer);
-    setStatus(DictationStatus::failed(message));
+    setStatus(DictationStatus::failed(shown));
     m_haptics.perform(Haptics::Pattern::generic);
     // The panel grows for the offer, which stays until the user acts on it.
     panel().show();
@@ -394,6 +399,23 @@ void DictationController::fail(const QString& message)
         panel().hide(failureHide);
         reset(failureReset);
     }
+}
+
+bool DictationController::keepSpokenText()
+{
+    // Only a dictation that still runs has words to lose; a stop under way
+    // delivers them itself.
+    if (!m_status.isActive() || m_stopGeneration)
+        return false;
+    const QString finalText =
+        m_settings.mode().process(m_durableTranscript.committedText() + m_durableTranscript.mutableText());
+    if (finalText.trimmed().isEmpty())
+        return false;
+    // Whatever the clipboard holds: the text must not be lost.
+    m_clipboard.writeText(finalText);
+    if (!m_isOnboardingTrial)
+        keepInHistory(finalText);
+    return true;
 }
 
 void DictationController::reset(Duration after)
@@ -480,20 +502,25 @@ QCoro::Task<> DictationController::stop()
         endTrial(finalText);
         co_return;
     }
-    if (m_settings.historyEnabled()) {
-        const QString languageCode = m_settings.preferredLanguageCode();
-        m_history.add(HistoryEntry {
-            .id = QUuid::createUuid(),
-            .createdAt = ReferenceDate::secondsTo(m_clock.now()),
-            .text = finalText,
-            .mode = m_settings.mode() == DictationMode::Note ? u"note"_s : u"clean"_s,
-            .languageCode = languageCode.isEmpty() ? std::nullopt : std::optional(languageCode),
-            .includedSystemAudio = m_settings.captureSystemAudio(),
-            .usedSpeakerDiarization = m_settings.speakerDiarization(),
-            .speakerNames = std::nullopt,
-        });
-    }
+    keepInHistory(finalText);
     co_await deliver(finalText, generation);
+}
+
+void DictationController::keepInHistory(const QString& finalText)
+{
+    if (!m_settings.historyEnabled())
+        return;
+    const QString languageCode = m_settings.preferredLanguageCode();
+    m_history.add(HistoryEntry {
+        .id = QUuid::createUuid(),
+        .createdAt = ReferenceDate::secondsTo(m_clock.now()),
+        .text = finalText,
+        .mode = m_settings.mode() == DictationMode::Note ? u"note"_s : u"clean"_s,
+        .languageCode = languageCode.isEmpty() ? std::nullopt : std::optional(languageCode),
+        .includedSystemAudio = m_settings.captureSystemAudio(),
+        .usedSpeakerDiarization = m_settings.speakerDiarization(),
+        .speakerNames = std::nullopt,
+    });
 }
 
 QCoro::Task<> DictationController::deliver(QString finalText, quint64 generation)

@@ -141,7 +141,12 @@ private:
 
     void handleTranscript(const QString& finalText, const QString& liveText);
     void showLevel(double level);
+    // Ends the dictation in the failed status. Words that had arrived are kept,
+    // on the clipboard and in the history, and the message says they were copied.
     void fail(const QString& message);
+    // Keeps what a failing dictation heard; whether there was anything to keep.
+    bool keepSpokenText();
+    void keepInHistory(const QString& finalText);
     void reset(Duration after);
     // Stops the captures and closes the connection of the running dictation.
     void releaseAudioAndConnection();
@@ -186,6 +191,8 @@ private:
     std::optional<std::chrono::nanoseconds> m_sessionStartedAt;
 
     quint64 m_generation = 0;
+    // The generation whose failure kept what had been said.
+    std::optional<quint64> m_keptGeneration;
     // The generation whose stop runs, until it ends or a cancel ends it.
     std::optional<quint64> m_stopGeneration;
     // What the running stop delivers through; a cancel stops it too.

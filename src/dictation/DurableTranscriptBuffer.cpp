@@ -1,9 +1,12 @@
 #include "dictation/DurableTranscriptBuffer.h"
 
 #include <QList>
+#include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,21 @@ Utf8Measure measureUtf8(QStringView text, qint64 cutBytes)
     return measure;
 }
 
+// How many words the service may add before the last locked word it
+// confirms, and how many unconfirmed locked words are matched at most: this
+// bounds the matching table, whatever the service sends.
+constexpr qsizetype maxAddedWords = 16;
+constexpr qsizetype maxMatchedWords = 256;
+
+// A word as the two texts are compared: case folded, punctuation dropped. A
+// word of punctuation only is compared as it stands.
+QString matchKey(QStringView word)
+{
+    QString key = word.toString().toCaseFolded();
+    key.removeIf([](QChar character) { return character.isPunct(); });
+    return key.isEmpty() ? word.toString() : key;
+}
+
 } // namespace
 
 DurableTranscriptSnapshot DurableTranscriptBuffer::update(const QString& finalText, const QString& partialText)
@@ -142,8 +160,94 @@ DurableTranscriptBuffer::Alignment DurableTranscriptBuffer::align(QStringView lo
     if (locked.startsWith(incoming)) {
         return {locked.sliced(incoming.size()), QStringView()};
     }
-    // They disagree: the locked words stay committed and the service's version
-    // of them is dropped, since committed text is never rewritten.
+    // They disagree: the service revised, dropped or added a word. The locked
+    // words stay committed and the service's version of them is dropped, since
+    // committed text is never rewritten.
+    return alignByWords(locked, incoming);
+}
+
+DurableTranscriptBuffer::Alignment DurableTranscriptBuffer::alignByWords(QStringView locked, QStringView incoming)
+{
+    const QList<WordSpan> lockedWords = words(locked);
+    const QList<WordSpan> incomingWords = words(incoming);
+    const auto wordAt = [](QStringView text, const QList<WordSpan>& spans, qsizetype index) {
+        return text.sliced(spans[index].start, spans[index].end - spans[index].start);
+    };
+
+    // Leading words the two share as they stand need no folding.
+    qsizetype common = 0;
+    while (common < lockedWords.size() && common < incomingWords.size()
+           && wordAt(locked, lockedWords, common) == wordAt(incoming, incomingWords, common)) {
+        ++common;
+    }
+
+    // Match the rest in order, the longest common run of words wins: a word the
+    // service dropped or added then shifts nothing after it.
+    const qsizetype lockedCount = std::min(lockedWords.size() - common, maxMatchedWords);
+    const qsizetype incomingCount = std::min(incomingWords.size() - common, lockedCount + maxAddedWords);
+    QStringList lockedKeys;
+    QStringList incomingKeys;
+    for (qsizetype i = 0; i < lockedCount; ++i) {
+        lockedKeys.append(matchKey(wordAt(locked, lockedWords, common + i)));
+    }
+    for (qsizetype j = 0; j < incomingCount; ++j) {
+        incomingKeys.append(matchKey(wordAt(incoming, incomingWords, common + j)));
+    }
+    // The service's last word may be unfinished ("pl" of "plan"): it matches
+    // the locked word it begins.
+    const bool endsOpen = !incomingWords.isEmpty() && incomingWords.last().end == incoming.size();
+    const qsizetype openWord = endsOpen && common + incomingCount == incomingWords.size() ? incomingCount - 1 : -1;
+    const auto matches = [&](qsizetype i, qsizetype j) {
+        return j == openWord ? lockedKeys[i].startsWith(incomingKeys[j]) : lockedKeys[i] == incomingKeys[j];
+    };
+
+    // matched(i, j): words matched between the first i locked and the first j incoming words.
+    std::vector<quint16> table((lockedCount + 1) * (incomingCount + 1), 0);
+    const auto matched = [&](qsizetype i, qsizetype j) -> quint16& {
+        return table[i * (incomingCount + 1) + j];
+    };
+    for (qsizetype i = 1; i <= lockedCount; ++i) {
+        for (qsizetype j = 1; j <= incomingCount; ++j) {
+            matched(i, j) = matches(i - 1, j - 1) ? quint16(matched(i - 1, j - 1) + 1)
+                                                  : std::max(matched(i - 1, j), matched(i, j - 1));
+        }
+    }
+    const quint16 best = matched(lockedCount, incomingCount);
+    if (common == 0 && best == 0) {
+        return alignByCount(locked, incoming);
+    }
+
+    // The shortest stretches of both texts that hold every match.
+    qsizetype incomingMatched = 0;
+    while (matched(lockedCount, incomingMatched) < best) {
+        ++incomingMatched;
+    }
+    qsizetype lockedMatched = 0;
+    while (matched(lockedMatched, incomingMatched) < best) {
+        ++lockedMatched;
+    }
+    const qsizetype lockedDone = common + lockedMatched;
+    const qsizetype incomingDone = common + incomingMatched;
+    if (best > 0 && incomingMatched - 1 == openWord
+        && lockedKeys[lockedMatched - 1] != incomingKeys[incomingMatched - 1]) {
+        // Only the beginning of the last locked word was heard: it stays unconfirmed.
+        return {locked.sliced(lockedWords[lockedDone - 1].start), QStringView()};
+    }
+
+    // Past the last matched word, words correspond by their count.
+    const qsizetype lockedLeft = lockedWords.size() - lockedDone;
+    const qsizetype incomingLeft = incomingWords.size() - incomingDone;
+    const auto fromWord = [](QStringView text, const QList<WordSpan>& spans, qsizetype index) {
+        return index < spans.size() ? text.sliced(spans[index].start) : QStringView();
+    };
+    if (incomingLeft >= lockedLeft) {
+        return {QStringView(), fromWord(incoming, incomingWords, incomingDone + lockedLeft)};
+    }
+    return {fromWord(locked, lockedWords, lockedDone + incomingLeft), QStringView()};
+}
+
+DurableTranscriptBuffer::Alignment DurableTranscriptBuffer::alignByCount(QStringView locked, QStringView incoming)
+{
     const qsizetype lockedWords = wordCount(locked);
     const qsizetype incomingWords = wordCount(incoming);
     if (incomingWords >= lockedWords) {
@@ -152,19 +256,26 @@ DurableTranscriptBuffer::Alignment DurableTranscriptBuffer::align(QStringView lo
     return {afterWords(incomingWords, locked), QStringView()};
 }
 
-qsizetype DurableTranscriptBuffer::wordCount(QStringView text)
+QList<DurableTranscriptBuffer::WordSpan> DurableTranscriptBuffer::words(QStringView text)
 {
     const QList<qsizetype> bounds = characterBounds(text);
-    qsizetype words = 0;
+    QList<WordSpan> spans;
     bool inWord = false;
     for (qsizetype i = 0; i + 1 < bounds.size(); ++i) {
         const bool space = isWhitespaceAt(text, bounds[i]);
-        if (!space && !inWord) {
-            ++words;
+        if (!space && inWord) {
+            spans.last().end = bounds[i + 1];
+        } else if (!space) {
+            spans.append({bounds[i], bounds[i + 1]});
         }
         inWord = !space;
     }
-    return words;
+    return spans;
+}
+
+qsizetype DurableTranscriptBuffer::wordCount(QStringView text)
+{
+    return words(text).size();
 }
 
 QStringView DurableTranscriptBuffer::afterWords(qsizetype count, QStringView text)
@@ -172,29 +283,9 @@ QStringView DurableTranscriptBuffer::afterWords(qsizetype count, QStringView tex
     if (count < 1) {
         return text;
     }
-    const QList<qsizetype> bounds = characterBounds(text);
-    const qsizetype characters = bounds.size() - 1;
-    qsizetype words = 0;
-    bool inWord = false;
-    for (qsizetype i = 0; i < characters; ++i) {
-        const bool space = isWhitespaceAt(text, bounds[i]);
-        if (!space) {
-            if (!inWord) {
-                ++words;
-            }
-            inWord = true;
-            continue;
-        }
-        inWord = false;
-        if (words >= count) {
-            qsizetype rest = i;
-            while (rest < characters && isWhitespaceAt(text, bounds[rest])) {
-                ++rest;
-            }
-            return text.sliced(bounds[rest]);
-        }
-    }
-    return {};
+    // The rest begins with the next word, past the white space after the count-th.
+    const QList<WordSpan> spans = words(text);
+    return count < spans.size() ? text.sliced(spans[count].start) : QStringView();
 }
 
 DurableTranscriptBuffer::CommitBoundary DurableTranscriptBuffer::localCommitBoundary(QStringView text)

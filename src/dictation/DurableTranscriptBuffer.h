@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -55,10 +56,19 @@ private:
         qsizetype characters = 0;
         qsizetype offset = 0; // the same position in UTF-16 code units
     };
+    // One word of a text, as UTF-16 offsets.
+    struct WordSpan
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+    };
 
     DurableTranscriptSnapshot snapshot() const { return {m_committedText, m_mutableText}; }
 
     static Alignment align(QStringView locked, QStringView incoming);
+    static Alignment alignByWords(QStringView locked, QStringView incoming);
+    static Alignment alignByCount(QStringView locked, QStringView incoming);
+    static QList<WordSpan> words(QStringView text);
     static qsizetype wordCount(QStringView text);
     static QStringView afterWords(qsizetype count, QStringView text);
     static CommitBoundary localCommitBoundary(QStringView text);

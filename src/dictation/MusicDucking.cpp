@@ -2,6 +2,7 @@
 
 #include "platform/MediaPlayers.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 
 #include <cmath>
@@ -56,6 +57,9 @@ std::optional<int> MusicDucking::loweredVolume(int volume)
 
 void MusicDucking::dictationStarted()
 {
+    if (m_quitting) {
+        return;
+    }
     // A dictation that was never ended still has its changes in place: put them back first, so
     // this one reads the players as the user left them.
     restore();
@@ -84,8 +88,36 @@ void MusicDucking::restore()
     enqueue(Job {.kind = Job::Restore, .changes = std::move(changes)});
 }
 
+void MusicDucking::restoreBeforeQuit(std::chrono::milliseconds limit)
+{
+    // Queued work is dropped, and work under way ends at its next step: every
+    // change it made is in m_unrestored already.
+    m_quitting = true;
+    m_dictating = false;
+    m_jobs.clear();
+    m_pausedPlayers.clear();
+    m_loweredPlayers.clear();
+    const Changes changes = std::exchange(m_unrestored, {});
+    // An undo still on its way may reach a player twice; playing or setting
+    // the same volume again changes nothing.
+    const QDeadlineTimer deadline(limit);
+    for (const QString& name : changes.pausedPlayers) {
+        if (const std::optional<QString> busName = busNameOf(name)) {
+            m_mediaPlayers.playNow(*busName, deadline);
+        }
+    }
+    for (const LoweredPlayer& lowered : changes.loweredPlayers) {
+        if (const std::optional<QString> busName = busNameOf(lowered.name)) {
+            m_mediaPlayers.setVolumeNow(*busName, lowered.volume, deadline);
+        }
+    }
+}
+
 void MusicDucking::enqueue(Job job)
 {
+    if (m_quitting) {
+        return;
+    }
     m_jobs.push_back(std::move(job));
     if (!m_running) {
         runQueue();
@@ -119,7 +151,7 @@ QCoro::Task<> MusicDucking::duck(quint64 dictation, MusicBehavior behavior)
     QList<Player> running;
     for (const Player& player : players()) {
         const bool isRunning = co_await m_mediaPlayers.isRunning(player.busName);
-        if (!self) {
+        if (!self || m_quitting) {
             co_return;
         }
         if (isRunning) {
@@ -132,21 +164,22 @@ QCoro::Task<> MusicDucking::duck(quint64 dictation, MusicBehavior behavior)
     Changes changes;
     for (const Player& player : std::as_const(running)) {
         const bool playing = co_await m_mediaPlayers.isPlaying(player.busName);
-        if (!self) {
+        if (!self || m_quitting) {
             co_return;
         }
         if (!playing) {
             continue;
         }
         if (behavior == MusicBehavior::Pause) {
+            m_unrestored.pausedPlayers.append(player.name);
             co_await m_mediaPlayers.pause(player.busName);
-            if (!self) {
+            if (!self || m_quitting) {
                 co_return;
             }
             changes.pausedPlayers.append(player.name);
         } else if (behavior == MusicBehavior::Lower) {
             const std::optional<double> volume = co_await m_mediaPlayers.volume(player.busName);
-            if (!self) {
+            if (!self || m_quitting) {
                 co_return;
             }
             // Lowered by its whole percent; put back later to exactly what it was.
@@ -154,8 +187,9 @@ QCoro::Task<> MusicDucking::duck(quint64 dictation, MusicBehavior behavior)
             if (!lowered) {
                 continue;
             }
+            m_unrestored.loweredPlayers.append({player.name, *volume});
             co_await m_mediaPlayers.setVolume(player.busName, *lowered / 100.0);
-            if (!self) {
+            if (!self || m_quitting) {
                 co_return;
             }
             changes.loweredPlayers.append({player.name, *volume});
@@ -178,17 +212,19 @@ QCoro::Task<> MusicDucking::undo(Changes changes)
     for (const QString& name : std::as_const(changes.pausedPlayers)) {
         if (const std::optional<QString> busName = busNameOf(name)) {
             co_await m_mediaPlayers.play(*busName);
-            if (!self) {
+            if (!self || m_quitting) {
                 co_return;
             }
+            m_unrestored.pausedPlayers.removeOne(name);
         }
     }
     for (const LoweredPlayer& lowered : std::as_const(changes.loweredPlayers)) {
         if (const std::optional<QString> busName = busNameOf(lowered.name)) {
             co_await m_mediaPlayers.setVolume(*busName, lowered.volume);
-            if (!self) {
+            if (!self || m_quitting) {
                 co_return;
             }
+            m_unrestored.loweredPlayers.removeOne(lowered);
         }
     }
 }

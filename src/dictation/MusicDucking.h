@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -58,6 +59,12 @@ public:
     // Puts back what this dictation changed, also when the players have not
     // answered yet: their changes are undone as soon as they arrive.
     void dictationEnded();
+    // The app is going: puts back every change not undone yet, of every
+    // dictation, before returning and at most within `limit`; then touches
+    // no player again.
+    void restoreBeforeQuit(std::chrono::milliseconds limit = quitRestoreLimit);
+
+    static constexpr std::chrono::milliseconds quitRestoreLimit {2000};
 
     bool isDictating() const { return m_dictating; }
     // What the running dictation changed, once its ducking has finished.
@@ -92,6 +99,10 @@ private:
     std::function<MusicBehavior()> m_behavior;
     QStringList m_pausedPlayers;
     QList<LoweredPlayer> m_loweredPlayers;
+    // Every change made to a player and not yet put back, whoever made it: a
+    // change counts from before its command is sent until its undo is answered.
+    Changes m_unrestored;
+    bool m_quitting = false;
     bool m_dictating = false;
     quint64 m_dictation = 0; // counts the dictations started
     std::deque<Job> m_jobs;

@@ -65,7 +65,8 @@ SonioxDictationPipeline::SonioxDictationPipeline(Parts parts)
 QCoro::Task<SonioxTemporaryCredential> SonioxDictationPipeline::mintCredential()
 {
     // The provider reads the region and the endpoint as they are now.
-    const SonioxCredentialProvider provider(m_parts.credentialSources, m_parts.configuration, m_parts.network);
+    const SonioxCredentialProvider provider(m_parts.credentialSources, m_parts.configuration, m_parts.network,
+                                            m_parts.speechIoScheduler);
     return provider.mint();
 }
 
@@ -73,8 +74,9 @@ std::shared_ptr<DictationSpeechClient>
 SonioxDictationPipeline::makeSpeechClient(SonioxTemporaryCredential credential, RealtimeTranscriptionOptions options,
                                           SonioxRealtimeClient::Callbacks callbacks)
 {
-    return std::make_shared<RealtimeSpeechClient>(m_parts.speechIo.make<SonioxRealtimeClient>(
-        std::move(credential), std::move(options), std::move(callbacks), m_parts.speechIoScheduler));
+    return std::make_shared<RealtimeSpeechClient>(
+        m_parts.speechIo.make<SonioxRealtimeClient>(std::move(credential), std::move(options), std::move(callbacks),
+                                                    m_parts.speechIoScheduler, m_parts.configuration.model));
 }
 
 std::shared_ptr<DictationAudioMixer> SonioxDictationPipeline::makeMixer(MixerOutput output)

@@ -24,7 +24,8 @@ public:
         // Lives on the GUI thread, where credentials are minted.
         QNetworkAccessManager& network;
         SpeechIoThread& speechIo;
-        // Times the client's and the mixer's deadlines on the "speech-io" thread.
+        // Times the client's and the mixer's deadlines on the "speech-io" thread,
+        // and the credential's on the GUI thread: it serves the thread that asks.
         Scheduler& speechIoScheduler;
         MicrophonePermission& microphonePermission;
         AudioSourceDirectory& audioSources;

@@ -1,5 +1,7 @@
 #include "insertion/TextInsertionError.h"
 
+#include "core/LinuxDesktopTexts.h"
+
 #include <QString>
 
 using namespace Qt::StringLiterals;
@@ -10,7 +12,7 @@ QString descriptionOf(TextInsertionError::Case kind)
 {
     switch (kind) {
     case TextInsertionError::accessibilityMissing:
-        return u"Allow Tamso Rorev in System Settings → Privacy & Security → Accessibility."_s;
+        return LinuxDesktopTexts::accessibilityMissing.onLinux.toString();
     case TextInsertionError::targetUnavailable:
         return u"Click the text field you want to dictate into, then try again."_s;
     case TextInsertionError::pasteFailed:

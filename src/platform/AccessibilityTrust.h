@@ -8,4 +8,8 @@ public:
     virtual ~AccessibilityTrust() = default;
 
     virtual bool isProcessTrusted() const = 0;
+    // Asks the desktop for that access; called on the user's own click, which is the
+    // consent. Returns at once: callers read `isProcessTrusted()` again to learn the
+    // outcome. Applications already running may show their fields only after a restart.
+    virtual void requestAccess() = 0;
 };

@@ -1,7 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +19,11 @@ namespace {
 
 constexpr mode_t folderMode = 0700;
 constexpr mode_t fileMode = 0600;
+// The suffix mkostemp() fills in below.
+constexpr QLatin1StringView temporarySuffix(".tmp-XXXXXX");
+// Far longer than any write takes: a temporary file this old belongs to no write
+// still running, in this process or another instance.
+constexpr qint64 leftoverAgeSeconds = 60 * 60;
 
 [[noreturn]] void fail(const QString& what, const QString& path, int error)
 {
@@ -115,6 +123,21 @@ void prepareFolder(const QString& folder)
         fail(u"Could not restrict the folder"_s, folder, errno);
 }
 
+// A write cut short (the app killed between creating its temporary file and the
+// rename) leaves the temporary file behind; nothing else ever removes it.
+void removeLeftoverTemporaryFiles(const QString& folder)
+{
+    static const QRegularExpression temporaryName(u"^.+\\.tmp-[A-Za-z0-9]{6}$"_s);
+    // Modification times come from the system's clock, so the age does too.
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-leftoverAgeSeconds);
+    const QFileInfoList candidates =
+        QDir(folder).entryInfoList({u"*.tmp-*"_s}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& candidate : candidates) {
+        if (temporaryName.match(candidate.fileName()).hasMatch() && candidate.lastModified().toUTC() < cutoff)
+            ::unlink(QFile::encodeName(candidate.absoluteFilePath()).constData());
+    }
+}
+
 int writeAll(int fd, const QByteArray& contents)
 {
     const char* next = contents.constData();
@@ -154,10 +177,11 @@ void write(const QString& path, const QByteArray& contents)
         fail(u"Could not write"_s, path, EISDIR);
     const QString folder = target.absolutePath();
     prepareFolder(folder);
+    removeLeftoverTemporaryFiles(folder);
 
     // mkostemp creates the file 0600; the umask can only narrow that, and the
     // fchmod below restores exactly 0600 before any byte is written.
-    QByteArray pattern = QFile::encodeName(target.absoluteFilePath()) + ".tmp-XXXXXX";
+    QByteArray pattern = QFile::encodeName(target.absoluteFilePath() + temporarySuffix);
     Descriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (fd.get() < 0)
         fail(u"Could not create a temporary file in"_s, folder, errno);
@@ -184,6 +208,11 @@ void write(const QString& path, const QByteArray& contents)
         fail(u"Could not flush the folder"_s, folder, error);
 }
 
+QString asidePath(const QString& path, const QDateTime& now)
+{
+    return path + u".unreadable-"_s + now.toUTC().toString(u"yyyyMMdd-HHmmss"_s);
+}
+
 QString renameAside(const QString& path, const QDateTime& now)
 {
     const QByteArray from = QFile::encodeName(path);
@@ -193,7 +222,7 @@ QString renameAside(const QString& path, const QDateTime& now)
     if (::lstat(from.constData(), &info) != 0)
         return {};
 
-    const QString stem = path + u".unreadable-"_s + now.toUTC().toString(u"yyyyMMdd-HHmmss"_s);
+    const QString stem = asidePath(path, now);
     for (int counter = 1; counter < 10000; ++counter) {
         const QString candidate = counter == 1 ? stem : stem + u'-' + QString::number(counter);
         const QByteArray to = QFile::encodeName(candidate);

@@ -16,6 +16,8 @@ public:
 // created 0600 beside the target (its folder created or tightened to 0700),
 // written, fsynced, renamed over the target, then the folder fsynced. When any
 // step fails the previous file is untouched and FileWriteError is thrown.
+// Temporary files that writes cut short left in the folder ("<name>.tmp-XXXXXX")
+// are removed by the next write there once they are an hour old.
 namespace AtomicFile {
 
 void write(const QString& path, const QByteArray& contents);
@@ -25,5 +27,7 @@ void write(const QString& path, const QByteArray& contents);
 // when that name is taken). Returns the new path, or an empty string when the
 // file does not exist or the rename failed.
 QString renameAside(const QString& path, const QDateTime& now);
+// The name renameAside() gives at `now` when no earlier copy has it.
+QString asidePath(const QString& path, const QDateTime& now);
 
 } // namespace AtomicFile

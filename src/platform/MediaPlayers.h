@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -25,4 +26,9 @@ public:
     // volume back gives the player the very number it had.
     virtual QCoro::Task<std::optional<double>> volume(QString busName) = 0;
     virtual QCoro::Task<bool> setVolume(QString busName, double volume) = 0;
+
+    // The same commands for the way out, when no event loop will carry an
+    // answer: each blocks until the player answered or `deadline` passed.
+    virtual bool playNow(const QString& busName, QDeadlineTimer deadline) = 0;
+    virtual bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) = 0;
 };

@@ -1,39 +1,49 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
-#include <QStringList>
 #include <QUrl>
+#include <qcoro/qcorotask.h>
 
-// The other running copies of this application, and what they ask of this one.
-// An instance is named by an opaque string the backend gives it. Lives on the
-// main thread.
+// The one running instance of the application on this desktop session, and
+// what other starts ask of it. Whichever process holds the claim is the
+// instance; a start that cannot claim it hands over to it. Lives on the main
+// thread.
 class RunningInstances : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Claim {
+        // This process is the instance now (also when there is nobody to share with).
+        Owned,
+        // Another process is the instance.
+        Taken,
+    };
+
     using QObject::QObject;
 
-    // The running instances other than this process, in a stable order (the
-    // oldest first where the backend can tell). Empty when none can be found.
-    virtual QStringList others() = 0;
+    // Tries to become the instance. Atomic: of starts that ask at the same
+    // moment, exactly one owns the claim. Asking again once owned says Owned.
+    virtual Claim claim() = 0;
 
-    // Brings that instance to the front. Returns once it has been told, or gave
-    // up answering.
-    virtual void activate(const QString& instance) = 0;
-    // Asks that instance to reopen, as when the user opens the app again: it
-    // shows its settings window. Returns once it has been told.
-    virtual void reopen(const QString& instance) = 0;
-    // Hands a URL of the app's scheme to that instance. False when it could not
-    // be delivered.
-    virtual bool openUrl(const QString& instance, const QUrl& url) = 0;
-    // An ordinary terminate request, not forced; returns without waiting for
-    // the answer. `instanceEnded` tells when that instance is gone.
-    virtual void terminate(const QString& instance) = 0;
+    // Requests to the instance, for a start that could not claim it. Awaited
+    // without blocking the event loop; false when the instance did not get it
+    // (it went meanwhile, or did not answer in time).
+    //
+    // Brings the instance to the front.
+    virtual QCoro::Task<bool> activate() = 0;
+    // Asks it to reopen, as when the user opens the app again: it shows its
+    // settings window.
+    virtual QCoro::Task<bool> reopen() = 0;
+    // Hands it a URL of the app's scheme.
+    virtual QCoro::Task<bool> openUrl(QUrl url) = 0;
 
-    // Stops being findable by the others, so that a newer instance sees this
-    // one gone. Called on the way out.
+    // An ordinary terminate request to the instance, not forced and not
+    // awaited. `released` tells when it has given the claim up.
+    virtual void terminate() = 0;
+
+    // Gives the claim up, so that a newer start can take it. Called on the way
+    // out; does nothing when this process does not hold it.
     virtual void withdraw() = 0;
 
 signals:
@@ -41,6 +51,6 @@ signals:
     void reopenRequested();
     void terminateRequested();
     void openUrlRequested(const QUrl& url);
-    // An instance this one asked to terminate has gone (once per request).
-    void instanceEnded(const QString& instance);
+    // The instance asked to terminate has given the claim up (once per request).
+    void released();
 };

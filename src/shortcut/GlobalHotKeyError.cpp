@@ -1,5 +1,7 @@
 #include "shortcut/GlobalHotKeyError.h"
 
+#include "core/LinuxDesktopTexts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -8,7 +10,7 @@ QString describe(GlobalHotKeyError::Kind kind)
 {
     switch (kind) {
     case GlobalHotKeyError::Kind::Unavailable:
-        return u"This shortcut is already used by macOS or another app. Choose another one."_s;
+        return LinuxDesktopTexts::shortcutUnavailable.onLinux.toString();
     case GlobalHotKeyError::Kind::NeedsAccessibility:
         return u"A single key or a mouse button as the shortcut needs Accessibility access. Allow it, then set the shortcut again."_s;
     }

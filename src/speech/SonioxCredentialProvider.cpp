@@ -1,7 +1,9 @@
 #include "speech/SonioxCredentialProvider.h"
 
+#include "platform/BearerCredential.h"
 #include "platform/DecodingError.h"
 #include "platform/NetworkError.h"
+#include "speech/BoundedReply.h"
 #include "speech/CredentialError.h"
 #include "speech/SpeechTexts.h"
 
@@ -15,11 +17,8 @@
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
-
-constexpr auto requestTimeout = 60s;
 
 // "quota_gone" -> "Quota Gone": blanks for underscores, then each word with its
 // first letter upper case and the rest lower case.
@@ -59,12 +58,14 @@ std::optional<QString> knownRefusalMessage(const QString& code)
 
 SonioxCredentialProvider::SonioxCredentialProvider(SpeechCredentialSources sources,
                                                    SpeechServiceConfiguration configuration,
-                                                   QNetworkAccessManager& network, std::optional<QString> purpose)
+                                                   QNetworkAccessManager& network, Scheduler& scheduler,
+                                                   std::optional<QString> purpose)
     : m_region(sources.region())
     , m_purpose(std::move(purpose))
     , m_sources(std::move(sources))
     , m_configuration(std::move(configuration))
     , m_network(&network)
+    , m_scheduler(&scheduler)
 {
     m_tokenEndpoint = m_sources.storedTokenEndpoint();
     if (m_tokenEndpoint.isEmpty())
@@ -98,6 +99,8 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintFromPrivate
         request.setRawHeader("X-Tamso-Purpose", m_purpose->toUtf8());
     const std::optional<QString> accountToken = co_await m_sources.accountToken();
     const bool asInstallation = !accountToken || accountToken->isEmpty();
+    if (!asInstallation && !BearerCredential::isWellFormed(*accountToken))
+        throw CredentialError::invalidResponse();
     if (asInstallation)
         request.setRawHeader("X-Tamso-Installation", (co_await m_sources.installationIdentifier()).toUtf8());
     else
@@ -114,8 +117,10 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintFromPrivate
 
 QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintDirectly() const
 {
-    const std::optional<QString> masterKey = co_await m_sources.masterKey();
-    if (!masterKey || masterKey->isEmpty())
+    // Blanks around a pasted key are not part of it; a key with others inside is no key.
+    const std::optional<QString> storedMasterKey = co_await m_sources.masterKey();
+    const QString masterKey = storedMasterKey.value_or(QString()).trimmed();
+    if (!BearerCredential::isWellFormed(masterKey))
         throw CredentialError::missingCredential();
 
     const QUrl url(u"https://"_s + m_configuration.restHost(m_region) + u"/v1/auth/temporary-api-key"_s,
@@ -125,7 +130,7 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintDirectly() 
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
-    request.setRawHeader("Authorization", "Bearer "_ba + masterKey->toUtf8());
+    request.setRawHeader("Authorization", "Bearer "_ba + masterKey.toUtf8());
     const QJsonObject body {
         {u"usage_type"_s, u"transcribe_websocket"_s},
         {u"expires_in_seconds"_s, 300},
@@ -143,22 +148,31 @@ QCoro::Task<std::pair<int, QByteArray>> SonioxCredentialProvider::post(QNetworkR
 {
     if (!m_network)
         throw NetworkError(u"Operation canceled"_s);
-    request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeout).count()));
+    // The credential goes to the address it was meant for and nowhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QPointer<QNetworkReply> reply = m_network->post(request, body);
     const auto release = qScopeGuard([reply] {
         if (reply)
             reply->deleteLater();
     });
+    BoundedReply answer(*reply, *m_scheduler, maximumAnswerSize, requestTimeout, requestTimeout);
     co_await reply.get();
     if (!reply)
         throw NetworkError(u"Operation canceled"_s);
+    if (answer.hasTimedOut())
+        throw NetworkError::timedOut();
+    if (answer.isTooLarge())
+        throw CredentialError::invalidResponse();
 
     // Qt reports 4xx and 5xx answers as errors too: only an answer without a
     // status is a failure of the transport.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw NetworkError(reply->errorString());
-    co_return std::pair {status.toInt(), reply->readAll()};
+    QByteArray content = answer.takeBody();
+    if (answer.isTooLarge())
+        throw CredentialError::invalidResponse();
+    co_return std::pair {status.toInt(), std::move(content)};
 }
 
 void SonioxCredentialProvider::validate(int statusCode, const QByteArray& body)
@@ -195,6 +209,9 @@ SonioxTemporaryCredential SonioxCredentialProvider::decode(const QByteArray& bod
         throw DecodingError::missingValue();
     if (!apiKey.isString())
         throw DecodingError::wrongFormat();
+    // The key travels in the realtime handshake's headers.
+    if (!BearerCredential::isWellFormed(apiKey.toString()))
+        throw CredentialError::invalidResponse();
 
     // Any scheme the endpoint names is taken as it is; without one, the vendor's
     // realtime host for the region.

@@ -1,13 +1,18 @@
 #include "speech/SonioxRealtimeClient.h"
 
+#include "platform/BearerCredential.h"
 #include "platform/NetworkError.h"
 #include "platform/Scheduler.h"
+#include "speech/CredentialError.h"
+#include "speech/RefusedHandshake.h"
+#include "speech/ServiceMessage.h"
 #include "speech/SpeechTexts.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QNetworkRequest>
 #include <QWebSocket>
 
@@ -20,12 +25,12 @@ constexpr auto connectTimeout = 60s;
 constexpr auto drainTimeout = 3s;
 
 QByteArray configurationMessage(const SonioxTemporaryCredential& credential,
-                                const RealtimeTranscriptionOptions& options)
+                                const RealtimeTranscriptionOptions& options, const QString& model)
 {
     QJsonObject configuration {
         // Services that still read the key from here get it; the handshake carries it too.
         {u"api_key"_s, credential.apiKey},
-        {u"model"_s, SonioxRealtimeClient::model.toString()},
+        {u"model"_s, model},
         {u"audio_format"_s, u"pcm_s16le"_s},
         {u"sample_rate"_s, 16000},
         {u"num_channels"_s, 1},
@@ -51,10 +56,55 @@ void resolve(const std::shared_ptr<QPromise<void>>& promise)
     promise->finish();
 }
 
+void reject(const std::shared_ptr<QPromise<void>>& promise, std::exception_ptr error)
+{
+    promise->setException(std::move(error));
+    promise->finish();
+}
+
 void reject(const std::shared_ptr<QPromise<void>>& promise, const QString& message)
 {
-    promise->setException(std::make_exception_ptr(NetworkError(message)));
-    promise->finish();
+    reject(promise, std::make_exception_ptr(NetworkError(message)));
+}
+
+// What the user reads when the service closes the session without an error
+// message first: its code and reason. A plain normal close, a dropped stream
+// and the closes Qt itself makes when the service breaks the protocol (a
+// message too large among them) read as a service that stopped responding.
+QString closedMessage(QWebSocketProtocol::CloseCode code, const QString& reason)
+{
+    const QString shownReason = ServiceMessage::readable(reason);
+    switch (code) {
+    case QWebSocketProtocol::CloseCodeNormal:
+        if (shownReason.isEmpty())
+            return SpeechTexts::serviceStoppedResponding.toString();
+        break;
+    case QWebSocketProtocol::CloseCodeProtocolError:
+    case QWebSocketProtocol::CloseCodeWrongDatatype:
+    case QWebSocketProtocol::CloseCodeAbnormalDisconnection:
+    case QWebSocketProtocol::CloseCodeTooMuchData:
+        return SpeechTexts::serviceStoppedResponding.toString();
+    default:
+        break;
+    }
+    if (shownReason.isEmpty())
+        return SpeechTexts::serviceError.toString().arg(int(code));
+    const bool endsASentence = shownReason.endsWith(u'.') || shownReason.endsWith(u'!') || shownReason.endsWith(u'?');
+    return SpeechTexts::serviceClosed.toString().arg(int(code)).arg(shownReason + (endsASentence ? u""_s : u"."_s));
+}
+
+// The proxy for a socket to `url`. Qt's websocket asks for one as for any TCP
+// connection, which https_proxy does not name: ask as for the HTTP(S) request
+// the handshake is. Only proxies that can tunnel a socket qualify.
+std::optional<QNetworkProxy> proxyFor(QUrl url)
+{
+    url.setScheme(url.scheme() == "wss"_L1 ? u"https"_s : u"http"_s);
+    for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
+        if (proxy.type() == QNetworkProxy::NoProxy || proxy.type() == QNetworkProxy::HttpProxy
+            || proxy.type() == QNetworkProxy::Socks5Proxy)
+            return proxy;
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<QPromise<void>> startedPromise()
@@ -67,11 +117,12 @@ std::shared_ptr<QPromise<void>> startedPromise()
 } // namespace
 
 SonioxRealtimeClient::SonioxRealtimeClient(SonioxTemporaryCredential credential, RealtimeTranscriptionOptions options,
-                                           Callbacks callbacks, Scheduler& scheduler)
+                                           Callbacks callbacks, Scheduler& scheduler, QString model)
     : m_credential(std::move(credential))
     , m_options(std::move(options))
     , m_callbacks(std::move(callbacks))
     , m_scheduler(scheduler)
+    , m_model(std::move(model))
 {
 }
 
@@ -132,13 +183,18 @@ void SonioxRealtimeClient::startHere(const Promise& promise)
         closeSocket();
         m_receiving = false;
     }
+    m_refusal.reset();
+    // The key travels in the handshake's headers: one that could end a header opens nothing.
+    if (!BearerCredential::isWellFormed(m_credential.apiKey)) {
+        reject(promise, std::make_exception_ptr(CredentialError::invalidResponse()));
+        return;
+    }
 
     m_pendingStart = promise;
     m_connectDeadline = m_scheduler.singleShot(connectTimeout, [this] {
         m_socket->disconnect(this);
         m_socket->abort();
-        // The socket's own text for a time-out; after an abort it would say "Unknown error".
-        failStart(QCoreApplication::translate("QAbstractSocket", "Socket operation timed out"));
+        failStart(std::make_exception_ptr(NetworkError::timedOut()));
     });
     openSocket();
 }
@@ -148,6 +204,11 @@ void SonioxRealtimeClient::openSocket()
     // Stored before it opens: a URL it cannot open is reported from inside open().
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    // A peer's message is held whole before it is read: bound what it may send.
+    socket->setMaxAllowedIncomingFrameSize(maximumMessageSize);
+    socket->setMaxAllowedIncomingMessageSize(maximumMessageSize);
+    if (const std::optional<QNetworkProxy> proxy = proxyFor(m_credential.webSocketURL))
+        socket->setProxy(*proxy);
     connect(socket, &QWebSocket::connected, this, &SonioxRealtimeClient::connected);
     connect(socket, &QWebSocket::disconnected, this, &SonioxRealtimeClient::connectionLost);
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
@@ -167,9 +228,9 @@ void SonioxRealtimeClient::connected()
     if (!m_pendingStart)
         return;
     m_connectDeadline.reset();
-    const QByteArray configuration = configurationMessage(m_credential, m_options);
+    const QByteArray configuration = configurationMessage(m_credential, m_options, m_model);
     if (m_socket->sendTextMessage(QString::fromUtf8(configuration)) != configuration.size()) {
-        failStart(m_socket->errorString());
+        failStart(std::make_exception_ptr(NetworkError(m_socket->errorString())));
         return;
     }
     m_receiving = true;
@@ -179,22 +240,41 @@ void SonioxRealtimeClient::connected()
 void SonioxRealtimeClient::connectionLost()
 {
     if (m_pendingStart) {
-        failStart(m_socket->errorString());
+        if (const std::optional<int> status = RefusedHandshake::refusalStatus(m_socket->errorString())) {
+            explainRefusal(*status);
+            return;
+        }
+        failStart(std::make_exception_ptr(m_socket->error() == QAbstractSocket::SocketTimeoutError
+                                              ? NetworkError::timedOut()
+                                              : NetworkError(m_socket->errorString())));
         return;
     }
     if (m_receiving && !m_didFinish) {
+        const QString message = closedMessage(m_socket->closeCode(), m_socket->closeReason());
         // The stream is gone: there is nobody left to send a close frame to.
         m_socket->disconnect(this);
         m_socket->abort();
-        fail(SpeechTexts::serviceStoppedResponding.toString());
+        fail(message);
     }
 }
 
-void SonioxRealtimeClient::failStart(const QString& message)
+void SonioxRealtimeClient::explainRefusal(int status)
+{
+    // The start stays pending, within its deadline, while the reason is read.
+    m_socket->disconnect(this);
+    m_refusal =
+        std::make_unique<RefusedHandshake>(m_socket->request(), status, m_scheduler, [this](const QString& message) {
+            failStart(std::make_exception_ptr(CredentialError::rejected(message)));
+        });
+}
+
+void SonioxRealtimeClient::failStart(std::exception_ptr error)
 {
     // The socket stays until the owner cancels, as after any failed start.
     m_connectDeadline.reset();
-    reject(std::exchange(m_pendingStart, nullptr), message);
+    if (m_refusal)
+        std::exchange(m_refusal, nullptr).release()->deleteLater();
+    reject(std::exchange(m_pendingStart, nullptr), std::move(error));
 }
 
 void SonioxRealtimeClient::fail(const QString& message)
@@ -221,8 +301,9 @@ void SonioxRealtimeClient::receive(const QByteArray& message)
         fail(SpeechTexts::serviceStoppedResponding.toString());
         return;
     }
-    if (result->errorCode && *result->errorCode != 0) {
-        fail(result->errorMessage.value_or(SpeechTexts::serviceError.toString().arg(*result->errorCode)));
+    if (result->hasError()) {
+        fail(result->errorMessage ? ServiceMessage::readable(*result->errorMessage)
+                                  : SpeechTexts::serviceError.toString().arg(*result->errorCode));
         return;
     }
 
@@ -270,6 +351,8 @@ void SonioxRealtimeClient::cancelHere()
     m_didFinish = true;
     m_receiving = false;
     m_connectDeadline.reset();
+    if (m_refusal)
+        std::exchange(m_refusal, nullptr).release()->deleteLater();
     m_drainDeadline.reset();
     if (m_socket) {
         m_socket->disconnect(this);

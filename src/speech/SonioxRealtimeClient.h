@@ -3,6 +3,7 @@
 #include "speech/RealtimeTranscriptionOptions.h"
 #include "speech/SonioxResult.h"
 #include "speech/SonioxTemporaryCredential.h"
+#include "speech/SpeechServiceConfiguration.h"
 #include "speech/TranscriptRenderer.h"
 
 #include <QByteArray>
@@ -12,10 +13,12 @@
 #include <QPromise>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
 class QWebSocket;
+class RefusedHandshake;
 class Scheduler;
 class ScheduledTask;
 
@@ -51,21 +54,27 @@ public:
         std::function<void(const QList<SonioxResult::Token>& tokens)> onFinalTokens;
     };
 
-    // The recognition model every session asks for.
-    static constexpr QStringView model = u"stt-rt-v5";
+    // The largest message, and frame, taken from the service; a larger one
+    // ends the session as a service that stopped responding.
+    static constexpr qint64 maximumMessageSize = 8 * 1024 * 1024;
 
     // `scheduler` times the connection and the drain; it must serve the
-    // client's thread.
+    // client's thread. `model` is the recognition model the session asks for.
     SonioxRealtimeClient(SonioxTemporaryCredential credential, RealtimeTranscriptionOptions options,
-                         Callbacks callbacks, Scheduler& scheduler);
+                         Callbacks callbacks, Scheduler& scheduler,
+                         QString model = SpeechServiceConfiguration::defaultModel.toString());
     ~SonioxRealtimeClient() override;
 
     const SonioxTemporaryCredential& credential() const { return m_credential; }
     const RealtimeTranscriptionOptions& options() const { return m_options; }
+    const QString& model() const { return m_model; }
 
     // Opens the socket (the key also on the handshake) and sends the
     // configuration. The future throws NetworkError when the socket does not
-    // connect within 60 s or the configuration cannot be sent.
+    // connect within 60 s ("The request timed out.") or the configuration
+    // cannot be sent, and CredentialError when the service refuses the
+    // handshake (its own reason, else the HTTP status) or the key is not fit
+    // for a header.
     QFuture<void> start();
     // One chunk of 16 kHz mono s16le audio, sent as one binary frame. Dropped
     // silently before start() has finished, after the end of audio, and once
@@ -91,7 +100,8 @@ private:
     void receive(const QByteArray& message);
     // The socket failed while results were expected: report, then close.
     void fail(const QString& message);
-    void failStart(const QString& message);
+    void failStart(std::exception_ptr error);
+    void explainRefusal(int status);
 
     void openSocket();
     // Closes with 1000 and lets the socket go once the close is on its way.
@@ -101,6 +111,7 @@ private:
     const RealtimeTranscriptionOptions m_options;
     const Callbacks m_callbacks;
     Scheduler& m_scheduler;
+    const QString m_model;
 
     QWebSocket* m_socket = nullptr;
     // The configuration went out: audio may follow and results are read.
@@ -112,6 +123,7 @@ private:
 
     Promise m_pendingStart;
     std::unique_ptr<ScheduledTask> m_connectDeadline;
+    std::unique_ptr<RefusedHandshake> m_refusal;
     QList<Promise> m_pendingDrains;
     std::unique_ptr<ScheduledTask> m_drainDeadline;
 };

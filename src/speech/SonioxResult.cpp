@@ -49,6 +49,24 @@ bool read(const QJsonObject& object, QLatin1StringView key, std::optional<qint64
     return true;
 }
 
+// The error code is a number for some services and a string for others; both
+// are kept as text. A number must be whole; an empty string counts as absent.
+bool readErrorCode(const QJsonObject& object, std::optional<QString>& target)
+{
+    const QJsonValue value = object.value("error_code"_L1);
+    if (value.isString()) {
+        if (!value.toString().isEmpty())
+            target = value.toString();
+        return true;
+    }
+    std::optional<qint64> number;
+    if (!read(object, "error_code"_L1, number))
+        return false;
+    if (number)
+        target = QString::number(*number);
+    return true;
+}
+
 std::optional<SonioxResult::Token> readToken(const QJsonValue& value)
 {
     if (!value.isObject())
@@ -74,8 +92,7 @@ std::optional<SonioxResult> SonioxResult::decode(const QByteArray& json)
     const QJsonObject object = document.object();
 
     SonioxResult result;
-    const bool readable = read(object, "finished"_L1, result.finished)
-                          && read(object, "error_code"_L1, result.errorCode)
+    const bool readable = read(object, "finished"_L1, result.finished) && readErrorCode(object, result.errorCode)
                           && read(object, "error_message"_L1, result.errorMessage);
     if (!readable)
         return std::nullopt;

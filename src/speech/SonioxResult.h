@@ -34,8 +34,13 @@ struct SonioxResult
     std::optional<QList<Token>> tokens;
     // True in the service's last message of a session.
     std::optional<bool> finished;
-    std::optional<qint64> errorCode;
+    // The service's error code as it came: a whole number in decimal, or the
+    // service's own text; "0" means no error.
+    std::optional<QString> errorCode;
     std::optional<QString> errorMessage;
+
+    // An error code other than 0 came with the message.
+    bool hasError() const { return errorCode && *errorCode != u"0"; }
 
     // Null when the bytes are not a JSON object of this shape. Unknown members
     // are ignored; a null member counts as absent.

@@ -1,6 +1,7 @@
 #include "speech/SpeechServiceConfiguration.h"
 
 #include "core/AppInfo.h"
+#include "platform/UserDefaults.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,4 +29,11 @@ const QString& SpeechServiceConfiguration::restHost(const QString& region) const
 const QString& SpeechServiceConfiguration::realtimeHost(const QString& region) const
 {
     return isEURegion(region) ? realtimeHostEU : realtimeHostGlobal;
+}
+
+QString SpeechServiceConfiguration::storedModel(const UserDefaults& defaults)
+{
+    const std::optional<DefaultsValue> stored = defaults.object(modelKey.toString());
+    const QString model = stored && stored->isString() ? std::get<QString>(stored->storage()).trimmed() : QString();
+    return model.isEmpty() ? defaultModel.toString() : model;
 }

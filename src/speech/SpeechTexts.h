@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/LinuxDesktopTexts.h"
+
 #include <QStringView>
 
 #include <array>
@@ -9,7 +11,7 @@
 // user sees them.
 namespace SpeechTexts {
 
-inline constexpr QStringView missingCredential = u"Speech access is not configured for this Mac.";
+inline constexpr QStringView missingCredential = LinuxDesktopTexts::speechAccessMissing.onLinux;
 inline constexpr QStringView invalidEndpoint = u"The temporary-key endpoint is not a valid HTTPS URL.";
 inline constexpr QStringView invalidResponse = u"The speech service returned an invalid credential response.";
 // %1: the HTTP status code.
@@ -29,5 +31,8 @@ inline constexpr QStringView connectionInterrupted = u"The speech connection was
 inline constexpr QStringView serviceStoppedResponding = u"The speech service stopped responding. Try again.";
 // %1: the service's error code.
 inline constexpr QStringView serviceError = u"Speech service error %1.";
+// A close of the service without an error message. %1: the close code, %2: the
+// service's reason, to which a full stop is added unless it ends with one.
+inline constexpr QStringView serviceClosed = u"Speech service error %1: %2";
 
 } // namespace SpeechTexts

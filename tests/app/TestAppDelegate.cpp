@@ -5,6 +5,7 @@
 #include "app/FirstWindow.h"
 #include "app/LaunchArguments.h"
 #include "app/StartupServices.h"
+#include "app/TrayTexts.h"
 #include "core/HistoryStore.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
@@ -103,8 +104,8 @@ public:
     mutable QStringList reads;
 };
 
-const QString older = u"com.tamso.rorev.pid100"_s;
-const QString oldest = u"com.tamso.rorev.pid50"_s;
+using Claim = RunningInstances::Claim;
+
 const QStringList everyStep {u"fonts"_s,    u"sounds"_s,       u"updater"_s, u"tracker"_s,
                              u"detector"_s, u"appointments"_s, u"hotkey"_s};
 
@@ -134,6 +135,7 @@ struct Shell
     int toggles = 0;
     QList<QUrl> callbackUrls;
     int quits = 0;
+    QStringList trayMessages;
     std::unique_ptr<AppDelegate> delegate;
 
     // A user who finished onboarding and configured a token endpoint.
@@ -167,6 +169,8 @@ struct Shell
             .openCallbackUrl = [this](const QUrl& url) { callbackUrls << url; },
             .quit = [this] { ++quits; },
         });
+        QObject::connect(delegate.get(), &AppDelegate::trayMessage,
+                         [this](const QString& text) { trayMessages << text; });
         return *delegate;
     }
 
@@ -194,7 +198,11 @@ private slots:
     void startsEveryServiceInOrder();
     void secondCopyHandsOverAndQuits_data();
     void secondCopyHandsOverAndQuits();
-    void relaunchReplacesTheRunningInstances();
+    void handOverFindsTheInstanceGone_data();
+    void handOverFindsTheInstanceGone();
+    void relaunchWaitsForTheInstanceToGo_data();
+    void relaunchWaitsForTheInstanceToGo();
+    void quitBeforeStartUpStands();
     void caretProbe_data();
     void caretProbe();
     void requestsFromOtherInstances();
@@ -207,7 +215,8 @@ private slots:
     void hotKeyFiresTheToggle();
     void hotKeyFailureKeepsTheText();
     void everyShortcutAssignmentRegistersAgain();
-    void hotKeyRetriedWhenReplacedInstancesHaveGone();
+    void defaultShortcutTakenByTheDesktop_data();
+    void defaultShortcutTakenByTheDesktop();
 
     void quitWithoutRecordingIsImmediate_data();
     void quitWithoutRecordingIsImmediate();
@@ -216,6 +225,7 @@ private slots:
 
     void menuWindows();
     void relauncherStartsTheProgramThenQuits();
+    void relauncherOpensTheAppWhenItCannotStartIt();
 };
 
 void TestAppDelegate::launchArguments_data()
@@ -256,9 +266,11 @@ void TestAppDelegate::startsEveryServiceInOrder()
     shell.seedConfiguredUser();
     shell.build();
 
+    QSignalSpy started(shell.delegate.get(), &AppDelegate::started);
     QCOMPARE(shell.launch(), AppDelegate::Launch::Continued);
     QCOMPARE(shell.log, everyStep);
-    QCOMPARE(shell.instances.calls, QStringList {u"others"_s});
+    QCOMPARE(shell.instances.calls, QStringList {u"claim"_s});
+    QCOMPARE(started.count(), 1);
     QVERIFY(shell.delegate->hasHotKey());
     QCOMPARE(shell.quits, 0);
 }
@@ -269,14 +281,12 @@ void TestAppDelegate::secondCopyHandsOverAndQuits_data()
     QTest::addColumn<QStringList>("calls");
 
     QTest::newRow("opened again") << QStringList()
-                                  << QStringList {u"others"_s, u"activate "_s + oldest, u"reopen "_s + oldest,
-                                                  u"withdraw"_s};
+                                  << QStringList {u"claim"_s, u"activate"_s, u"reopen"_s, u"withdraw"_s};
     QTest::newRow("sign-in callback") << QStringList {u"dedezuvezi://connect?token=t"_s}
-                                      << QStringList {u"others"_s,
-                                                      u"openUrl "_s + oldest + u" dedezuvezi://connect?token=t"_s,
-                                                      u"activate "_s + oldest, u"withdraw"_s};
-    QTest::newRow("with the probe flag") << QStringList {
-        u"--probe-caret"_s} << QStringList {u"others"_s, u"activate "_s + oldest, u"reopen "_s + oldest, u"withdraw"_s};
+                                      << QStringList {u"claim"_s, u"openUrl dedezuvezi://connect?token=t"_s,
+                                                      u"activate"_s, u"withdraw"_s};
+    QTest::newRow("with the probe flag") << QStringList {u"--probe-caret"_s}
+                                         << QStringList {u"claim"_s, u"activate"_s, u"reopen"_s, u"withdraw"_s};
 }
 
 void TestAppDelegate::secondCopyHandsOverAndQuits()
@@ -285,30 +295,146 @@ void TestAppDelegate::secondCopyHandsOverAndQuits()
     QFETCH(QStringList, calls);
 
     Shell shell;
-    shell.instances.running = {oldest, older};
+    shell.instances.claims = {Claim::Taken};
     shell.build();
+    QSignalSpy started(shell.delegate.get(), &AppDelegate::started);
 
     QCOMPARE(shell.launch(arguments), AppDelegate::Launch::HandedOver);
+    QTRY_COMPARE(shell.quits, 1);
     QCOMPARE(shell.instances.calls, calls);
-    QCOMPARE(shell.quits, 1);
     // Nothing after the first step: no fonts, services, shortcut or window.
     QCOMPARE(shell.log, QStringList());
+    QCOMPARE(started.count(), 0);
     QVERIFY(shell.callbackUrls.isEmpty());
     shell.clock.advance(1s);
     QVERIFY(!shell.anyWindowShown());
 }
 
-void TestAppDelegate::relaunchReplacesTheRunningInstances()
+void TestAppDelegate::handOverFindsTheInstanceGone_data()
 {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<Claim>>("claims");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("becomesTheInstance");
+
+    const QString callback = u"dedezuvezi://connect?token=t"_s;
+    QTest::newRow("free at the next claim") << QStringList() << QList {Claim::Taken, Claim::Owned}
+                                            << QStringList {u"claim"_s, u"activate"_s, u"claim"_s} << true;
+    // The URL stays with this start, which handles it as the instance.
+    QTest::newRow("sign-in callback, free at the next claim")
+        << QStringList {callback} << QList {Claim::Taken, Claim::Owned}
+        << QStringList {u"claim"_s, u"openUrl "_s + callback, u"claim"_s} << true;
+    // An instance that holds the claim but never answers: a few tries, then this start goes.
+    QTest::newRow("held but never answering")
+        << QStringList() << QList {Claim::Taken, Claim::Taken, Claim::Taken, Claim::Taken}
+        << QStringList {u"claim"_s, u"activate"_s, u"claim"_s, u"activate"_s,
+                        u"claim"_s, u"activate"_s, u"claim"_s, u"withdraw"_s}
+        << false;
+}
+
+void TestAppDelegate::handOverFindsTheInstanceGone()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<Claim>, claims);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, becomesTheInstance);
+
     Shell shell;
-    shell.instances.running = {oldest, older};
+    shell.seedConfiguredUser();
+    shell.instances.claims = claims;
+    shell.instances.delivers = false;
+    shell.build();
+    QSignalSpy started(shell.delegate.get(), &AppDelegate::started);
+
+    QCOMPARE(shell.launch(arguments), AppDelegate::Launch::HandedOver);
+    QTRY_COMPARE(shell.instances.calls, calls);
+    QCOMPARE(started.count(), becomesTheInstance ? 1 : 0);
+    QCOMPARE(shell.log, becomesTheInstance ? everyStep : QStringList());
+    QCOMPARE(shell.quits, becomesTheInstance ? 0 : 1);
+    QCOMPARE(shell.callbackUrls.size(), becomesTheInstance && !arguments.isEmpty() ? 1 : 0);
+}
+
+void TestAppDelegate::relaunchWaitsForTheInstanceToGo_data()
+{
+    QTest::addColumn<QList<Claim>>("claims");
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("startsUp");
+
+    QTest::newRow("released") << QList {Claim::Taken} << true << QStringList {u"claim"_s, u"terminate"_s, u"claim"_s}
+                              << true;
+    // A plain start took the claim in between: that one is the instance.
+    QTest::newRow("another start was quicker")
+        << QList {Claim::Taken, Claim::Taken} << true
+        << QStringList {u"claim"_s, u"terminate"_s, u"claim"_s, u"activate"_s, u"reopen"_s, u"withdraw"_s} << false;
+    // Its quit waits for a meeting recording, or it hangs: it stays the instance.
+    QTest::newRow("holds on past the wait")
+        << QList {Claim::Taken, Claim::Taken} << false
+        << QStringList {u"claim"_s, u"terminate"_s, u"claim"_s, u"activate"_s, u"reopen"_s, u"withdraw"_s} << false;
+    QTest::newRow("gone without a word by the end of the wait")
+        << QList {Claim::Taken} << false << QStringList {u"claim"_s, u"terminate"_s, u"claim"_s} << true;
+}
+
+void TestAppDelegate::relaunchWaitsForTheInstanceToGo()
+{
+    QFETCH(QList<Claim>, claims);
+    QFETCH(bool, released);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, startsUp);
+
+    Shell shell;
+    shell.instances.claims = claims;
     shell.seedConfiguredUser();
     shell.build();
+    QSignalSpy started(shell.delegate.get(), &AppDelegate::started);
 
-    QCOMPARE(shell.launch({u"--relaunch"_s}), AppDelegate::Launch::Continued);
-    QCOMPARE(shell.instances.calls, (QStringList {u"others"_s, u"terminate "_s + oldest, u"terminate "_s + older}));
-    QCOMPARE(shell.log, everyStep);
-    QCOMPARE(shell.quits, 0);
+    QCOMPARE(shell.launch({u"--relaunch"_s}), AppDelegate::Launch::Replacing);
+    QCOMPARE(shell.instances.calls, (QStringList {u"claim"_s, u"terminate"_s}));
+    // The old instance still holds the shortcut: nothing is started before it goes.
+    shell.clock.advance(AppDelegate::relaunchWait - 1ms);
+    QCOMPARE(shell.log, QStringList());
+    QCOMPARE(shell.hotKeys.fake.requests(), QStringList());
+
+    if (released)
+        shell.instances.release();
+    else
+        shell.clock.advance(1ms);
+    QTRY_COMPARE(shell.instances.calls, calls);
+    QCOMPARE(started.count(), startsUp ? 1 : 0);
+    QCOMPARE(shell.log, startsUp ? everyStep : QStringList());
+    QCOMPARE(shell.delegate->hasHotKey(), startsUp);
+    QCOMPARE(shell.quits, startsUp ? 0 : 1);
+
+    // Whatever comes later starts nothing twice.
+    shell.instances.release();
+    shell.clock.advance(AppDelegate::relaunchWait);
+    QCOMPARE(started.count(), startsUp ? 1 : 0);
+    QCOMPARE(shell.instances.calls, calls);
+}
+
+void TestAppDelegate::quitBeforeStartUpStands()
+{
+    // A signal while the services were being built.
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.build();
+    shell.delegate->requestTerminate();
+    QCOMPARE(shell.launch(), AppDelegate::Launch::HandedOver);
+    QCOMPARE(shell.instances.calls, QStringList {u"withdraw"_s});
+    QCOMPARE(shell.log, QStringList());
+
+    // A quit while a relaunch waits for the old instance: its going starts nothing.
+    Shell waiting;
+    waiting.instances.claims = {Claim::Taken};
+    waiting.seedConfiguredUser();
+    waiting.build();
+    waiting.launch({u"--relaunch"_s});
+    waiting.delegate->requestTerminate();
+    QCOMPARE(waiting.quits, 1);
+    waiting.instances.release();
+    waiting.clock.advance(AppDelegate::relaunchWait);
+    QCOMPARE(waiting.instances.calls, (QStringList {u"claim"_s, u"terminate"_s, u"withdraw"_s}));
+    QCOMPARE(waiting.log, QStringList());
 }
 
 void TestAppDelegate::caretProbe_data()
@@ -516,29 +642,73 @@ void TestAppDelegate::everyShortcutAssignmentRegistersAgain()
     QCOMPARE(shell.hotKeys.fake.liveGrabs(), 1);
 }
 
-void TestAppDelegate::hotKeyRetriedWhenReplacedInstancesHaveGone()
+void TestAppDelegate::defaultShortcutTakenByTheDesktop_data()
 {
+    QTest::addColumn<QByteArray>("stored"); // under "dictation.shortcut"; empty for nothing stored
+    QTest::addColumn<QStringList>("held"); // by other applications
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QByteArray>("storedAfter");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString altSpace = u"keyCombo 49 2048"_s;
+    const QString ctrlAltSpace = u"keyCombo 49 6144"_s;
+    const QByteArray storedAltSpace = R"({"trigger":{"keyCombo":{"keyCode":49,"modifiers":2048}}})";
+    const QByteArray storedCtrlAltSpace = R"({"trigger":{"keyCombo":{"keyCode":49,"modifiers":6144}}})";
+    const QString fallback = TrayTexts::shortcutFallback.toString();
+    const QString unavailable = GlobalHotKeyError::unavailable().description();
+
+    QTest::newRow("default free") << QByteArray() << QStringList() << QStringList {altSpace} << QByteArray() << true
+                                  << QStringList();
+    QTest::newRow("default taken") << QByteArray() << QStringList {altSpace} << QStringList {altSpace, ctrlAltSpace}
+                                   << storedCtrlAltSpace << true << QStringList {fallback};
+    QTest::newRow("both taken") << QByteArray() << QStringList {altSpace, ctrlAltSpace}
+                                << QStringList {altSpace, ctrlAltSpace} << QByteArray() << false
+                                << QStringList {unavailable};
+    // What the user stored is theirs, even when it does not work or does not decode.
+    QTest::newRow("chosen default taken") << storedAltSpace << QStringList {altSpace} << QStringList {altSpace}
+                                          << storedAltSpace << false << QStringList();
+    QTest::newRow("undecodable choice") << QByteArray("{\"trigger\":{}}") << QStringList {altSpace}
+                                        << QStringList {altSpace} << QByteArray("{\"trigger\":{}}") << false
+                                        << QStringList();
+    QTest::newRow("fallback stored earlier")
+        << storedCtrlAltSpace << QStringList {altSpace} << QStringList {ctrlAltSpace} << storedCtrlAltSpace << true
+        << QStringList();
+}
+
+void TestAppDelegate::defaultShortcutTakenByTheDesktop()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, held);
+    QFETCH(QStringList, requests);
+    QFETCH(QByteArray, storedAfter);
+    QFETCH(bool, registered);
+    QFETCH(QStringList, messages);
+
     Shell shell;
-    shell.instances.running = {oldest, older};
     shell.seedConfiguredUser();
+    if (!stored.isEmpty())
+        shell.defaults.set(u"dictation.shortcut"_s, DefaultsValue(stored));
+    for (const QString& request : std::as_const(held))
+        shell.hotKeys.fake.hold(request);
     shell.build();
-    // The old instances still hold the shortcut.
-    shell.hotKeys.fake.refuse(HotKeyGrabber::Refusal::Unavailable);
-    shell.launch({u"--relaunch"_s});
-    QVERIFY(!shell.delegate->hasHotKey());
-    QVERIFY(!shell.settings->shortcutError().isEmpty());
+    shell.launch();
 
-    shell.hotKeys.fake.refuse(std::nullopt);
-    shell.instances.end(oldest);
-    QVERIFY(!shell.delegate->hasHotKey());
-    shell.instances.end(older);
-    QVERIFY(shell.delegate->hasHotKey());
-    QCOMPARE(shell.settings->shortcutError(), QString());
-    QCOMPARE(shell.hotKeys.fake.requests().size(), 2);
+    QCOMPARE(shell.hotKeys.fake.requests(), requests);
+    QCOMPARE(shell.delegate->hasHotKey(), registered);
+    QCOMPARE(shell.hotKeys.fake.liveGrabs(), registered ? 1 : 0);
+    QCOMPARE(shell.settings->shortcutError(), registered ? QString() : GlobalHotKeyError::unavailable().description());
+    const std::optional<DefaultsValue> after = shell.defaults.values.object(u"dictation.shortcut"_s);
+    QCOMPARE(after ? std::get<QByteArray>(after->storage()) : QByteArray(), storedAfter);
+    QCOMPARE(shell.trayMessages, messages);
 
-    // Without a relaunch pending, an instance leaving changes nothing.
-    shell.instances.end(older);
-    QCOMPARE(shell.hotKeys.fake.requests().size(), 2);
+    if (registered) {
+        shell.hotKeys.fake.fire();
+        QTRY_COMPARE(shell.toggles, 1);
+    }
+    // Once per start: later registrations, failed or not, say nothing in the tray.
+    shell.settings->setShortcut(ShortcutConfiguration());
+    QCOMPARE(shell.trayMessages, messages);
 }
 
 void TestAppDelegate::quitWithoutRecordingIsImmediate_data()
@@ -651,15 +821,21 @@ void TestAppDelegate::menuWindows()
 void TestAppDelegate::relauncherStartsTheProgramThenQuits()
 {
     int terminations = 0;
-    const auto terminate = [&terminations] {
-        ++terminations;
-    };
-
-    QVERIFY(!AppRelauncher::restart(terminate, u"/nonexistent/tamso-rorev"_s));
-    QCOMPARE(terminations, 0);
-
-    QVERIFY(AppRelauncher::restart(terminate, u"/bin/true"_s));
+    int opened = 0;
+    QVERIFY(AppRelauncher::restart([&terminations] { ++terminations; }, u"/bin/true"_s, [&opened] { ++opened; }));
     QCOMPARE(terminations, 1);
+    QCOMPARE(opened, 0);
+}
+
+void TestAppDelegate::relauncherOpensTheAppWhenItCannotStartIt()
+{
+    int terminations = 0;
+    int opened = 0;
+    QVERIFY(!AppRelauncher::restart([&terminations] { ++terminations; }, u"/nonexistent/tamso-rorev"_s,
+                                    [&opened] { ++opened; }));
+    // This instance keeps running.
+    QCOMPARE(terminations, 0);
+    QCOMPARE(opened, 1);
 }
 
 QTEST_MAIN(TestAppDelegate)

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,17 +22,39 @@ namespace {
 
 const QString identifier = u"com.tamso.rorev"_s;
 
-// Whether the process has ended or ends within 10 s. (waitForFinished() alone
-// says false for a process whose end the event loop already saw.)
-bool finishes(QProcess& process)
+// Whether the process has ended or ends within 10 s. The event loop runs
+// meanwhile: the app may be calling this test, which plays the instance.
+bool finishes(const QProcess& process)
 {
-    return process.state() == QProcess::NotRunning || process.waitForFinished(10000);
+    return QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 10000);
+}
+
+bool endedByItself(const QProcess& process)
+{
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// The process that holds the instance's name; 0 for none.
+qint64 instanceProcess()
+{
+    const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(identifier);
+    return pid.isValid() ? qint64(pid.value()) : 0;
+}
+
+// Whether a window titled `title` of that process is on the screen.
+bool showsWindow(qint64 processId, const QString& title)
+{
+    QProcess search;
+    search.start(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(processId), u"--name"_s,
+                                u"^"_s + title + u'$'});
+    return search.waitForFinished(5000) && search.exitCode() == 0;
 }
 
 } // namespace
 
-// The application itself, started as a second process on the test session bus,
-// against an instance this test plays or observes.
+// The application itself, started as separate processes on the test session
+// bus, against an instance this test plays or against each other.
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -43,19 +66,21 @@ private slots:
 
     void secondLaunchReopensTheRunningInstance();
     void signInCallbackIsForwarded();
-    void relaunchAsksTheRunningInstanceToQuit();
+    void simultaneousStartsLeaveOneInstance();
+    void relaunchTakesOverOnceTheInstanceHasGone();
     void terminateRequestEndsTheApp();
     void terminationSignalsTakeTheQuitPath_data();
     void terminationSignalsTakeTheQuitPath();
 
 private:
-    std::unique_ptr<QProcess> startApp(const QStringList& arguments);
-    // The bus name of the app's process, once it shows up.
-    QString waitForInstance(const QProcess& app);
+    std::unique_ptr<QProcess> startApp(const QStringList& arguments = {});
+    // Until that process holds the instance's name; false after 10 s.
+    bool becomesTheInstance(const QProcess& app);
+    void stop(QProcess& app);
 
     TestKeyring m_keyring;
     QTemporaryDir m_home;
-    std::unique_ptr<QProcess> m_app;
+    std::vector<std::unique_ptr<QProcess>> m_apps;
 };
 
 void TestSingleInstance::initTestCase()
@@ -75,16 +100,19 @@ void TestSingleInstance::initTestCase()
 
 void TestSingleInstance::init()
 {
-    QVERIFY(DBusRunningInstances(identifier).others().isEmpty());
+    QCOMPARE(instanceProcess(), 0);
 }
 
 void TestSingleInstance::cleanup()
 {
-    if (m_app && m_app->state() != QProcess::NotRunning) {
-        m_app->kill();
-        m_app->waitForFinished();
+    for (const auto& app : m_apps) {
+        if (app->state() != QProcess::NotRunning) {
+            app->kill();
+            app->waitForFinished();
+        }
     }
-    m_app.reset();
+    m_apps.clear();
+    QTRY_COMPARE(instanceProcess(), 0);
 }
 
 std::unique_ptr<QProcess> TestSingleInstance::startApp(const QStringList& arguments)
@@ -100,77 +128,119 @@ std::unique_ptr<QProcess> TestSingleInstance::startApp(const QStringList& argume
     return app;
 }
 
-QString TestSingleInstance::waitForInstance(const QProcess& app)
+bool TestSingleInstance::becomesTheInstance(const QProcess& app)
 {
-    const QString name = identifier + u".pid"_s + QString::number(app.processId());
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     QDeadlineTimer deadline(10000);
-    while (!bus->isServiceRegistered(name).value() && !deadline.hasExpired())
+    while (instanceProcess() != app.processId() && !deadline.hasExpired())
         QTest::qWait(20);
-    return bus->isServiceRegistered(name).value() ? name : QString();
+    return instanceProcess() == app.processId();
+}
+
+void TestSingleInstance::stop(QProcess& app)
+{
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    QVERIFY(finishes(app));
+    QVERIFY(endedByItself(app));
 }
 
 void TestSingleInstance::secondLaunchReopensTheRunningInstance()
 {
     DBusRunningInstances running(identifier);
+    QCOMPARE(running.claim(), RunningInstances::Claim::Owned);
     QSignalSpy activations(&running, &RunningInstances::activateRequested);
     QSignalSpy reopens(&running, &RunningInstances::reopenRequested);
     QSignalSpy terminations(&running, &RunningInstances::terminateRequested);
 
-    m_app = startApp({});
-    QVERIFY(finishes(*m_app));
-    QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_app->exitCode(), 0);
+    auto& app = *m_apps.emplace_back(startApp());
+    QVERIFY(finishes(app));
+    QVERIFY(endedByItself(app));
     QTRY_COMPARE(activations.count(), 1);
     QTRY_COMPARE(reopens.count(), 1);
     QCOMPARE(terminations.count(), 0);
-    // It left nothing behind on the bus.
-    QVERIFY(running.others().isEmpty());
+    QCOMPARE(instanceProcess(), QCoreApplication::applicationPid());
 }
 
 void TestSingleInstance::signInCallbackIsForwarded()
 {
     DBusRunningInstances running(identifier);
+    QCOMPARE(running.claim(), RunningInstances::Claim::Owned);
     QSignalSpy urls(&running, &RunningInstances::openUrlRequested);
     QSignalSpy reopens(&running, &RunningInstances::reopenRequested);
 
-    const QUrl callback(u"dedezuvezi://connect?token=vdk_abc&email=ana%40example.com"_s);
-    m_app = startApp({callback.toString(QUrl::FullyEncoded)});
-    QVERIFY(finishes(*m_app));
-    QCOMPARE(m_app->exitCode(), 0);
+    const QUrl callback(u"dedezuvezi://connect?code=vdk_abc&email=ana%40example.com"_s);
+    auto& app = *m_apps.emplace_back(startApp({callback.toString(QUrl::FullyEncoded)}));
+    QVERIFY(finishes(app));
+    QVERIFY(endedByItself(app));
     QTRY_COMPARE(urls.count(), 1);
     QCOMPARE(urls.first().first().toUrl(), callback);
     QCOMPARE(reopens.count(), 0);
 }
 
-void TestSingleInstance::relaunchAsksTheRunningInstanceToQuit()
+void TestSingleInstance::simultaneousStartsLeaveOneInstance()
+{
+    for (int round = 1; round <= 10; ++round) {
+        const QByteArray where = "round " + QByteArray::number(round);
+        auto& first = *m_apps.emplace_back(startApp());
+        auto& second = *m_apps.emplace_back(startApp());
+        QVERIFY2(first.waitForStarted() && second.waitForStarted(), where);
+
+        // One of them hands over to the other and ends by itself.
+        QDeadlineTimer deadline(15000);
+        while (first.state() != QProcess::NotRunning && second.state() != QProcess::NotRunning
+               && !deadline.hasExpired())
+            QTest::qWait(20);
+        QProcess& loser = first.state() == QProcess::NotRunning ? first : second;
+        QProcess& survivor = &loser == &first ? second : first;
+        QVERIFY2(endedByItself(loser), where);
+        QVERIFY2(becomesTheInstance(survivor), where);
+        QTest::qWait(200);
+        QVERIFY2(survivor.state() == QProcess::Running, where);
+
+        // The survivor was told of the other start and reopened: its settings window.
+        QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(survivor.processId(), u"Settings"_s), where, 10000);
+
+        // A third start hands over too.
+        auto& third = *m_apps.emplace_back(startApp());
+        QVERIFY2(finishes(third), where);
+        QVERIFY2(endedByItself(third), where);
+        QCOMPARE(instanceProcess(), survivor.processId());
+
+        stop(survivor);
+        QTRY_COMPARE(instanceProcess(), 0);
+        m_apps.clear();
+    }
+}
+
+void TestSingleInstance::relaunchTakesOverOnceTheInstanceHasGone()
 {
     auto running = std::make_unique<DBusRunningInstances>(identifier);
+    QCOMPARE(running->claim(), RunningInstances::Claim::Owned);
     QSignalSpy terminations(running.get(), &RunningInstances::terminateRequested);
 
-    m_app = startApp({u"--relaunch"_s});
+    auto& app = *m_apps.emplace_back(startApp({u"--relaunch"_s}));
     QTRY_COMPARE_WITH_TIMEOUT(terminations.count(), 1, 10000);
-    // The old instance goes; the new one stays and takes over.
+    // It waits while the old instance is still there...
+    QTest::qWait(300);
+    QCOMPARE(app.state(), QProcess::Running);
+    QCOMPARE(instanceProcess(), QCoreApplication::applicationPid());
+    // ...and takes over once it has gone.
     running.reset();
-    QVERIFY(!waitForInstance(*m_app).isEmpty());
-    QCOMPARE(m_app->state(), QProcess::Running);
+    QVERIFY(becomesTheInstance(app));
+    QCOMPARE(app.state(), QProcess::Running);
 }
 
 void TestSingleInstance::terminateRequestEndsTheApp()
 {
-    m_app = startApp({});
-    const QString name = waitForInstance(*m_app);
-    QVERIFY(!name.isEmpty());
+    auto& app = *m_apps.emplace_back(startApp());
+    QVERIFY(becomesTheInstance(app));
 
-    DBusRunningInstances observer(identifier);
-    QCOMPARE(observer.others(), QStringList {name});
-    QSignalSpy ended(&observer, &RunningInstances::instanceEnded);
-    observer.terminate(name);
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 10000);
-    QCOMPARE(ended.first().first().toString(), name);
-    QVERIFY(finishes(*m_app));
-    QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_app->exitCode(), 0);
+    DBusRunningInstances other(identifier);
+    QCOMPARE(other.claim(), RunningInstances::Claim::Taken);
+    QSignalSpy released(&other, &RunningInstances::released);
+    other.terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(released.count(), 1, 10000);
+    QVERIFY(finishes(app));
+    QVERIFY(endedByItself(app));
 }
 
 void TestSingleInstance::terminationSignalsTakeTheQuitPath_data()
@@ -184,15 +254,20 @@ void TestSingleInstance::terminationSignalsTakeTheQuitPath()
 {
     QFETCH(int, signalNumber);
 
-    m_app = startApp({});
-    const QString name = waitForInstance(*m_app);
-    QVERIFY(!name.isEmpty());
-    ::kill(static_cast<pid_t>(m_app->processId()), signalNumber);
-    QVERIFY(finishes(*m_app));
-    // Ended by its own quit, not by the signal.
-    QCOMPARE(m_app->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_app->exitCode(), 0);
-    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value());
+    // The signal comes the moment the app can be found, a few times over: the
+    // handler must already be there.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QDBusServiceWatcher watcher(identifier, QDBusConnection::sessionBus(),
+                                    QDBusServiceWatcher::WatchForRegistration);
+        auto& app = *m_apps.emplace_back(startApp());
+        connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &app,
+                [&app, signalNumber] { ::kill(static_cast<pid_t>(app.processId()), signalNumber); });
+        QVERIFY(finishes(app));
+        // Ended by its own quit, not by the signal.
+        QVERIFY(endedByItself(app));
+        QCOMPARE(instanceProcess(), 0);
+        m_apps.clear();
+    }
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -3,9 +3,12 @@
 #include "app/TrayMenuPresenter.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +66,7 @@ private slots:
     void recordDecidesWhenItRuns_data();
     void recordDecidesWhenItRuns();
     void presenterMirrorsTheModel();
+    void menuIconsUnderAThemeWithoutIcons();
 };
 
 void TestStatusMenuModel::items_data()
@@ -241,6 +245,51 @@ void TestStatusMenuModel::presenterMirrorsTheModel()
 
     cancel->trigger();
     QTRY_COMPARE(menu.calls, QStringList {u"cancel"_s});
+}
+
+void TestStatusMenuModel::menuIconsUnderAThemeWithoutIcons()
+{
+    // A desktop whose icon theme has none of the usual names, as under openbox.
+    QTemporaryDir themes;
+    QVERIFY(themes.isValid());
+    QVERIFY(QDir(themes.path()).mkpath(u"bare"_s));
+    QFile index(themes.filePath(u"bare/index.theme"_s));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Bare\nDirectories=\n");
+    index.close();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setFallbackSearchPaths({});
+    QIcon::setThemeName(u"bare"_s);
+    QIcon::setFallbackThemeName(u"bare"_s);
+
+    Menu menu;
+    TrayMenuPresenter presenter(menu.model);
+    QList<QImage> drawn;
+    for (const StatusMenuModel::Item& item : menu.model.items()) {
+        if (item.kind == StatusMenuModel::Item::Separator)
+            continue;
+        const QIcon icon = presenter.action(item.action)->icon();
+        if (item.symbol.isEmpty()) {
+            QVERIFY2(icon.isNull(), qPrintable(item.title));
+            continue;
+        }
+        QVERIFY2(!icon.isNull(), qPrintable(item.title));
+        const QImage image = icon.pixmap(16, 16).toImage();
+        const bool inked = [&image] {
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        return true;
+                }
+            }
+            return false;
+        }();
+        QVERIFY2(inked, qPrintable(item.title));
+        // Each item its own picture.
+        QVERIFY2(!drawn.contains(image), qPrintable(item.title));
+        drawn << image;
+    }
+    QCOMPARE(drawn.size(), 4);
 }
 
 QTEST_MAIN(TestStatusMenuModel)

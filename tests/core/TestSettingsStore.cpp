@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +81,7 @@ private slots:
     void readsEachKeyWithItsKind();
     void retiredKeyIsFalseAfterEveryStart_data();
     void retiredKeyIsFalseAfterEveryStart();
+    void unreadableFileIsKeptUntilASettingChanges();
     void assignmentsNotifyThenWriteAndSurviveARestart_data();
     void assignmentsNotifyThenWriteAndSurviveARestart();
     void shortcutErrorIsNeverStored();
@@ -302,6 +304,46 @@ void TestSettingsStore::retiredKeyIsFalseAfterEveryStart()
     startOnDisk();
 
     QCOMPARE(defaultsFile(), (QJsonObject {{u"speech.frequentWordsEnabled"_s, false}, {u"app.startHidden"_s, true}}));
+}
+
+void TestSettingsStore::unreadableFileIsKeptUntilASettingChanges()
+{
+    // A hand edit that left one comma too many.
+    const QByteArray edited = "{\n    \"app.startHidden\": true,\n    \"history.enabled\": true,\n}\n";
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(edited);
+    }
+    const auto start = [this] {
+        m_files.push_back(std::make_unique<JsonFileUserDefaults>(
+            m_path, m_clock, JsonFileUserDefaults::StartupWrites::HeldWhileUnreadable));
+        auto store = makeStore(*m_files.back());
+        m_files.back()->startupFinished();
+        return store;
+    };
+    const auto fileContents = [this](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+
+    // Start and quit: the file is as the user left it, nothing beside it.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"is not a JSON object"_s));
+    start().reset();
+    m_files.clear();
+    QCOMPARE(fileContents(m_path), edited);
+    QCOMPARE(QDir(m_root->path()).entryList(QDir::Files), QStringList {u"defaults.json"_s});
+
+    // A change moves it aside; the new file holds the change and the start's own writes.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"is not a JSON object"_s));
+    const auto store = start();
+    QCOMPARE(store->startHidden(), false);
+    const QString aside = m_files.back()->unreadableFileAsidePath();
+    QVERIFY(!aside.isEmpty());
+    store->setCaretGlow(false);
+    QCOMPARE(fileContents(aside), edited);
+    QCOMPARE(defaultsFile(),
+             (QJsonObject {{u"overlay.caretGlow"_s, false}, {u"speech.frequentWordsEnabled"_s, false}}));
 }
 
 void TestSettingsStore::assignmentsNotifyThenWriteAndSurviveARestart_data()

@@ -305,6 +305,14 @@ void TestTamsoAccountStore::callbackLinksTheAccount_data()
         << u"code=%1%20%20%20%20&email=new@example.test"_s.arg(code(36)) << code(36) << u"new@example.test"_s;
     QTest::newRow("too short even with its blanks")
         << u"code=%1%20%20%20&email=new@example.test"_s.arg(code(36)) << failed << failed;
+    // What is stored goes into a header: line breaks and other controls would add headers of their own.
+    QTest::newRow("CR LF inside the code")
+        << u"code=%1%0D%0AX-Injected:%20yes&email=new@example.test"_s.arg(valid) << failed << failed;
+    QTest::newRow("trailing CR LF") << u"code=%1%0D%0A&email=new@example.test"_s.arg(valid) << failed << failed;
+    QTest::newRow("blank inside the code") << u"code=%1%20x&email=new@example.test"_s.arg(valid) << failed << failed;
+    QTest::newRow("tab inside the code") << u"code=%1%09x&email=new@example.test"_s.arg(valid) << failed << failed;
+    QTest::newRow("DEL inside the code") << u"code=%1%7Fx&email=new@example.test"_s.arg(valid) << failed << failed;
+    QTest::newRow("non-ASCII code") << u"code=%1%C3%A9&email=new@example.test"_s.arg(valid) << failed << failed;
     QTest::newRow("e-mail missing") << u"code=%1"_s.arg(valid) << failed << failed;
     QTest::newRow("e-mail empty") << u"code=%1&email="_s.arg(valid) << failed << failed;
     QTest::newRow("e-mail without a value") << u"code=%1&email"_s.arg(valid) << failed << failed;

@@ -61,6 +61,38 @@ qreal inkAcross(const QImage& image, qreal y)
     return alpha / image.devicePixelRatio();
 }
 
+// The smallest rectangle, in points, holding the light pixels: the bars without their outline.
+QRectF lightBounds(const QImage& image)
+{
+    QImage light(image.size(), QImage::Format_ARGB32_Premultiplied);
+    light.setDevicePixelRatio(image.devicePixelRatio());
+    light.fill(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            if (color.alpha() > 128 && qGray(color.rgb()) > 128)
+                light.setPixelColor(x, y, Qt::white);
+        }
+    }
+    return inkBounds(light);
+}
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+qreal luminance(const QColor& color)
+{
+    const auto channel = [](qreal value) {
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+qreal contrast(const QColor& a, const QColor& b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 bool inkedAt(const QImage& image, qreal x, qreal y)
 {
     const qreal ratio = image.devicePixelRatio();
@@ -86,6 +118,8 @@ private slots:
     void menuBarIcon();
     void menuBarIconBars_data();
     void menuBarIconBars();
+    void menuBarIconReadsOnDarkAndLightPanels_data();
+    void menuBarIconReadsOnDarkAndLightPanels();
 };
 
 void TestTamsoGlyphs::everyGlyphInItsBox_data()
@@ -109,8 +143,9 @@ void TestTamsoGlyphs::everyGlyphInItsBox_data()
         {"document", TamsoGlyph::Document},
         {"refresh", TamsoGlyph::Refresh},
         {"link", TamsoGlyph::Link},
+        {"gear", TamsoGlyph::Gear},
     };
-    QCOMPARE(glyphs.size(), 15);
+    QCOMPARE(glyphs.size(), 16);
     for (const auto& [name, glyph] : glyphs) {
         for (const qreal scale : {1.0, 2.0})
             QTest::addRow("%s at %gx", name, scale) << glyph << scale;
@@ -240,22 +275,28 @@ void TestTamsoGlyphs::menuBarIcon()
     for (const QImage& image : {idle, active}) {
         QCOMPARE(image.size(), QSize(18, 18) * scale);
         QCOMPARE(image.devicePixelRatio(), scale);
-        const QRectF ink = inkBounds(image);
-        QVERIFY(!ink.isEmpty());
         // Five bars from x 3 to x 15, a 1.6-point line with round caps.
-        QVERIFY2(std::abs(ink.left() - 2.2) <= 0.5 && std::abs(ink.right() - 15.8) <= 0.5,
+        const QRectF bars = lightBounds(image);
+        QVERIFY2(std::abs(bars.left() - 2.2) <= 0.5 && std::abs(bars.right() - 15.8) <= 0.5,
+                 qPrintable(u"%1 to %2"_s.arg(bars.left()).arg(bars.right())));
+        // The outline, a point wide around them, still inside the box.
+        const QRectF ink = inkBounds(image);
+        QVERIFY2(std::abs(ink.left() - 1.2) <= 0.5 && std::abs(ink.right() - 16.8) <= 0.5,
                  qPrintable(u"%1 to %2"_s.arg(ink.left()).arg(ink.right())));
         QVERIFY(QRectF(0, 0, 18, 18).contains(ink));
     }
     QVERIFY(idle != active);
-    // Black, for the desktop to tint, unless told otherwise.
-    QCOMPARE(idle.pixelColor(int(9 * scale), int(9 * scale)).rgb(), QColor(Qt::black).rgb());
-    const QImage white = TamsoMenuBarIcon::image(false, scale, Qt::white);
-    QCOMPARE(white.pixelColor(int(9 * scale), int(9 * scale)).rgb(), QColor(Qt::white).rgb());
+    // A light bar, and its dark outline beside it.
+    // (At 1x a bar straddles two pixels, each a little darkened by the outline.)
+    const QColor bar = idle.pixelColor(int(8.5 * scale), int(9 * scale));
+    QVERIFY2(bar.alpha() == 255 && qGray(bar.rgb()) > 190, qPrintable(bar.name(QColor::HexArgb)));
+    const QColor outline = idle.pixelColor(int(7.7 * scale), int(9 * scale));
+    QVERIFY2(outline.alpha() > 150 && qGray(outline.rgb()) < 40, qPrintable(outline.name(QColor::HexArgb)));
 
+    // Shown as drawn: a mask would let the desktop paint it in one colour again.
     const QIcon icon = TamsoMenuBarIcon::icon(true);
     QVERIFY(!icon.isNull());
-    QVERIFY(icon.isMask());
+    QVERIFY(!icon.isMask());
 }
 
 void TestTamsoGlyphs::menuBarIconBars_data()
@@ -282,10 +323,60 @@ void TestTamsoGlyphs::menuBarIconBars()
     QImage image = TamsoMenuBarIcon::image(active, scale);
     image = image.copy(int(7.6 * scale), 0, int(2.8 * scale), image.height());
     image.setDevicePixelRatio(scale);
-    const QRectF ink = inkBounds(image);
+    const QRectF bar = lightBounds(image);
     // Round caps reach half the line's width (0.8) past each end.
-    QVERIFY2(std::abs(ink.top() - (top - 0.8)) <= 0.5 && std::abs(ink.bottom() - (bottom + 0.8)) <= 0.5,
-             qPrintable(u"%1 to %2"_s.arg(ink.top()).arg(ink.bottom())));
+    QVERIFY2(std::abs(bar.top() - (top - 0.8)) <= 0.5 && std::abs(bar.bottom() - (bottom + 0.8)) <= 0.5,
+             qPrintable(u"%1 to %2"_s.arg(bar.top()).arg(bar.bottom())));
+}
+
+void TestTamsoGlyphs::menuBarIconReadsOnDarkAndLightPanels_data()
+{
+    QTest::addColumn<QColor>("panel");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<qreal>("scale");
+
+    for (const auto& [name, panel] :
+         {std::pair {"dark", QColor(0x20, 0x20, 0x20)}, {"light", QColor(0xF0, 0xF0, 0xF0)}}) {
+        for (const bool active : {false, true}) {
+            for (const qreal scale : {1.0, 2.0})
+                QTest::addRow("%s panel, %s at %gx", name, active ? "active" : "idle", scale)
+                    << panel << active << scale;
+        }
+    }
+}
+
+void TestTamsoGlyphs::menuBarIconReadsOnDarkAndLightPanels()
+{
+    QFETCH(QColor, panel);
+    QFETCH(bool, active);
+    QFETCH(qreal, scale);
+
+    QImage shown = canvas({18, 18}, scale);
+    shown.fill(panel);
+    QPainter painter(&shown);
+    painter.drawImage(QPointF(0, 0), TamsoMenuBarIcon::image(active, scale));
+    painter.end();
+
+    // Across each bar, halfway up, some of what is drawn must stand out from the
+    // panel at 3:1 or more, over at least a point: a shape, not a hairline.
+    const int row = int(9 * scale);
+    for (int bar = 0; bar < 5; ++bar) {
+        const qreal centre = 3 + 3 * bar;
+        int standingOut = 0;
+        qreal best = 1;
+        // The bar and its outline: 1.8 points each side of its centre.
+        const int left = int(std::floor((centre - 1.8) * scale));
+        const int right = int(std::ceil((centre + 1.8) * scale));
+        for (int x = left; x < right; ++x) {
+            const qreal ratio = contrast(shown.pixelColor(x, row), panel);
+            best = std::max(best, ratio);
+            if (ratio >= 3)
+                ++standingOut;
+        }
+        QVERIFY2(standingOut / scale >= 1,
+                 qPrintable(
+                     u"bar %1: %2 points at 3:1, best %3:1"_s.arg(bar).arg(standingOut / scale).arg(best, 0, 'f', 2)));
+    }
 }
 
 QTEST_MAIN(TestTamsoGlyphs)

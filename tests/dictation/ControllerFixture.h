@@ -67,6 +67,16 @@ public:
         note();
         return players.setVolume(busName, volume);
     }
+    bool playNow(const QString& busName, QDeadlineTimer deadline) override
+    {
+        note();
+        return players.playNow(busName, deadline);
+    }
+    bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) override
+    {
+        note();
+        return players.setVolumeNow(busName, volume, deadline);
+    }
 
 private:
     // One line however many calls in a row: the order against the rest is what counts.

@@ -17,7 +17,8 @@ using Update = std::pair<QString, QString>;
 
 namespace {
 
-const QString accessibilityText = u"Allow Tamso Rorev in System Settings → Privacy & Security → Accessibility."_s;
+const QString accessibilityText =
+    u"Turn on Accessibility in Tamso Rorev's settings (Settings → Rorev → Enable Accessibility)."_s;
 
 // PCM whose voice level comes out near `level` (see AudioLevel).
 QByteArray pcmAtLevel(double level)
@@ -76,6 +77,8 @@ private slots:
     void endings();
     void failureOffersAnotherMicrophone_data();
     void failureOffersAnotherMicrophone();
+    void failureKeepsWhatWasSaid_data();
+    void failureKeepsWhatWasSaid();
     void toggleDuringEachWaitOfTheStart_data();
     void toggleDuringEachWaitOfTheStart();
     void overlaps_data();
@@ -431,14 +434,16 @@ void TestDictationController::failureOffersAnotherMicrophone()
     f.pipeline.client().reportError(message);
     f.run();
 
-    QCOMPARE(f.controller.status(), DictationStatus::failed(message));
-    QCOMPARE(f.controller.overlay().status(), DictationStatus::failed(message));
+    // What was said is on the clipboard, and the message says so.
+    const DictationStatus failed = DictationStatus::failed(u"Copied — "_s + message);
+    QCOMPARE(f.controller.status(), failed);
+    QCOMPARE(f.controller.overlay().status(), failed);
     QCOMPARE(f.controller.overlay().showSwitchMic(), offer);
     QVERIFY(f.pipeline.client().cancelled);
     QVERIFY(!f.pipeline.isCapturing());
     QVERIFY(!f.music.isDictating());
     QCOMPARE(f.haptics.performed.constLast(), u"generic"_s);
-    // Nothing is counted or kept, and the glow goes on until the next ending.
+    // Nothing is counted, and the glow goes on until the next ending.
     QCOMPARE(f.settings.usageWords(), qint64(0));
     QVERIFY(f.glow.isRunning());
 
@@ -447,12 +452,97 @@ void TestDictationController::failureOffersAnotherMicrophone()
     f.advance(1ms);
     QCOMPARE(f.controller.overlay().isShowing(), offer);
     f.advance(199ms);
-    QCOMPARE(f.controller.status(), DictationStatus::failed(message));
+    QCOMPARE(f.controller.status(), failed);
     f.advance(1ms);
-    QCOMPARE(f.controller.status(), offer ? DictationStatus::failed(message) : DictationStatus::Idle);
+    QCOMPARE(f.controller.status(), offer ? failed : DictationStatus::Idle);
     QCOMPARE(f.controller.overlay().finalText(), offer ? u"Hello "_s : QString());
     f.advance(10s);
     QCOMPARE(f.controller.overlay().isShowing(), offer);
+}
+
+void TestDictationController::failureKeepsWhatWasSaid_data()
+{
+    QTest::addColumn<DictationMode>("mode");
+    QTest::addColumn<bool>("autoInsert");
+    QTest::addColumn<bool>("history");
+    QTest::addColumn<bool>("trial");
+    QTest::addColumn<QList<Update>>("updates");
+    QTest::addColumn<QString>("kept"); // empty: nothing kept, the message as it came
+
+    const DictationMode clean = DictationMode::Clean;
+    const QList<Update> spoken {{u"So the plan"_s, u" is rea"_s}};
+    const QString whole = u"So the plan is rea"_s;
+
+    QTest::newRow("typed live, history on") << clean << true << true << false << spoken << whole;
+    QTest::newRow("automatic insertion off") << clean << false << true << false << spoken << whole;
+    QTest::newRow("history off") << clean << true << false << false << spoken << whole;
+    QTest::newRow("note mode") << DictationMode(DictationMode::Note) << true << true << false
+                               << QList<Update> {{u"Buy milk. Call"_s, u" Anna"_s}} << u"• Buy milk.\n• Call Anna"_s;
+    QTest::newRow("try-out: no history") << clean << true << true << true << spoken << whole;
+    QTest::newRow("nothing said yet") << clean << true << true << false << QList<Update>() << QString();
+    QTest::newRow("only blanks said") << clean << true << true << false << QList<Update> {{u" "_s, u"\n"_s}}
+                                      << QString();
+}
+
+// A failure while the user speaks (the key ran out, the network or the
+// microphone went) keeps every word heard so far, typed or not.
+void TestDictationController::failureKeepsWhatWasSaid()
+{
+    QFETCH(DictationMode, mode);
+    QFETCH(bool, autoInsert);
+    QFETCH(bool, history);
+    QFETCH(bool, trial);
+    QFETCH(QList<Update>, updates);
+    QFETCH(QString, kept);
+    ControllerFixture f;
+    f.settings.setMode(mode);
+    f.settings.setAutoInsert(autoInsert);
+    f.settings.setHistoryEnabled(history);
+    f.clipboard.writeText(u"the user's own"_s);
+    f.startDictation(trial);
+    for (const auto& [finalText, liveText] : updates) {
+        f.pipeline.client().report(finalText, liveText);
+        f.run();
+    }
+
+    const QString message = u"The speech connection was interrupted."_s;
+    f.pipeline.client().reportError(message);
+    // A second report of the same failure keeps nothing twice.
+    f.pipeline.client().reportError(message);
+    f.run();
+
+    QCOMPARE(f.controller.status(), DictationStatus::failed(kept.isEmpty() ? message : u"Copied — "_s + message));
+    QCOMPARE(f.clipboard.text(), kept.isEmpty() ? u"the user's own"_s : kept);
+    const bool inHistory = !kept.isEmpty() && history && !trial;
+    QCOMPARE(f.history.entries().size(), qsizetype(inHistory ? 1 : 0));
+    if (inHistory) {
+        QCOMPARE(f.history.entries().constFirst().text, kept);
+        QCOMPARE(f.history.entries().constFirst().mode, mode == DictationMode::Note ? u"note"_s : u"clean"_s);
+        QVERIFY(QFileInfo::exists(f.history.filePath()));
+    }
+    QCOMPARE(f.settings.usageWords(), qint64(0));
+    // Nothing more reaches the target after the failure.
+    const QString typed = f.keys.typedText();
+    f.pipeline.client().report(u"So the plan is ready."_s, QString());
+    f.run();
+    QCOMPARE(f.keys.typedText(), typed);
+    QCOMPARE(f.history.entries().size(), qsizetype(inHistory ? 1 : 0));
+
+    // The microphone's own failure keeps the text and still offers another microphone.
+    if (kept.isEmpty() || trial)
+        return;
+    f.advance(5s);
+    f.clipboard.writeText(QString());
+    f.startListening();
+    f.pipeline.client().report(u"Again"_s, QString());
+    f.run();
+    f.pipeline.client().reportError(u"The selected microphone is unavailable. Switch mic."_s);
+    f.run();
+    QCOMPARE(f.controller.status(),
+             DictationStatus::failed(u"Copied — The selected microphone is unavailable. Switch mic."_s));
+    QVERIFY(f.controller.overlay().showSwitchMic());
+    QCOMPARE(f.clipboard.text(), mode == DictationMode::Note ? u"• Again"_s : u"Again"_s);
+    QCOMPARE(f.history.entries().size(), qsizetype(history ? 2 : 0));
 }
 
 void TestDictationController::toggleDuringEachWaitOfTheStart_data()

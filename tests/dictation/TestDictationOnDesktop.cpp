@@ -7,6 +7,7 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
+#include "PrivateSessionBus.h"
 #include "PulseTesting.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
@@ -104,6 +105,8 @@ private slots:
     void cleanup();
     void dictation_data();
     void dictation();
+    void connectionLostWhileSpeaking();
+    void startFailsWhileAccessibilityIsOff();
 
 private:
     // Everything one dictation needs, made afresh for each.
@@ -111,6 +114,8 @@ private:
 
     // The user presses Alt+Space, on a connection of its own.
     void pressShortcut();
+    // Notes every status in `statuses`, presses the shortcut and waits until the dictation listens.
+    bool startByShortcut(QList<DictationStatus>& statuses);
     // Until the dictation has gone through `passed` and now rests in `now`.
     bool waitForStatus(const QList<DictationStatus>& seen, DictationStatus::Kind passed, DictationStatus::Kind now);
 
@@ -270,6 +275,15 @@ void TestDictationOnDesktop::pressShortcut()
     XSync(x, False);
 }
 
+bool TestDictationOnDesktop::startByShortcut(QList<DictationStatus>& statuses)
+{
+    DictationController& controller = m_app->controller;
+    connect(&controller, &DictationController::statusChanged, this,
+            [&statuses, &controller] { statuses.append(controller.status()); });
+    pressShortcut();
+    return waitForStatus(statuses, DictationStatus::Preparing, DictationStatus::Listening);
+}
+
 bool TestDictationOnDesktop::waitForStatus(const QList<DictationStatus>& seen, DictationStatus::Kind passed,
                                            DictationStatus::Kind now)
 {
@@ -309,11 +323,7 @@ void TestDictationOnDesktop::dictation()
     app.speechService.answer(LoopbackRealtimeServer::Moment::EndOfAudio, lastAnswers);
 
     QList<DictationStatus> statuses;
-    connect(&app.controller, &DictationController::statusChanged, this,
-            [&] { statuses.append(app.controller.status()); });
-
-    pressShortcut();
-    QVERIFY(waitForStatus(statuses, DictationStatus::Preparing, DictationStatus::Listening));
+    QVERIFY(startByShortcut(statuses));
 
     // The user speaks, at the pace of speech, while the words come back.
     const QByteArray speech = speechLikePcm(2500);
@@ -364,6 +374,60 @@ void TestDictationOnDesktop::dictation()
     QCOMPARE(connection.frames.constLast().kind, RealtimeFrame::Close);
     QCOMPARE(connection.frames.constLast().closeCode, quint16(1000));
     QVERIFY(app.tokenEndpoint.violations().isEmpty());
+}
+
+// The connection drops while the user speaks: nothing more is typed, and every
+// word heard, typed or not yet, is on the clipboard and in the history.
+void TestDictationOnDesktop::connectionLostWhileSpeaking()
+{
+    Application& app = *m_app;
+    QList<DictationStatus> statuses;
+    QVERIFY(startByShortcut(statuses));
+    const QByteArray speech = speechLikePcm(2500);
+    std::unique_ptr<QThread> speaker(QThread::create([&] { PulseTesting::feedInputPipe(speech); }));
+    speaker->start();
+    QVERIFY2(m_target.waitForText(u"line"_s, u"Hello world "_s), qPrintable(m_target.text(u"line"_s)));
+    QVERIFY(TargetApp::waitUntil([&] { return app.controller.overlay().partialText() == u"again"_s; }, 10s));
+
+    app.speechService.dropConnection();
+    QVERIFY(TargetApp::waitUntil([&] { return app.controller.status().kind() == DictationStatus::Failed; }, 10s));
+    QVERIFY2(app.controller.status().message().startsWith(u"Copied — "_s),
+             qPrintable(app.controller.status().message()));
+    QVERIFY(TargetApp::waitUntil([&] { return speaker->isFinished(); }, 20s));
+
+    const QString heard = u"Hello world again"_s;
+    QVERIFY(TargetApp::waitUntil(
+        [&] { return m_target.request(u"clipboard"_s).value(u"formats"_s).toObject().value(u"text/plain"_s) == heard; },
+        5s));
+    QCOMPARE(m_target.settledText(u"line"_s, 500ms), u"Hello world "_s);
+    QFile historyFile(app.history.filePath());
+    QVERIFY(historyFile.open(QIODevice::ReadOnly));
+    const QJsonArray entries = QJsonDocument::fromJson(historyFile.readAll()).array();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first()[u"text"_s].toString(), heard);
+}
+
+void TestDictationOnDesktop::startFailsWhileAccessibilityIsOff()
+{
+    // As a desktop starts: its assistive-technology bus is off.
+    PrivateSessionBus bus(PrivateSessionBus::Services::desktop);
+    QVERIFY(bus.start());
+    X11InsertionStack x11(*m_focus, {}, X11InsertionStack::Access::asTheDesktopHasIt, bus.connection());
+    QVERIFY(x11.display);
+    QVERIFY(!x11.trust.isProcessTrusted());
+    Application app(x11);
+    QVERIFY2(app.tokenEndpoint.listen(), qPrintable(app.tokenEndpoint.error()));
+    app.settings.setTokenEndpoint(app.tokenEndpoint.endpoint());
+    QVERIFY(app.settings.autoInsert());
+
+    app.controller.toggle();
+
+    const QString turnOnAccessibility =
+        u"Turn on Accessibility in Tamso Rorev's settings (Settings → Rorev → Enable Accessibility)."_s;
+    QVERIFY(TargetApp::waitUntil([&] { return app.controller.status().kind() == DictationStatus::Failed; }, 10s));
+    QCOMPARE(app.controller.status(), DictationStatus::failed(turnOnAccessibility));
+    QVERIFY(app.tokenEndpoint.requests().isEmpty());
+    QVERIFY(!app.soundOutput.events().contains(u"play start-recording.wav"_s));
 }
 
 QTEST_MAIN(TestDictationOnDesktop)

@@ -122,6 +122,45 @@ void TestDurableTranscriptBuffer::updates_data()
         {u""_s, u"a b "_s, u"a b "_s, u""_s, u"a b "_s},
         {u"x y"_s, u""_s, u"a b "_s, u""_s, u""_s},
     };
+
+    // The service drops, adds or respells a word of what was locked: the words
+    // that match, case and punctuation aside, decide where the new text begins.
+    QTest::newRow("final drops a locked word") << QList<Step> {
+        {u""_s, u"Um so the pl"_s, u"Um so the "_s, u"pl"_s, u"Um so the "_s},
+        {u"So the plan is ready."_s, u""_s, u"Um so the plan is ready."_s, u""_s, u""_s},
+    };
+    QTest::newRow("final adds a word before the last locked one") << QList<Step> {
+        {u""_s, u"so the plan is"_s, u"so the plan "_s, u"is"_s, u"so the plan "_s},
+        {u"So the new plan is ready."_s, u""_s, u"so the plan is ready."_s, u""_s, u""_s},
+    };
+    QTest::newRow("final respells a word after dropping one") << QList<Step> {
+        {u""_s, u"Um I red the bo"_s, u"Um I red the "_s, u"bo"_s, u"Um I red the "_s},
+        {u"I read the book."_s, u""_s, u"Um I red the book."_s, u""_s, u""_s},
+    };
+    QTest::newRow("final respells the last locked word") << QList<Step> {
+        {u""_s, u"the plan their "_s, u"the plan their "_s, u""_s, u"the plan their "_s},
+        {u"The plan, there is"_s, u""_s, u"the plan their is"_s, u""_s, u""_s},
+    };
+    QTest::newRow("repeated words match in order") << QList<Step> {
+        {u""_s, u"and the cat and the "_s, u"and the cat and the "_s, u""_s, u"and the cat and the "_s},
+        {u"The cat and the dog"_s, u""_s, u"and the cat and the dog"_s, u""_s, u""_s},
+    };
+    QTest::newRow("live text drops a locked word") << QList<Step> {
+        {u""_s, u"Um so the "_s, u"Um so the "_s, u""_s, u"Um so the "_s},
+        {u""_s, u"So the plan is"_s, u"Um so the plan "_s, u"is"_s, u"Um so the plan "_s},
+        {u"So the plan is ready."_s, u""_s, u"Um so the plan is ready."_s, u""_s, u""_s},
+    };
+    // Final text can end inside a word; its end matches the locked word it begins.
+    QTest::newRow("final ends inside a locked word") << QList<Step> {
+        {u""_s, u"Um so the plan is"_s, u"Um so the plan "_s, u"is"_s, u"Um so the plan "_s},
+        {u"So the pl"_s, u"an is"_s, u"Um so the plan "_s, u"is"_s, u"plan "_s},
+        {u"So the plan is ready."_s, u""_s, u"Um so the plan is ready."_s, u""_s, u""_s},
+    };
+    QTest::newRow("final confirms only part of the locked words") << QList<Step> {
+        {u""_s, u"Um so the plan is"_s, u"Um so the plan "_s, u"is"_s, u"Um so the plan "_s},
+        {u"So the "_s, u"plan is"_s, u"Um so the plan "_s, u"is"_s, u"plan "_s},
+        {u"So the plan is ready."_s, u""_s, u"Um so the plan is ready."_s, u""_s, u""_s},
+    };
 }
 
 void TestDurableTranscriptBuffer::updates()

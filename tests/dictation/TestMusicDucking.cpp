@@ -85,6 +85,8 @@ private slots:
     void quitPlayerStillGetsTheRestore();
     void overlappingDictationsRestoreEverything_data();
     void overlappingDictationsRestoreEverything();
+    void quittingRestoresEverythingAtOnce_data();
+    void quittingRestoresEverythingAtOnce();
 };
 
 void TestMusicDucking::behaviorRawValues()
@@ -299,6 +301,69 @@ void TestMusicDucking::overlappingDictationsRestoreEverything()
     }
 
     QCOMPARE(dictations.players().player(musicBus), music);
+    QCOMPARE(dictations.players().player(spotifyBus), spotify);
+}
+
+void TestMusicDucking::quittingRestoresEverythingAtOnce_data()
+{
+    QTest::addColumn<MusicBehavior::Value>("behavior");
+    // "ducked": the dictation runs, the players answered; "asked": they were
+    // asked whether they play and have not answered; "commanded": the command
+    // was sent and not answered; "restoring": the dictation ended and its
+    // restore waits for the players' answers.
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QStringList>("commandsAtQuit");
+
+    QTest::newRow("pause, ducked") << MusicBehavior::Pause << u"ducked"_s << QStringList {u"play Spotify"_s};
+    QTest::newRow("pause, asked") << MusicBehavior::Pause << u"asked"_s << QStringList();
+    QTest::newRow("pause, commanded") << MusicBehavior::Pause << u"commanded"_s << QStringList {u"play Spotify"_s};
+    QTest::newRow("pause, restoring") << MusicBehavior::Pause << u"restoring"_s << QStringList {u"play Spotify"_s};
+    QTest::newRow("lower, ducked") << MusicBehavior::Lower << u"ducked"_s << QStringList {u"setVolume Spotify 80"_s};
+    QTest::newRow("lower, commanded") << MusicBehavior::Lower << u"commanded"_s
+                                      << QStringList {u"setVolume Spotify 80"_s};
+    QTest::newRow("keep") << MusicBehavior::Keep << u"ducked"_s << QStringList();
+}
+
+// The app quits while a dictation has the music down: before restoreBeforeQuit()
+// returns, with no event loop to run anything later, the players are as the
+// user left them, and nothing touches them afterwards.
+void TestMusicDucking::quittingRestoresEverythingAtOnce()
+{
+    QFETCH(MusicBehavior::Value, behavior);
+    QFETCH(QString, when);
+    QFETCH(QStringList, commandsAtQuit);
+
+    Dictations dictations(behavior);
+    const Player spotify = playing(80);
+    dictations.players().setPlayer(spotifyBus, spotify);
+    if (when == u"asked"_s || when == u"commanded"_s) {
+        dictations.players().hold();
+    }
+    dictations.ducking().dictationStarted();
+    if (when == u"commanded"_s) {
+        // Answer "running" and "playing" (and the volume), and hold the command.
+        while (dictations.players().commands().isEmpty()) {
+            dictations.players().answerWaiting();
+        }
+        QCOMPARE(dictations.players().waitingCount(), 1);
+    }
+    if (when == u"restoring"_s) {
+        dictations.players().hold();
+        dictations.ducking().dictationEnded();
+    }
+    const qsizetype before = dictations.commands().size();
+
+    dictations.ducking().restoreBeforeQuit();
+    QCOMPARE(dictations.commands().sliced(before), commandsAtQuit);
+    QCOMPARE(dictations.players().player(spotifyBus).playing, true);
+    QCOMPARE(dictations.players().player(spotifyBus).volume, spotify.volume);
+
+    // Answers that arrive late, and a dictation begun on the way out, change nothing.
+    const qsizetype atQuit = dictations.commands().size();
+    dictations.players().release();
+    dictations.ducking().dictationStarted();
+    dictations.ducking().dictationEnded();
+    QCOMPARE(dictations.commands().size(), atQuit);
     QCOMPARE(dictations.players().player(spotifyBus), spotify);
 }
 

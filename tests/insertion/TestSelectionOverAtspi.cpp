@@ -1,6 +1,8 @@
 // The focused field and its selection, read from another application over AT-SPI:
 // a live addition is held back while the same field holds a selection, and types
-// over it in a field just entered.
+// over it in a field just entered. The stack allows access as a user does, by
+// turning the desktop's accessibility bus on; a Qt application started after that
+// publishes its fields without being told to.
 #include "StartedTask.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
@@ -21,6 +23,7 @@ private slots:
     void selectionStates();
     void fieldsAreToldApart();
     void additionAndSelection();
+    void qtTargetStartedAfterAccessKeepsItsSelection();
 
 private:
     // The focused element once it is `field`'s (the target names its fields).
@@ -123,6 +126,30 @@ void TestSelectionOverAtspi::additionAndSelection()
     QTRY_VERIFY(typed->finished);
     QCOMPARE(typed->value, std::optional<bool>(true));
     QVERIFY(m_target.waitForText(u"line"_s, u"howdy world"_s));
+}
+
+void TestSelectionOverAtspi::qtTargetStartedAfterAccessKeepsItsSelection()
+{
+    QVERIFY(m_stack->trust.isProcessTrusted());
+    // The desktop's own environment: nothing forces Qt's accessibility on.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s);
+    TargetApp target;
+    QVERIFY(target.start(environment));
+    target.request(u"activate"_s);
+    QVERIFY(target.waitForEvent([](const QJsonObject& e) { return e.value(u"active"_s).toBool(); }));
+    target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
+    target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, u"hello world"_s}});
+    target.request(u"select"_s, {{u"field"_s, u"line"_s}, {u"start"_s, 0}, {u"length"_s, 5}});
+    QTRY_VERIFY_WITH_TIMEOUT(m_focus->focusedElement(target.processId())
+                                 && m_focus->selectionState(*m_focus->focusedElement(target.processId()))
+                                        == TextSelectionState::hasSelection,
+                             10000);
+
+    const auto held = startTask(m_stack->service.insertLiveAddition(u"X"_s, target.processId(), false));
+    QTRY_VERIFY(held->finished);
+    QCOMPARE(held->value, std::optional<bool>(false));
+    QCOMPARE(target.request(u"state"_s).value(u"line"_s).toString(), u"hello world"_s);
 }
 
 QTEST_MAIN(TestSelectionOverAtspi)

@@ -79,7 +79,7 @@ void TestTextInsertionService::probeLine()
 void TestTextInsertionService::errorTexts()
 {
     QCOMPARE(TextInsertionError(TextInsertionError::accessibilityMissing).description(),
-             u"Allow Tamso Rorev in System Settings → Privacy & Security → Accessibility."_s);
+             u"Turn on Accessibility in Tamso Rorev's settings (Settings → Rorev → Enable Accessibility)."_s);
     QCOMPARE(TextInsertionError(TextInsertionError::targetUnavailable).description(),
              u"Click the text field you want to dictate into, then try again."_s);
     QCOMPARE(TextInsertionError(TextInsertionError::pasteFailed).description(),

@@ -27,6 +27,8 @@ private slots:
     void failureLeavesPreviousFile();
     void renameAsideKeepsEveryCopy();
     void renameAsideOfMissingFile();
+    void removesLeftoverTemporaryFiles_data();
+    void removesLeftoverTemporaryFiles();
 };
 
 namespace {
@@ -51,6 +53,14 @@ void createFile(const QString& path, const QByteArray& contents)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(contents), contents.size());
+}
+
+void setAge(const QString& path, int minutes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60 * minutes), QFileDevice::FileModificationTime));
 }
 
 // Writes past `limit` bytes fail with EFBIG, for root as for anyone else.
@@ -234,6 +244,44 @@ void TestAtomicFile::renameAsideOfMissingFile()
 
     QCOMPARE(AtomicFile::renameAside(root.filePath(u"defaults.json"_s), QDateTime::currentDateTimeUtc()), QString());
     QCOMPARE(folderEntries(root.path()), QStringList());
+}
+
+void TestAtomicFile::removesLeftoverTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("minutesOld");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("a write cut short two hours ago") << u"history.json.tmp-Ab3xZ9"_s << 120 << true;
+    QTest::newRow("of another file of the folder") << u"defaults.json.tmp-000000"_s << 61 << true;
+    QTest::newRow("a write that may still run") << u"history.json.tmp-Ab3xZ9"_s << 30 << false;
+    QTest::newRow("not ours: longer suffix") << u"history.json.tmp-Ab3xZ9a"_s << 120 << false;
+    QTest::newRow("not ours: other characters") << u"history.json.tmp-Ab3_Z9"_s << 120 << false;
+    QTest::newRow("not ours: no name before it") << u".tmp-Ab3xZ9"_s << 120 << false;
+    QTest::newRow("a file set aside for the user") << u"history.json.unreadable-20260304-030607"_s << 120 << false;
+}
+
+void TestAtomicFile::removesLeftoverTemporaryFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(int, minutesOld);
+    QFETCH(bool, removed);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString leftover = root.filePath(name);
+    createFile(leftover, "half written");
+    setAge(leftover, minutesOld);
+    // The same name in a folder below is another folder's business.
+    QVERIFY(QDir(root.path()).mkdir(u"other"_s));
+    const QString elsewhere = root.filePath(u"other/"_s + name);
+    createFile(elsewhere, "half written");
+    setAge(elsewhere, minutesOld);
+
+    AtomicFile::write(root.filePath(u"defaults.json"_s), "{}");
+
+    QCOMPARE(QFile::exists(leftover), !removed);
+    QVERIFY(QFile::exists(elsewhere));
+    QCOMPARE(contentsOf(root.filePath(u"defaults.json"_s)), "{}"_ba);
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

@@ -86,7 +86,7 @@ void TestGlobalHotKey::registration()
 void TestGlobalHotKey::texts()
 {
     QCOMPARE(GlobalHotKeyError::unavailable().description(),
-             u"This shortcut is already used by macOS or another app. Choose another one."_s);
+             u"This shortcut is already used by the desktop or another app. Choose another one."_s);
     QCOMPARE(
         GlobalHotKeyError::needsAccessibility().description(),
         u"A single key or a mouse button as the shortcut needs Accessibility access. Allow it, then set the shortcut again."_s);

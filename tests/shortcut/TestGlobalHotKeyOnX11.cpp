@@ -23,7 +23,7 @@ const ShortcutConfiguration altSpace {ShortcutTrigger::keyCombo(49, CarbonModifi
 const ShortcutConfiguration rightCommand {ShortcutTrigger::modifierKey(54)};
 const ShortcutConfiguration mouse4 {ShortcutTrigger::mouseButton(3)}; // X button 8
 
-const QString unavailableText = u"This shortcut is already used by macOS or another app. Choose another one."_s;
+const QString unavailableText = u"This shortcut is already used by the desktop or another app. Choose another one."_s;
 
 } // namespace
 

@@ -69,7 +69,7 @@ void TestCredentialsOnSecretService::tryOutsWithoutADefaultKeyringAskForNoPasswo
 
     for (int dictation = 1; dictation <= 5; ++dictation) {
         const SonioxCredentialProvider provider(SpeechCredentialSources::fromStores(settings, keychain, installation),
-                                                configuration, network);
+                                                configuration, network, clock);
         const TaskOutcome<SonioxTemporaryCredential> outcome = TaskTesting::await(provider.mint());
         QVERIFY2(outcome.value, qPrintable(outcome.errorDescription().value_or(u"no error text"_s)));
     }

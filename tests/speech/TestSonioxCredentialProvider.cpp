@@ -1,5 +1,7 @@
 #include "LoopbackHttpsServer.h"
+#include "LoopbackProxy.h"
 #include "LoopbackTls.h"
+#include "StartedTask.h"
 #include "TaskOutcome.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
@@ -19,6 +21,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 // Mints against loopback HTTPS servers standing in for the maker's token
 // endpoint and the vendor's EU and global REST hosts.
@@ -43,6 +46,16 @@ private slots:
     void vendorRefusal();
     void transportFailure_data();
     void transportFailure();
+    void redirectsAreRefused_data();
+    void redirectsAreRefused();
+    void valuesUnfitForAHeaderAreRefused_data();
+    void valuesUnfitForAHeaderAreRefused();
+    void answersAreSizeBounded_data();
+    void answersAreSizeBounded();
+    void slowAnswersTimeOut_data();
+    void slowAnswersTimeOut();
+    void requestsGoThroughTheSystemProxy_data();
+    void requestsGoThroughTheSystemProxy();
 
 private:
     // Settings and secrets as the user has them; the mint reads them through sources().
@@ -58,8 +71,11 @@ private:
 
     SpeechCredentialSources sources();
     SpeechServiceConfiguration configuration() const;
+    SonioxCredentialProvider provider(std::optional<QString> purpose = std::nullopt);
     TaskOutcome<SonioxTemporaryCredential> mint(std::optional<QString> purpose = std::nullopt);
     int requestCount() const;
+    // The token endpoint, or the EU vendor that a mint without one asks.
+    LoopbackHttpsServer& askedServer(bool viaEndpoint);
 
     std::unique_ptr<LoopbackTokenEndpoint> m_endpoint;
     std::unique_ptr<LoopbackSpeechVendor> m_vendorEU;
@@ -69,8 +85,9 @@ private:
     // keychain item, moved into the identifier file at the first request.
     std::unique_ptr<FakeSecretStore> m_secrets;
     std::unique_ptr<KeychainStore> m_keychain;
+    // Times the requests; real time passes only for the servers.
+    std::unique_ptr<VirtualClock> m_clock;
     QTemporaryDir m_data;
-    VirtualClock m_clock;
     std::unique_ptr<TamsoInstallationIdentity> m_installation;
     Stored m_stored;
     QString m_defaultTokenEndpoint;
@@ -103,9 +120,10 @@ void TestSonioxCredentialProvider::init()
     m_secrets = std::make_unique<FakeSecretStore>();
     m_secrets->seed(KeychainAccount::installationId, "8F14E45F-CEEA-4E7A-9C5E-0C1F3E9E2B6A");
     m_keychain = std::make_unique<KeychainStore>(*m_secrets);
+    m_clock = std::make_unique<VirtualClock>();
     QFile::remove(m_data.filePath(u"installation-id"_s));
     m_installation =
-        std::make_unique<TamsoInstallationIdentity>(m_data.filePath(u"installation-id"_s), *m_keychain, m_clock);
+        std::make_unique<TamsoInstallationIdentity>(m_data.filePath(u"installation-id"_s), *m_keychain, *m_clock);
     m_defaultTokenEndpoint.clear();
 }
 
@@ -144,15 +162,27 @@ SpeechServiceConfiguration TestSonioxCredentialProvider::configuration() const
     };
 }
 
+SonioxCredentialProvider TestSonioxCredentialProvider::provider(std::optional<QString> purpose)
+{
+    return SonioxCredentialProvider(sources(), configuration(), *m_network, *m_clock, std::move(purpose));
+}
+
 TaskOutcome<SonioxTemporaryCredential> TestSonioxCredentialProvider::mint(std::optional<QString> purpose)
 {
     // The provider is a temporary: the mint must not depend on it outliving the call.
-    return TaskTesting::await(SonioxCredentialProvider(sources(), configuration(), *m_network, purpose).mint());
+    return TaskTesting::await(provider(std::move(purpose)).mint());
 }
 
 int TestSonioxCredentialProvider::requestCount() const
 {
     return int(m_endpoint->requests().size() + m_vendorEU->requests().size() + m_vendorGlobal->requests().size());
+}
+
+LoopbackHttpsServer& TestSonioxCredentialProvider::askedServer(bool viaEndpoint)
+{
+    if (viaEndpoint)
+        return *m_endpoint;
+    return *m_vendorEU;
 }
 
 void TestSonioxCredentialProvider::validation_data()
@@ -332,7 +362,7 @@ void TestSonioxCredentialProvider::refusedBeforeAnyRequest_data()
     QTest::addColumn<QString>("error");
 
     const QString invalidEndpoint = u"The temporary-key endpoint is not a valid HTTPS URL."_s;
-    const QString missingCredential = u"Speech access is not configured for this Mac."_s;
+    const QString missingCredential = u"Speech access is not configured for this computer."_s;
     const std::optional<QString> withMasterKey = masterKey;
     QTest::newRow("leading blank") << u" https://127.0.0.1:%1/dictation-token"_s << withMasterKey << invalidEndpoint;
     QTest::newRow("http") << u"http://127.0.0.1:%1/dictation-token"_s << withMasterKey << invalidEndpoint;
@@ -436,6 +466,220 @@ void TestSonioxCredentialProvider::transportFailure()
     if (m_endpoint)
         QCOMPARE(m_endpoint->requests().size(), 0);
     QCOMPARE(m_stored.firstTrialMarks, 0);
+}
+
+void TestSonioxCredentialProvider::redirectsAreRefused_data()
+{
+    QTest::addColumn<bool>("viaEndpoint");
+    QTest::addColumn<std::optional<QString>>("storedAccountToken");
+    QTest::addColumn<int>("status");
+
+    const std::optional<QString> none;
+    QTest::newRow("account token, 307") << true << std::optional(accountToken) << 307;
+    QTest::newRow("account token, 308") << true << std::optional(accountToken) << 308;
+    QTest::newRow("installation, 302") << true << none << 302;
+    QTest::newRow("master key, 307") << false << none << 307;
+    QTest::newRow("master key, 301") << false << none << 301;
+}
+
+// A redirect would carry the credential to wherever the answer points: it is a
+// refusal, and the other place hears nothing.
+void TestSonioxCredentialProvider::redirectsAreRefused()
+{
+    QFETCH(bool, viaEndpoint);
+    QFETCH(std::optional<QString>, storedAccountToken);
+    QFETCH(int, status);
+
+    LoopbackTokenEndpoint elsewhere;
+    QVERIFY2(elsewhere.listen(), qPrintable(elsewhere.error()));
+    elsewhere.setAnswer({200, R"({"api_key":"stolen"})"});
+    m_stored.accountToken = storedAccountToken;
+    m_stored.masterKey = masterKey;
+    if (viaEndpoint)
+        m_stored.tokenEndpoint = m_endpoint->endpoint();
+    LoopbackHttpsServer& server = askedServer(viaEndpoint);
+    ScriptedAnswer redirect(status, QByteArray(), "text/plain");
+    redirect.headers = {{"Location", elsewhere.endpoint().toUtf8()}};
+    server.setAnswer(redirect);
+
+    const auto outcome = mint();
+    QVERIFY(outcome.threw<CredentialError>());
+    QCOMPARE(outcome.errorDescription(), std::optional(u"Speech authentication failed (HTTP %1)."_s.arg(status)));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(elsewhere.requests().size(), 0);
+    QCOMPARE(m_stored.firstTrialMarks, 0);
+}
+
+void TestSonioxCredentialProvider::valuesUnfitForAHeaderAreRefused_data()
+{
+    QTest::addColumn<std::optional<QString>>("storedAccountToken"); // with an endpoint
+    QTest::addColumn<std::optional<QString>>("storedMasterKey"); // without an endpoint
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("error"); // empty: the mint succeeds
+
+    const std::optional<QString> none;
+    const QByteArray fine = R"({"api_key":"temp-1"})";
+    const QString invalidResponse = u"The speech service returned an invalid credential response."_s;
+    const QString missingCredential = u"Speech access is not configured for this computer."_s;
+    QTest::newRow("account token with CR LF")
+        << std::optional(accountToken + u"\r\nX-Injected: yes"_s) << none << fine << 0 << invalidResponse;
+    QTest::newRow("account token with a blank") << std::optional(u"vdk_a b"_s) << none << fine << 0 << invalidResponse;
+    QTest::newRow("master key with CR LF inside")
+        << none << std::optional(u"key\r\nX-Injected: yes"_s) << fine << 0 << missingCredential;
+    QTest::newRow("master key with a line break after it, as echo pipes it")
+        << none << std::optional(masterKey + u"\n"_s) << fine << 1 << QString();
+    QTest::newRow("temporary key with CR LF")
+        << std::optional(accountToken) << none << QByteArray(R"({"api_key":"temp\r\nX-Injected: yes"})") << 1
+        << invalidResponse;
+    QTest::newRow("temporary key with a blank")
+        << std::optional(accountToken) << none << QByteArray(R"({"api_key":"temp 1"})") << 1 << invalidResponse;
+    QTest::newRow("temporary key not ASCII")
+        << std::optional(accountToken) << none << QByteArray(R"({"api_key":"temp-\u00e9"})") << 1 << invalidResponse;
+    QTest::newRow("empty temporary key") << std::optional(accountToken) << none << QByteArray(R"({"api_key":""})") << 1
+                                         << invalidResponse;
+}
+
+void TestSonioxCredentialProvider::valuesUnfitForAHeaderAreRefused()
+{
+    QFETCH(std::optional<QString>, storedAccountToken);
+    QFETCH(std::optional<QString>, storedMasterKey);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, requests);
+    QFETCH(QString, error);
+
+    m_stored.accountToken = storedAccountToken;
+    m_stored.masterKey = storedMasterKey;
+    if (storedAccountToken)
+        m_stored.tokenEndpoint = m_endpoint->endpoint();
+    m_endpoint->setAnswer({200, answer});
+    m_vendorEU->setAnswer({200, answer});
+
+    const auto outcome = mint();
+    QCOMPARE(outcome.errorDescription(), error.isEmpty() ? std::nullopt : std::optional(error));
+    if (error.isEmpty())
+        QCOMPARE(outcome.value->apiKey, u"temp-1"_s);
+    QCOMPARE(requestCount(), requests);
+    QCOMPARE(m_endpoint->violations() + m_vendorEU->violations(), QStringList());
+}
+
+void TestSonioxCredentialProvider::answersAreSizeBounded_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("accepted");
+
+    constexpr qsizetype limit = SonioxCredentialProvider::maximumAnswerSize;
+    QTest::newRow("1 MiB exactly") << 200 << limit << true << true;
+    QTest::newRow("one byte more, announced") << 200 << limit + 1 << true << false;
+    QTest::newRow("9 MB, not announced") << 200 << qsizetype(9'000'000) << false << false;
+    QTest::newRow("9 MB refusal, not announced") << 403 << qsizetype(9'000'000) << false << false;
+}
+
+void TestSonioxCredentialProvider::answersAreSizeBounded()
+{
+    QFETCH(int, status);
+    QFETCH(qsizetype, size);
+    QFETCH(bool, announced);
+    QFETCH(bool, accepted);
+
+    // A token answer padded with blanks to the size.
+    QByteArray body = R"({"api_key":"k"})";
+    body.insert(1, QByteArray(size - body.size(), ' '));
+    m_stored.accountToken = accountToken;
+    m_stored.tokenEndpoint = m_endpoint->endpoint();
+    ScriptedAnswer answer {status, body};
+    answer.announceLength = announced;
+    m_endpoint->setAnswer(answer);
+
+    const auto outcome = mint();
+    if (accepted) {
+        QVERIFY2(outcome.value, qPrintable(outcome.errorDescription().value_or(u"no error text"_s)));
+        QCOMPARE(outcome.value->apiKey, u"k"_s);
+    } else {
+        QVERIFY(outcome.threw<CredentialError>());
+        QCOMPARE(outcome.errorDescription(),
+                 std::optional(u"The speech service returned an invalid credential response."_s));
+    }
+}
+
+void TestSonioxCredentialProvider::slowAnswersTimeOut_data()
+{
+    QTest::addColumn<bool>("trickles");
+
+    // Nothing arrives: the request is given up after a minute of silence.
+    QTest::newRow("never answers") << false;
+    // A byte now and then keeps the request alive, but not beyond a minute in all.
+    QTest::newRow("trickles") << true;
+}
+
+void TestSonioxCredentialProvider::slowAnswersTimeOut()
+{
+    QFETCH(bool, trickles);
+
+    m_stored.accountToken = accountToken;
+    m_stored.tokenEndpoint = m_endpoint->endpoint();
+    ScriptedAnswer answer {200, QByteArray(R"({"api_key":"k"})") + QByteArray(4000, ' ')};
+    answer.hang = !trickles;
+    answer.trickle = trickles ? 5ms : 0ms;
+    m_endpoint->setAnswer(answer);
+
+    const auto mint = startTask(provider().mint());
+    QVERIFY(QTest::qWaitFor([&] { return !m_endpoint->requests().isEmpty(); }, 10000));
+    if (trickles) {
+        QTest::qWait(100);
+        m_clock->advance(30s);
+        // Bytes keep arriving after the first half minute.
+        QTest::qWait(100);
+        m_clock->advance(29999ms);
+    } else {
+        QTest::qWait(100);
+        m_clock->advance(59999ms);
+    }
+    QTest::qWait(100);
+    QVERIFY(!mint->finished);
+
+    m_clock->advance(1ms);
+    QVERIFY(QTest::qWaitFor([&] { return mint->finished; }, 10000));
+    QVERIFY(mint->errorAs<NetworkError>());
+    QCOMPARE(mint->errorAs<NetworkError>()->description(), u"The request timed out."_s);
+}
+
+void TestSonioxCredentialProvider::requestsGoThroughTheSystemProxy_data()
+{
+    QTest::addColumn<bool>("viaEndpoint");
+
+    QTest::newRow("token endpoint") << true;
+    QTest::newRow("speech vendor") << false;
+}
+
+// As the app starts: the desktop's proxy settings, here https_proxy, are honoured.
+void TestSonioxCredentialProvider::requestsGoThroughTheSystemProxy()
+{
+    QFETCH(bool, viaEndpoint);
+
+    LoopbackProxy proxy;
+    QVERIFY(proxy.listen());
+    const LoopbackProxy::AsSystemProxy systemProxy(proxy, "https_proxy");
+
+    m_stored.accountToken = accountToken;
+    m_stored.masterKey = masterKey;
+    LoopbackHttpsServer& server = askedServer(viaEndpoint);
+    const QUrl proxied = server.proxiedUrl(u"/dictation-token"_s);
+    if (viaEndpoint)
+        m_stored.tokenEndpoint = proxied.toString();
+    SpeechServiceConfiguration services = configuration();
+    services.restHostEU = proxied.authority();
+    server.setAnswer({200, R"({"api_key":"through-the-proxy"})"});
+
+    const auto outcome =
+        TaskTesting::await(SonioxCredentialProvider(sources(), services, *m_network, *m_clock, std::nullopt).mint());
+    QVERIFY2(outcome.value, qPrintable(outcome.errorDescription().value_or(u"no error text"_s)));
+    QCOMPARE(outcome.value->apiKey, u"through-the-proxy"_s);
+    QCOMPARE(proxy.tunnels(), QList {proxied.authority().toUtf8()});
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.violations(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSonioxCredentialProvider)

@@ -1,7 +1,9 @@
+#include "LoopbackProxy.h"
 #include "LoopbackRealtimeServer.h"
 #include "platform/NetworkError.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/desktop/QtScheduler.h"
+#include "speech/CredentialError.h"
 #include "speech/SonioxRealtimeClient.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,12 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 using Tokens = QList<SonioxResult::Token>;
+
+namespace {
+
+const QString apiKey = u"temp:abc123"_s;
+
+} // namespace
 using Update = QPair<QString, QString>;
 
 // Sessions against a loopback realtime server. Most run the client on the test
@@ -46,12 +54,23 @@ private slots:
     void drainEndsAtTheDeadline();
     void drainEndsWhenTheServiceFinishes();
     void earlyFinishedLeavesTheCloseToCancel();
+    void configurationNamesTheModel();
+    void refusedHandshakeReadsTheServiceReason_data();
+    void refusedHandshakeReadsTheServiceReason();
+    void keyUnfitForAHeaderOpensNothing();
+    void serviceCloseIsReported_data();
+    void serviceCloseIsReported();
+    void oversizedMessagesEndTheSession_data();
+    void oversizedMessagesEndTheSession();
+    void sessionGoesThroughTheSystemProxy();
+    void secureSocketTakesTheHttpsProxy();
 
 private:
     SonioxRealtimeClient::Callbacks recordingCallbacks();
     // A client on this thread, on virtual time, connected to the loopback server.
     std::unique_ptr<SonioxRealtimeClient> makeClient(RealtimeTranscriptionOptions options = {},
-                                                     std::optional<QUrl> url = std::nullopt);
+                                                     std::optional<QUrl> url = std::nullopt,
+                                                     const QString& key = apiKey);
     bool startClient(SonioxRealtimeClient& client);
     bool waitForFrames(int count);
     bool waitForClose();
@@ -68,7 +87,6 @@ private:
 
 namespace {
 
-const QString apiKey = u"temp:abc123"_s;
 constexpr int timeout = 10000;
 
 bool waitFor(const QFuture<void>& future)
@@ -139,9 +157,9 @@ SonioxRealtimeClient::Callbacks TestSonioxRealtimeClient::recordingCallbacks()
 }
 
 std::unique_ptr<SonioxRealtimeClient> TestSonioxRealtimeClient::makeClient(RealtimeTranscriptionOptions options,
-                                                                           std::optional<QUrl> url)
+                                                                           std::optional<QUrl> url, const QString& key)
 {
-    return std::make_unique<SonioxRealtimeClient>(SonioxTemporaryCredential {apiKey, url.value_or(m_server->url())},
+    return std::make_unique<SonioxRealtimeClient>(SonioxTemporaryCredential {key, url.value_or(m_server->url())},
                                                   std::move(options), recordingCallbacks(), *m_clock);
 }
 
@@ -415,6 +433,13 @@ void TestSonioxRealtimeClient::faults_data()
     QTest::newRow("tokens of the wrong type") << uR"({"tokens":{"text":"a"}})"_s << stoppedResponding;
     QTest::newRow("finished of the wrong type") << uR"({"finished":"yes"})"_s << stoppedResponding;
     QTest::newRow("fractional error code") << uR"({"error_code":503.5})"_s << stoppedResponding;
+    QTest::newRow("error code as a string")
+        << uR"({"error_code":"invalid_request"})"_s << u"Speech service error invalid_request."_s;
+    QTest::newRow("number as a string") << uR"({"error_code":"503"})"_s << u"Speech service error 503."_s;
+    QTest::newRow("string error code with message")
+        << uR"({"error_code":"session_expired","error_message":"Session expired."})"_s << u"Session expired."_s;
+    QTest::newRow("controls in the message are not shown") << uR"({"error_code":400,"error_message":"Bad[2J audio
+"})"_s << u"Bad[2J audio"_s;
     QTest::newRow("abrupt close") << QString() << stoppedResponding;
 }
 
@@ -473,7 +498,6 @@ void TestSonioxRealtimeClient::failedStart_data()
 {
     QTest::addColumn<QString>("failure");
 
-    QTest::newRow("refused handshake") << u"refused handshake"_s;
     QTest::newRow("nothing listening") << u"nothing listening"_s;
     QTest::newRow("not a websocket URL") << u"not a websocket URL"_s;
     QTest::newRow("cancelled while connecting") << u"cancelled while connecting"_s;
@@ -485,9 +509,7 @@ void TestSonioxRealtimeClient::failedStart()
     std::optional<QUrl> url;
     // Accepts the TCP connection and never answers the handshake.
     QTcpServer silent;
-    if (failure == "refused handshake"_L1) {
-        m_server->setRefuseHandshakes(true);
-    } else if (failure == "nothing listening"_L1) {
+    if (failure == "nothing listening"_L1) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         url = QUrl(u"ws://127.0.0.1:%1/transcribe-websocket"_s.arg(closed.serverPort()));
@@ -532,7 +554,7 @@ void TestSonioxRealtimeClient::connectionTimesOut()
     m_clock->advance(1ms);
     QVERIFY(waitFor(started));
     QVERIFY_THROWS_EXCEPTION(NetworkError, started.waitForFinished());
-    QCOMPARE(failureOf(started), std::optional(u"Socket operation timed out"_s));
+    QCOMPARE(failureOf(started), std::optional(u"The request timed out."_s));
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -608,6 +630,192 @@ void TestSonioxRealtimeClient::earlyFinishedLeavesTheCloseToCancel()
              qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}).join(u'\n')));
     QCOMPARE(connection.frames.size(), 2);
     QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestSonioxRealtimeClient::configurationNamesTheModel()
+{
+    auto client = std::make_unique<SonioxRealtimeClient>(SonioxTemporaryCredential {apiKey, m_server->url()},
+                                                         RealtimeTranscriptionOptions(), recordingCallbacks(), *m_clock,
+                                                         u"stt-rt-v6"_s);
+    QVERIFY(startClient(*client));
+    QVERIFY(waitForFrames(1));
+    client->cancel();
+    QVERIFY(waitForClose());
+    const RealtimeConnection& connection = *m_server->latest();
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, {}, u"stt-rt-v6"_s).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}, u"stt-rt-v6"_s).join(u'\n')));
+}
+
+void TestSonioxRealtimeClient::refusedHandshakeReadsTheServiceReason_data()
+{
+    QTest::addColumn<int>("status"); // 0: Qt's websocket server refuses the handshake itself
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("401 with the service's reason")
+        << 401 << QByteArray(R"({"error_code":401,"error_message":"Invalid or expired API key."})")
+        << u"Invalid or expired API key."_s;
+    QTest::newRow("429 with the service's reason")
+        << 429 << QByteArray(R"({"error_code":429,"error_message":"Too many concurrent sessions."})")
+        << u"Too many concurrent sessions."_s;
+    QTest::newRow("403 without a reason")
+        << 403 << QByteArray("<html>Forbidden</html>") << u"Speech authentication failed (HTTP 403)."_s;
+    QTest::newRow("reason of the wrong type")
+        << 401 << QByteArray(R"({"error_message":401})") << u"Speech authentication failed (HTTP 401)."_s;
+    QTest::newRow("blank reason") << 401 << QByteArray(R"({"error_message":" \r\n"})")
+                                  << u"Speech authentication failed (HTTP 401)."_s;
+    QTest::newRow("a redirect is no handshake") << 307 << QByteArray() << u"Speech authentication failed (HTTP 307)."_s;
+    QTest::newRow("refused by Qt's server") << 0 << QByteArray() << u"Speech authentication failed (HTTP 403)."_s;
+}
+
+void TestSonioxRealtimeClient::refusedHandshakeReadsTheServiceReason()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, error);
+
+    if (status == 0)
+        m_server->setRefuseHandshakes(true);
+    else
+        m_server->refuseWith(status, body);
+    const auto client = makeClient();
+    QFuture<void> started = client->start();
+    QVERIFY(waitFor(started));
+
+    QVERIFY_THROWS_EXCEPTION(CredentialError, started.waitForFinished());
+    QCOMPARE(failureOf(started), std::optional(error));
+    if (status != 0)
+        QCOMPARE(m_server->refusalCount(), 2); // the handshake, and once more to read the reason
+    client->cancel();
+    settle();
+    QCOMPARE(m_errors, QStringList());
+}
+
+void TestSonioxRealtimeClient::keyUnfitForAHeaderOpensNothing()
+{
+    const auto client = makeClient({}, std::nullopt, u"temp\r\nX-Injected: yes"_s);
+    QFuture<void> started = client->start();
+    QVERIFY(waitFor(started));
+    QVERIFY_THROWS_EXCEPTION(CredentialError, started.waitForFinished());
+    QCOMPARE(failureOf(started), std::optional(u"The speech service returned an invalid credential response."_s));
+    settle();
+    QCOMPARE(m_server->connections().size(), 0);
+}
+
+void TestSonioxRealtimeClient::serviceCloseIsReported_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("own code and reason") << 4001 << u"Temporary key expired"_s
+                                         << u"Speech service error 4001: Temporary key expired."_s;
+    QTest::newRow("reason that ends a sentence")
+        << 1008 << u"Session limit reached."_s << u"Speech service error 1008: Session limit reached."_s;
+    QTest::newRow("code without reason") << 1011 << QString() << u"Speech service error 1011."_s;
+    QTest::newRow("controls in the reason")
+        << 4002 << u"bad\u0007\r\n thing"_s << u"Speech service error 4002: bad thing."_s;
+    QTest::newRow("a plain normal close")
+        << 1000 << QString() << u"The speech service stopped responding. Try again."_s;
+}
+
+void TestSonioxRealtimeClient::serviceCloseIsReported()
+{
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    QFETCH(QString, error);
+
+    const auto client = makeClient();
+    QVERIFY(startClient(*client));
+    QVERIFY(waitForFrames(1));
+    m_server->close(quint16(code), reason);
+    QTRY_COMPARE_WITH_TIMEOUT(m_errors.size(), 1, timeout);
+    QVERIFY(waitForClose());
+    client->cancel();
+    settle();
+    QCOMPARE(m_errors, QStringList {error});
+    QCOMPARE(m_updates, QList<Update>());
+}
+
+void TestSonioxRealtimeClient::oversizedMessagesEndTheSession_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("oneFrame");
+    QTest::addColumn<bool>("accepted");
+
+    constexpr qsizetype limit = SonioxRealtimeClient::maximumMessageSize;
+    QTest::newRow("8 MiB in one frame") << limit << true << true;
+    QTest::newRow("9 MB in one frame") << qsizetype(9'000'000) << true << false;
+    QTest::newRow("9 MB in frames of 512 KiB") << qsizetype(9'000'000) << false << false;
+}
+
+void TestSonioxRealtimeClient::oversizedMessagesEndTheSession()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, oneFrame);
+    QFETCH(bool, accepted);
+
+    // A result padded with blanks to the size.
+    QString message = uR"({"tokens":[{"text":"A","is_final":true}]})"_s;
+    message.insert(1, QString(size - message.size(), u' '));
+    const auto client = makeClient();
+    QVERIFY(startClient(*client));
+    QVERIFY(waitForFrames(1));
+    m_server->sendText(message, oneFrame ? std::optional(quint64(size + 16)) : std::nullopt);
+
+    QVERIFY(QTest::qWaitFor([&] { return !m_updates.isEmpty() || !m_errors.isEmpty(); }, timeout));
+    if (accepted) {
+        QCOMPARE(m_updates, QList<Update> {Update(u"A"_s, QString())});
+        QCOMPARE(m_errors, QStringList());
+    } else {
+        QVERIFY(waitForClose());
+        QCOMPARE(m_errors, QStringList {u"The speech service stopped responding. Try again."_s});
+        QCOMPARE(m_updates, QList<Update>());
+    }
+    client->cancel();
+    settle();
+}
+
+// As the app starts: the desktop's proxy settings, here http_proxy for a plain
+// websocket, are honoured.
+void TestSonioxRealtimeClient::sessionGoesThroughTheSystemProxy()
+{
+    LoopbackProxy proxy;
+    QVERIFY(proxy.listen());
+    const LoopbackProxy::AsSystemProxy systemProxy(proxy, "http_proxy");
+
+    m_server->answer(LoopbackRealtimeServer::Moment::Configuration,
+                     {uR"({"tokens":[{"text":"Hi","is_final":true}]})"_s});
+    const auto client = makeClient({}, m_server->proxiedUrl());
+    QVERIFY(startClient(*client));
+    QTRY_COMPARE_WITH_TIMEOUT(m_updates.size(), 1, timeout);
+    client->cancel();
+    QVERIFY(waitForClose());
+
+    QCOMPARE(proxy.tunnels(), QList {m_server->proxiedUrl().authority().toUtf8()});
+    const RealtimeConnection& connection = *m_server->latest();
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, {}).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}).join(u'\n')));
+}
+
+// A "wss" socket is HTTPS traffic: only https_proxy is set, and the socket
+// still asks the proxy for its tunnel. (The loopback service speaks no TLS, so
+// the session goes no further; the tunnel is what counts.)
+void TestSonioxRealtimeClient::secureSocketTakesTheHttpsProxy()
+{
+    LoopbackProxy proxy;
+    QVERIFY(proxy.listen());
+    const LoopbackProxy::AsSystemProxy systemProxy(proxy, "https_proxy");
+
+    QUrl secure = m_server->proxiedUrl();
+    secure.setScheme(u"wss"_s);
+    const auto client = makeClient({}, secure);
+    const QFuture<void> started = client->start();
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.tunnels(), QList {secure.authority().toUtf8()}, timeout);
+    client->cancel();
+    QVERIFY(waitFor(started));
+    QVERIFY(failureOf(started));
     QCOMPARE(m_errors, QStringList());
 }
 

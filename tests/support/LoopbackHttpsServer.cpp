@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslServer>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -60,8 +61,45 @@ LoopbackHttpsServer::LoopbackHttpsServer(QObject* parent)
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         m_requests.append(
             RecordedRequest {methodName(request.method()), request.url().path(), request.headers(), request.body()});
-        responder.write(m_answer.body, m_answer.contentType, QHttpServerResponder::StatusCode(m_answer.status));
+        respond(std::move(responder));
     });
+}
+
+LoopbackHttpsServer::~LoopbackHttpsServer() = default;
+
+void LoopbackHttpsServer::respond(QHttpServerResponder&& responder)
+{
+    const auto status = QHttpServerResponder::StatusCode(m_answer.status);
+    const bool plain = m_answer.headers.isEmpty() && m_answer.announceLength && m_answer.trickle.count() == 0;
+    if (m_answer.hang) {
+        m_openAnswers.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+        return;
+    }
+    if (plain) {
+        responder.write(m_answer.body, m_answer.contentType, status);
+        return;
+    }
+    responder.writeStatusLine(status);
+    responder.writeHeader("Content-Type", m_answer.contentType);
+    for (const auto& [name, value] : m_answer.headers)
+        responder.writeHeader(name, value);
+    if (m_answer.announceLength)
+        responder.writeHeader("Content-Length", QByteArray::number(m_answer.body.size()));
+    if (m_answer.trickle.count() == 0) {
+        responder.writeBody(m_answer.body);
+        m_openAnswers.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+        return;
+    }
+    auto* open = m_openAnswers.emplace_back(std::make_unique<QHttpServerResponder>(std::move(responder))).get();
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [open, timer, body = m_answer.body, sent = qsizetype(0)]() mutable {
+        if (sent == body.size()) {
+            timer->stop();
+            return;
+        }
+        open->writeBody(body.constData() + sent++, 1);
+    });
+    timer->start(m_answer.trickle);
 }
 
 bool LoopbackHttpsServer::listen()
@@ -88,6 +126,11 @@ QString LoopbackHttpsServer::authority() const
 QUrl LoopbackHttpsServer::url(const QString& path) const
 {
     return QUrl(u"https://"_s + authority() + path);
+}
+
+QUrl LoopbackHttpsServer::proxiedUrl(const QString& path) const
+{
+    return QUrl(u"https://%1:%2%3"_s.arg(QString::fromLatin1(LoopbackTls::proxiedHost)).arg(m_port).arg(path));
 }
 
 QStringList LoopbackHttpsServer::violations() const

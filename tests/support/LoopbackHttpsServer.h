@@ -9,7 +9,12 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QHttpServerResponder;
 
 // One request as the server received it.
 struct RecordedRequest
@@ -26,9 +31,24 @@ struct RecordedRequest
 
 struct ScriptedAnswer
 {
-    int status = 200;
+    ScriptedAnswer(int status = 200, QByteArray body = {}, QByteArray contentType = "application/json")
+        : status(status)
+        , body(std::move(body))
+        , contentType(std::move(contentType))
+    {
+    }
+
+    int status;
     QByteArray body;
-    QByteArray contentType = "application/json";
+    QByteArray contentType;
+    // Sent besides Content-Type (a redirect's "Location").
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Without "Content-Length" the body runs until the connection ends, which it never does.
+    bool announceLength = true;
+    // One byte of the body this often (real time); zero sends it at once.
+    std::chrono::milliseconds trickle {0};
+    // The request is taken and never answered.
+    bool hang = false;
 };
 
 // An HTTPS server on 127.0.0.1 (certificate of LoopbackTls) that records every
@@ -38,6 +58,7 @@ class LoopbackHttpsServer : public QObject
 {
 public:
     explicit LoopbackHttpsServer(QObject* parent = nullptr);
+    ~LoopbackHttpsServer() override;
 
     // On a free port. False (and `error()` says why) when TLS or the port fails.
     bool listen();
@@ -46,6 +67,9 @@ public:
     // "127.0.0.1:<port>", as a configured host.
     QString authority() const;
     QUrl url(const QString& path) const;
+    // The same under the host name the loopback certificate also names, which
+    // Qt does not take for a local one: requests to it go through a proxy.
+    QUrl proxiedUrl(const QString& path) const;
 
     void setAnswer(ScriptedAnswer answer) { m_answer = std::move(answer); }
     const QList<RecordedRequest>& requests() const { return m_requests; }
@@ -57,7 +81,11 @@ protected:
     virtual QStringList violationsOf(const RecordedRequest& request) const;
 
 private:
+    void respond(QHttpServerResponder&& responder);
+
     QHttpServer m_server;
+    // Answers still being written, or never to be.
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_openAnswers;
     quint16 m_port = 0;
     QString m_error;
     ScriptedAnswer m_answer;

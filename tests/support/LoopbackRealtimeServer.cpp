@@ -1,5 +1,7 @@
 #include "LoopbackRealtimeServer.h"
 
+#include "LoopbackTls.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +77,12 @@ QUrl LoopbackRealtimeServer::url() const
     return QUrl(u"ws://127.0.0.1:%1/transcribe-websocket"_s.arg(m_front.serverPort()));
 }
 
+QUrl LoopbackRealtimeServer::proxiedUrl() const
+{
+    return QUrl(u"ws://%1:%2/transcribe-websocket"_s.arg(QString::fromLatin1(LoopbackTls::proxiedHost))
+                    .arg(m_front.serverPort()));
+}
+
 quint16 LoopbackRealtimeServer::port() const
 {
     return m_front.serverPort();
@@ -90,10 +98,34 @@ void LoopbackRealtimeServer::answerAfterAudio(qint64 bytes, QStringList messages
     m_audioAnswers.append({bytes, std::move(messages)});
 }
 
-void LoopbackRealtimeServer::sendText(const QString& message)
+void LoopbackRealtimeServer::sendText(const QString& message, std::optional<quint64> frameSize)
+{
+    if (m_links.empty() || !m_links.back()->webSocket)
+        return;
+    QWebSocket* socket = m_links.back()->webSocket;
+    const quint64 usual = socket->outgoingFrameSize();
+    if (frameSize)
+        socket->setOutgoingFrameSize(*frameSize);
+    socket->sendTextMessage(message);
+    socket->setOutgoingFrameSize(usual);
+}
+
+void LoopbackRealtimeServer::close(quint16 code, const QString& reason)
 {
     if (!m_links.empty() && m_links.back()->webSocket)
-        m_links.back()->webSocket->sendTextMessage(message);
+        m_links.back()->webSocket->close(QWebSocketProtocol::CloseCode(code), reason);
+}
+
+void LoopbackRealtimeServer::refuse(QTcpSocket& client, QByteArray& request)
+{
+    if (!request.contains("\r\n\r\n"))
+        return;
+    request.clear();
+    ++m_refusalCount;
+    client.write("HTTP/1.1 " + QByteArray::number(m_refusalStatus) + " Refused\r\nContent-Type: application/json\r\n"
+                 + "Content-Length: " + QByteArray::number(m_refusalBody.size()) + "\r\nConnection: close\r\n\r\n"
+                 + m_refusalBody);
+    client.disconnectFromHost();
 }
 
 void LoopbackRealtimeServer::sendBinary(const QByteArray& message)
@@ -128,6 +160,13 @@ void LoopbackRealtimeServer::connectClient()
         Link* tapped = link.get();
         m_links.push_back(std::move(link));
 
+        if (m_refusalStatus != 0) {
+            connect(client, &QTcpSocket::readyRead, this, [this, tapped] {
+                tapped->waitingForUpstream += tapped->client->readAll();
+                refuse(*tapped->client, tapped->waitingForUpstream);
+            });
+            continue;
+        }
         connect(client, &QTcpSocket::readyRead, this, [this, index, tapped] {
             const QByteArray bytes = tapped->client->readAll();
             tap(index, bytes);
@@ -263,7 +302,7 @@ void LoopbackRealtimeServer::received(qsizetype index, RealtimeFrame frame)
 }
 
 QStringList LoopbackRealtimeServer::violations(const RealtimeConnection& connection, const QString& apiKey,
-                                               const RealtimeTranscriptionOptions& options)
+                                               const RealtimeTranscriptionOptions& options, const QString& model)
 {
     QStringList found;
     if (connection.handshake.url().path() != "/transcribe-websocket"_L1)
@@ -277,7 +316,7 @@ QStringList LoopbackRealtimeServer::violations(const RealtimeConnection& connect
     }
     QJsonObject expected {
         {u"api_key"_s, apiKey},
-        {u"model"_s, u"stt-rt-v5"_s},
+        {u"model"_s, model},
         {u"audio_format"_s, u"pcm_s16le"_s},
         {u"sample_rate"_s, 16000},
         {u"num_channels"_s, 1},

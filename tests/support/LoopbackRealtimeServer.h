@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWebSocket;
@@ -63,10 +64,20 @@ public:
     bool listen();
     // "ws://127.0.0.1:<port>/transcribe-websocket", as a "ws_url".
     QUrl url() const;
+    // The same under a name Qt does not take for a local one, for tests of proxies.
+    QUrl proxiedUrl() const;
     quint16 port() const;
 
     // Handshakes are refused (HTTP 403) from now on.
     void setRefuseHandshakes(bool refuse) { m_refuseHandshakes = refuse; }
+    // Every request from now on, handshake or not, gets this answer instead.
+    void refuseWith(int status, QByteArray body)
+    {
+        m_refusalStatus = status;
+        m_refusalBody = std::move(body);
+    }
+    // How many requests got the refusal.
+    int refusalCount() const { return m_refusalCount; }
     // Text messages sent, in order, when that moment comes on any connection.
     void answer(Moment moment, QStringList messages);
     // Text messages sent, in order, once a connection's audio reaches `bytes`
@@ -78,9 +89,12 @@ public:
         m_frameObserver = std::move(observer);
     }
 
-    // To the latest connection.
-    void sendText(const QString& message);
+    // To the latest connection. A message is cut into frames of `frameSize`
+    // bytes (Qt's default: 512 KiB).
+    void sendText(const QString& message, std::optional<quint64> frameSize = std::nullopt);
     void sendBinary(const QByteArray& message);
+    // Closes the latest connection with a close frame of this code and reason.
+    void close(quint16 code, const QString& reason);
     // Drops the latest connection's TCP stream without a close frame.
     void dropConnection();
 
@@ -93,12 +107,14 @@ public:
     // exactly the configuration, then only binary audio, at most one empty
     // text frame, and nothing after a close, which carries 1000 and no reason.
     static QStringList violations(const RealtimeConnection& connection, const QString& apiKey,
-                                  const RealtimeTranscriptionOptions& options);
+                                  const RealtimeTranscriptionOptions& options,
+                                  const QString& model = QStringLiteral("stt-rt-v5"));
 
 private:
     struct Link;
 
     void connectClient();
+    void refuse(QTcpSocket& client, QByteArray& request);
     void acceptWebSocket();
     void tap(qsizetype index, const QByteArray& bytes);
     void frameArrived(qsizetype index, bool last, int opcode, const QByteArray& payload);
@@ -107,6 +123,9 @@ private:
     QTcpServer m_front;
     QWebSocketServer m_server;
     bool m_refuseHandshakes = false;
+    int m_refusalStatus = 0;
+    QByteArray m_refusalBody;
+    int m_refusalCount = 0;
     QStringList m_configurationAnswers;
     QStringList m_endOfAudioAnswers;
     QList<std::pair<qint64, QStringList>> m_audioAnswers;

@@ -47,7 +47,7 @@ std::optional<LoopbackTls> make()
         || extensions.write("basicConstraints=CA:FALSE\n"
                             "keyUsage=digitalSignature,keyEncipherment\n"
                             "extendedKeyUsage=serverAuth\n"
-                            "subjectAltName=IP:127.0.0.1\n")
+                            "subjectAltName=IP:127.0.0.1,DNS:proxied.tamso.test\n")
                < 0) {
         failure = u"cannot write the certificate extensions"_s;
         return std::nullopt;

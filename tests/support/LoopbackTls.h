@@ -6,8 +6,8 @@
 #include <QSslKey>
 #include <QString>
 
-// A certificate authority and a server certificate for IP:127.0.0.1, made with
-// the openssl tool once per test process. Loopback HTTPS servers present the
+// A certificate authority and a server certificate for IP:127.0.0.1 and the
+// name `proxiedHost`, made with the openssl tool once per test process. Loopback HTTPS servers present the
 // certificate; clients trust it only by adding the authority, as a test's own
 // network manager does.
 class LoopbackTls
@@ -16,6 +16,11 @@ public:
     // Null when openssl failed; `error()` then says why.
     static const LoopbackTls* shared();
     static QString error();
+
+    // A name that resolves nowhere: Qt sends requests for loopback addresses
+    // past any proxy, so tests of proxies name the server by this and let the
+    // proxy take it to 127.0.0.1.
+    static constexpr const char* proxiedHost = "proxied.tamso.test";
 
     QSslCertificate authority;
     QSslCertificate certificate;

@@ -8,6 +8,35 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+namespace {
+
+// Starts a helper of the desktop with its output dropped.
+bool startHelper(QProcess& process, const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment)
+{
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    return process.waitForStarted(10000);
+}
+
+void stopHelper(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) {
+        return;
+    }
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
 PrivateDesktop::PrivateDesktop() = default;
 
 PrivateDesktop::~PrivateDesktop()
@@ -22,32 +51,30 @@ bool PrivateDesktop::start()
 
 bool PrivateDesktop::startWindowManager()
 {
-    m_windowManager.setProgram(u"openbox"_s);
-    m_windowManager.setArguments({u"--sm-disable"_s});
-    m_windowManager.setProcessEnvironment(environment());
-    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
-    m_windowManager.start();
-    if (!m_windowManager.waitForStarted(10000)) {
-        return false;
-    }
-    return TargetApp::waitUntil([this] { return windowManagerAnnounced(); }, 20s);
+    return startHelper(m_windowManager, u"openbox"_s, {u"--sm-disable"_s}, environment())
+           && TargetApp::waitUntil([this] { return windowManagerAnnounced(); }, 20s);
 }
 
 void PrivateDesktop::stopWindowManager()
 {
-    if (m_windowManager.state() == QProcess::NotRunning) {
-        return;
-    }
-    m_windowManager.terminate();
-    if (!m_windowManager.waitForFinished(5000)) {
-        m_windowManager.kill();
-        m_windowManager.waitForFinished(5000);
-    }
+    stopHelper(m_windowManager);
+}
+
+bool PrivateDesktop::startTrayHost()
+{
+    return startHelper(m_trayHost, u"trayer"_s,
+                       {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s}, environment())
+           && TargetApp::waitUntil([this] { return trayAnnounced(); }, 20s);
+}
+
+void PrivateDesktop::stopTrayHost()
+{
+    stopHelper(m_trayHost);
 }
 
 void PrivateDesktop::stop()
 {
+    stopTrayHost();
     stopWindowManager();
     m_server.kill();
 }
@@ -57,6 +84,18 @@ QProcessEnvironment PrivateDesktop::environment() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, QString::fromLatin1(displayName()));
     return environment;
+}
+
+bool PrivateDesktop::trayAnnounced() const
+{
+    Display* display = XOpenDisplay(displayName().constData());
+    if (!display) {
+        return false;
+    }
+    const QByteArray selection = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
+    const bool owned = XGetSelectionOwner(display, XInternAtom(display, selection.constData(), False)) != 0;
+    XCloseDisplay(display);
+    return owned;
 }
 
 bool PrivateDesktop::windowManagerAnnounced() const

@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-// An X server of the test's own with or without a window manager (openbox), for
-// tests that change the desktop (its focus, its keymap, its window manager) or end
-// it, which the shared test desktop must not see.
+// An X server of the test's own with or without a window manager (openbox) and a
+// system tray, for tests that change the desktop (its focus, its keymap, its window
+// manager, its tray) or end it, which the shared test desktop must not see.
 class PrivateDesktop
 {
 public:
@@ -19,6 +19,9 @@ public:
     // Starts openbox and waits until it announces itself as the EWMH window manager.
     bool startWindowManager();
     void stopWindowManager();
+    // Starts a system tray (trayer, an XEmbed tray host) and waits until it owns the tray selection.
+    bool startTrayHost();
+    void stopTrayHost();
     void stop();
 
     // ":N"
@@ -28,7 +31,9 @@ public:
 
 private:
     bool windowManagerAnnounced() const;
+    bool trayAnnounced() const;
 
     PrivateXServer m_server;
     QProcess m_windowManager;
+    QProcess m_trayHost;
 };

@@ -11,6 +11,9 @@ public:
     }
 
     bool isProcessTrusted() const override { return m_trusted; }
+    // As a user who allows it when asked.
+    void requestAccess() override { m_trusted = true; }
+
     void setTrusted(bool trusted) { m_trusted = trusted; }
 
 private:

@@ -33,9 +33,14 @@ HotKeyGrabber::Result FakeHotKeyGrabber::grabMouseButton(int buttonNumber)
 
 HotKeyGrabber::Result FakeHotKeyGrabber::answer(QString request)
 {
-    m_requests.append(std::move(request));
     if (m_refusal) {
+        m_requests.append(std::move(request));
         return {nullptr, *m_refusal};
+    }
+    const bool held = m_held.contains(request);
+    m_requests.append(std::move(request));
+    if (held) {
+        return {nullptr, Refusal::Unavailable};
     }
     auto grab = std::make_unique<HotKeyGrab>();
     m_grabs.append(grab.get());

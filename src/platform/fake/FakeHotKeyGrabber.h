@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -16,6 +17,10 @@ class FakeHotKeyGrabber final : public HotKeyGrabber
 public:
     // Every later request is refused for this reason; null grants again.
     void refuse(std::optional<Refusal> refusal) { m_refusal = refusal; }
+    // Another application holds this one shortcut (a request as in `requests()`):
+    // it is refused as unavailable while the rest are granted.
+    void hold(const QString& request) { m_held.insert(request); }
+    void release(const QString& request) { m_held.remove(request); }
 
     const QStringList& requests() const { return m_requests; }
     // The grabs handed out that still exist.
@@ -31,6 +36,7 @@ private:
     Result answer(QString request);
 
     std::optional<Refusal> m_refusal;
+    QSet<QString> m_held;
     QStringList m_requests;
     QList<QPointer<HotKeyGrab>> m_grabs;
 };

@@ -42,6 +42,13 @@ void FakeMediaPlayers::release()
     }
 }
 
+void FakeMediaPlayers::answerWaiting()
+{
+    for (std::coroutine_handle<> caller : std::exchange(m_waiting, {})) {
+        caller.resume();
+    }
+}
+
 QCoro::Task<bool> FakeMediaPlayers::isRunning(QString busName)
 {
     m_calls.append(u"isRunning "_s + busName);
@@ -60,23 +67,35 @@ QCoro::Task<bool> FakeMediaPlayers::isPlaying(QString busName)
 QCoro::Task<bool> FakeMediaPlayers::pause(QString busName)
 {
     m_calls.append(u"pause "_s + busName);
-    co_await answer();
-    if (!player(busName).running) {
-        co_return false;
+    const bool accepted = player(busName).running;
+    if (accepted) {
+        m_players[busName].playing = false;
     }
-    m_players[busName].playing = false;
-    co_return true;
+    co_await answer();
+    co_return accepted;
 }
 
 QCoro::Task<bool> FakeMediaPlayers::play(QString busName)
 {
     m_calls.append(u"play "_s + busName);
+    const bool accepted = applyPlay(busName);
     co_await answer();
+    co_return accepted;
+}
+
+bool FakeMediaPlayers::playNow(const QString& busName, QDeadlineTimer)
+{
+    m_calls.append(u"play "_s + busName);
+    return applyPlay(busName);
+}
+
+bool FakeMediaPlayers::applyPlay(const QString& busName)
+{
     if (!player(busName).running) {
-        co_return false;
+        return false;
     }
     m_players[busName].playing = true;
-    co_return true;
+    return true;
 }
 
 QCoro::Task<std::optional<double>> FakeMediaPlayers::volume(QString busName)
@@ -90,10 +109,22 @@ QCoro::Task<std::optional<double>> FakeMediaPlayers::volume(QString busName)
 QCoro::Task<bool> FakeMediaPlayers::setVolume(QString busName, double volume)
 {
     m_calls.append(u"setVolume "_s + busName + u' ' + QString::number(volume));
+    const bool accepted = applyVolume(busName, volume);
     co_await answer();
+    co_return accepted;
+}
+
+bool FakeMediaPlayers::setVolumeNow(const QString& busName, double volume, QDeadlineTimer)
+{
+    m_calls.append(u"setVolume "_s + busName + u' ' + QString::number(volume));
+    return applyVolume(busName, volume);
+}
+
+bool FakeMediaPlayers::applyVolume(const QString& busName, double volume)
+{
     if (!player(busName).running) {
-        co_return false;
+        return false;
     }
     m_players[busName].volume = volume;
-    co_return true;
+    return true;
 }

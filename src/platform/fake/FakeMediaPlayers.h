@@ -11,7 +11,8 @@
 // Players kept in memory. Commands change the player they reach, as a real one
 // would; a player that is not running refuses them. Every call is logged as it
 // is asked ("isRunning <bus>", "setVolume <bus> 0.25", ...). While held, calls
-// wait for release(), so a test decides when the players answer.
+// wait for release(), so a test decides when the players answer; a command
+// reaches its player when it is sent, in the order sent, as on the bus.
 class FakeMediaPlayers final : public MediaPlayers
 {
 public:
@@ -42,6 +43,8 @@ public:
     void hold() { m_held = true; }
     // Answers every waiting call and stops holding; the callers go on at once.
     void release();
+    // Answers the calls waiting now and goes on holding the ones they lead to.
+    void answerWaiting();
     int waitingCount() const { return int(m_waiting.size()); }
 
     QCoro::Task<bool> isRunning(QString busName) override;
@@ -50,8 +53,14 @@ public:
     QCoro::Task<bool> play(QString busName) override;
     QCoro::Task<std::optional<double>> volume(QString busName) override;
     QCoro::Task<bool> setVolume(QString busName, double volume) override;
+    // Never held: they answer at once, as a player that is there does.
+    bool playNow(const QString& busName, QDeadlineTimer deadline) override;
+    bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) override;
 
 private:
+    bool applyPlay(const QString& busName);
+    bool applyVolume(const QString& busName, double volume);
+
     struct Answer
     {
         FakeMediaPlayers* players;

@@ -2,31 +2,33 @@
 
 using namespace Qt::StringLiterals;
 
-QStringList FakeRunningInstances::others()
+RunningInstances::Claim FakeRunningInstances::claim()
 {
-    calls.append(u"others"_s);
-    return running;
+    calls.append(u"claim"_s);
+    return claims.isEmpty() ? Claim::Owned : claims.takeFirst();
 }
 
-void FakeRunningInstances::activate(const QString& instance)
+QCoro::Task<bool> FakeRunningInstances::activate()
 {
-    calls.append(u"activate "_s + instance);
+    calls.append(u"activate"_s);
+    co_return delivers;
 }
 
-void FakeRunningInstances::reopen(const QString& instance)
+QCoro::Task<bool> FakeRunningInstances::reopen()
 {
-    calls.append(u"reopen "_s + instance);
+    calls.append(u"reopen"_s);
+    co_return delivers;
 }
 
-bool FakeRunningInstances::openUrl(const QString& instance, const QUrl& url)
+QCoro::Task<bool> FakeRunningInstances::openUrl(QUrl url)
 {
-    calls.append(u"openUrl "_s + instance + u' ' + url.toString());
-    return deliversUrls;
+    calls.append(u"openUrl "_s + url.toString());
+    co_return delivers;
 }
 
-void FakeRunningInstances::terminate(const QString& instance)
+void FakeRunningInstances::terminate()
 {
-    calls.append(u"terminate "_s + instance);
+    calls.append(u"terminate"_s);
 }
 
 void FakeRunningInstances::withdraw()
@@ -34,8 +36,7 @@ void FakeRunningInstances::withdraw()
     calls.append(u"withdraw"_s);
 }
 
-void FakeRunningInstances::end(const QString& instance)
+void FakeRunningInstances::release()
 {
-    running.removeAll(instance);
-    emit instanceEnded(instance);
+    emit released();
 }

@@ -2,28 +2,30 @@
 
 #include "platform/RunningInstances.h"
 
+#include <QList>
 #include <QStringList>
 
-// Other instances the test makes up. Every call is recorded in `calls`
-// ("others", "activate <name>", "reopen <name>", "openUrl <name> <url>",
-// "terminate <name>", "withdraw"); a terminated instance stays listed until the
-// test ends it.
+// The instance as the test makes it up. Every call is recorded in `calls`
+// ("claim", "activate", "reopen", "openUrl <url>", "terminate", "withdraw").
 class FakeRunningInstances final : public RunningInstances
 {
     Q_OBJECT
 
 public:
-    QStringList running;
+    // The answers of the next claims, first to last; once they are used up,
+    // every claim is Owned.
+    QList<Claim> claims;
+    // Whether requests reach the instance.
+    bool delivers = true;
     QStringList calls;
-    bool deliversUrls = true;
 
-    QStringList others() override;
-    void activate(const QString& instance) override;
-    void reopen(const QString& instance) override;
-    bool openUrl(const QString& instance, const QUrl& url) override;
-    void terminate(const QString& instance) override;
+    Claim claim() override;
+    QCoro::Task<bool> activate() override;
+    QCoro::Task<bool> reopen() override;
+    QCoro::Task<bool> openUrl(QUrl url) override;
+    void terminate() override;
     void withdraw() override;
 
-    // The instance leaves, as after a terminate request it honoured.
-    void end(const QString& instance);
+    // The instance gives the claim up, as after a terminate request it honoured.
+    void release();
 };

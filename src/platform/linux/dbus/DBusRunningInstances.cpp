@@ -1,18 +1,19 @@
 #include "platform/linux/dbus/DBusRunningInstances.h"
 
-#include <QCoreApplication>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
-
-#include <algorithm>
+#include <QLoggingCategory>
+#include <qcoro/qcorodbus.h>
 
 using namespace Qt::StringLiterals;
 
+Q_LOGGING_CATEGORY(lcInstances, "tamso.instances", QtWarningMsg)
+
 namespace {
 
-// What another instance may call. Each request is passed on from the event
-// loop, after the answer has gone out: a terminate must not cut its own reply.
+// What another start may call. Each request is passed on from the event loop,
+// after the answer has gone out: a terminate must not cut its own reply.
 class InstanceAdaptor final : public QObject
 {
     Q_OBJECT
@@ -49,35 +50,13 @@ private:
     RunningInstances* m_instances;
 };
 
-qint64 processIdOf(const QString& name, const QString& prefix)
-{
-    bool ok = false;
-    const qint64 pid = QStringView(name).sliced(prefix.size()).toLongLong(&ok);
-    return ok ? pid : -1;
-}
-
 } // namespace
 
-DBusRunningInstances::DBusRunningInstances(const QString& identifier, QDBusConnection connection, QObject* parent)
+DBusRunningInstances::DBusRunningInstances(const QString& serviceName, QDBusConnection connection, QObject* parent)
     : RunningInstances(parent)
     , m_connection(std::move(connection))
-    , m_prefix(identifier + u".pid"_s)
+    , m_serviceName(serviceName)
 {
-    if (!m_connection.isConnected())
-        return;
-    const QString name = m_prefix + QString::number(QCoreApplication::applicationPid());
-    auto* adaptor = new InstanceAdaptor(this);
-    if (!m_connection.registerObject(objectPath, adaptor, QDBusConnection::ExportScriptableSlots)) {
-        delete adaptor;
-        return;
-    }
-    if (!m_connection.registerService(name)) {
-        m_connection.unregisterObject(objectPath);
-        delete adaptor;
-        return;
-    }
-    m_adaptor = adaptor;
-    m_ownName = name;
 }
 
 DBusRunningInstances::~DBusRunningInstances()
@@ -85,91 +64,118 @@ DBusRunningInstances::~DBusRunningInstances()
     withdraw();
 }
 
-QStringList DBusRunningInstances::others()
+RunningInstances::Claim DBusRunningInstances::claim()
 {
-    if (!m_connection.isConnected() || !m_connection.interface())
-        return {};
-    const QDBusReply<QStringList> names = m_connection.interface()->registeredServiceNames();
-    if (!names.isValid())
-        return {};
-    QStringList others;
-    for (const QString& name : names.value()) {
-        if (name.startsWith(m_prefix) && name != m_ownName && processIdOf(name, m_prefix) > 0)
-            others.append(name);
+    if (m_owner)
+        return Claim::Owned;
+    QDBusConnectionInterface* bus = m_connection.isConnected() ? m_connection.interface() : nullptr;
+    if (!bus)
+        return Claim::Owned;
+    // Served before the name is ours: a start the bus refuses may call at once.
+    if (!serveRequests())
+        qCWarning(lcInstances, "cannot serve %s; other starts will not reach this one", objectPath.data());
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus->registerService(
+        m_serviceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        m_owner = true;
+        return Claim::Owned;
     }
-    // Process numbers grow with time until they wrap: the lowest is most likely the oldest.
-    std::ranges::sort(others, {}, [this](const QString& name) { return processIdOf(name, m_prefix); });
-    return others;
+    stopServingRequests();
+    if (reply.isValid())
+        return Claim::Taken;
+    // A bus that does not answer is no bus: run alone.
+    qCWarning(lcInstances) << "the session bus refused" << m_serviceName << reply.error().message();
+    return Claim::Owned;
 }
 
-void DBusRunningInstances::activate(const QString& instance)
+QCoro::Task<bool> DBusRunningInstances::activate()
 {
-    call(instance, u"Activate"_s);
+    return deliver(request(u"Activate"_s));
 }
 
-void DBusRunningInstances::reopen(const QString& instance)
+QCoro::Task<bool> DBusRunningInstances::reopen()
 {
-    call(instance, u"Reopen"_s);
+    return deliver(request(u"Reopen"_s));
 }
 
-bool DBusRunningInstances::openUrl(const QString& instance, const QUrl& url)
+QCoro::Task<bool> DBusRunningInstances::openUrl(QUrl url)
 {
-    return call(instance, u"OpenUrl"_s, {url.toString(QUrl::FullyEncoded)});
+    QDBusMessage message = request(u"OpenUrl"_s);
+    message << url.toString(QUrl::FullyEncoded);
+    return deliver(std::move(message));
 }
 
-void DBusRunningInstances::terminate(const QString& instance)
+void DBusRunningInstances::terminate()
 {
     if (!m_connection.isConnected())
         return;
-    watchUntilGone(instance);
-    QDBusMessage message = QDBusMessage::createMethodCall(instance, objectPath, interfaceName, u"Terminate"_s);
-    message.setAutoStartService(false);
-    // The answer is not awaited: the other instance may hold its quit back for a while.
-    m_connection.send(message);
+    if (!m_releaseWatcher) {
+        m_releaseWatcher =
+            new QDBusServiceWatcher(m_serviceName, m_connection, QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(m_releaseWatcher, &QDBusServiceWatcher::serviceUnregistered, this,
+                &DBusRunningInstances::reportReleased);
+    }
+    // Not awaited: the instance may hold its quit back for a while.
+    m_connection.send(request(u"Terminate"_s));
+    // It may have gone before the watch began.
+    if (!m_connection.interface()->isServiceRegistered(m_serviceName).value())
+        QMetaObject::invokeMethod(this, &DBusRunningInstances::reportReleased, Qt::QueuedConnection);
 }
 
 void DBusRunningInstances::withdraw()
 {
-    if (m_ownName.isEmpty())
+    if (m_owner) {
+        m_connection.unregisterService(m_serviceName);
+        m_owner = false;
+    }
+    stopServingRequests();
+}
+
+bool DBusRunningInstances::serveRequests()
+{
+    if (m_adaptor)
+        return true;
+    auto* adaptor = new InstanceAdaptor(this);
+    if (!m_connection.registerObject(objectPath, adaptor, QDBusConnection::ExportScriptableSlots)) {
+        delete adaptor;
+        return false;
+    }
+    m_adaptor = adaptor;
+    return true;
+}
+
+void DBusRunningInstances::stopServingRequests()
+{
+    if (!m_adaptor)
         return;
-    m_connection.unregisterService(m_ownName);
     m_connection.unregisterObject(objectPath);
     delete m_adaptor;
     m_adaptor = nullptr;
-    m_ownName.clear();
 }
 
-bool DBusRunningInstances::call(const QString& instance, const QString& method, const QVariantList& arguments)
+QDBusMessage DBusRunningInstances::request(const QString& method) const
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(m_serviceName, objectPath, interfaceName, method);
+    // The instance runs or it does not: the bus must never start one.
+    message.setAutoStartService(false);
+    return message;
+}
+
+QCoro::Task<bool> DBusRunningInstances::deliver(QDBusMessage message)
 {
     if (!m_connection.isConnected())
-        return false;
-    QDBusMessage message = QDBusMessage::createMethodCall(instance, objectPath, interfaceName, method);
-    message.setAutoStartService(false);
-    message.setArguments(arguments);
-    const QDBusMessage reply = m_connection.call(message, QDBus::Block, static_cast<int>(callTimeout.count()));
-    return reply.type() == QDBusMessage::ReplyMessage;
+        co_return false;
+    const QDBusMessage reply = co_await m_connection.asyncCall(message, int(callTimeout.count()));
+    co_return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-void DBusRunningInstances::watchUntilGone(const QString& instance)
+void DBusRunningInstances::reportReleased()
 {
-    if (m_watchers.contains(instance))
+    if (!m_releaseWatcher)
         return;
-    auto* watcher = new QDBusServiceWatcher(instance, m_connection, QDBusServiceWatcher::WatchForUnregistration, this);
-    m_watchers.insert(instance, watcher);
-    connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this, instance] { reportGone(instance); });
-    // It may have left before the watch began.
-    if (!m_connection.interface()->isServiceRegistered(instance).value())
-        QMetaObject::invokeMethod(
-            this, [this, instance] { reportGone(instance); }, Qt::QueuedConnection);
-}
-
-void DBusRunningInstances::reportGone(const QString& instance)
-{
-    QDBusServiceWatcher* watcher = m_watchers.take(instance);
-    if (!watcher)
-        return;
-    watcher->deleteLater();
-    emit instanceEnded(instance);
+    m_releaseWatcher->deleteLater();
+    m_releaseWatcher = nullptr;
+    emit released();
 }
 
 #include "DBusRunningInstances.moc"

@@ -3,17 +3,18 @@
 #include "platform/RunningInstances.h"
 
 #include <QDBusConnection>
-#include <QHash>
+#include <QDBusMessage>
 
 #include <chrono>
 
 class QDBusServiceWatcher;
 
-// The instances of the application on the D-Bus session bus. Each one owns the
-// name "<identifier>.pid<process id>" and serves the interface
-// "com.tamso.rorev.Instance" at "/Instance"; the others are the names with that
-// prefix, ours left out. Without a session bus there are no others and nobody
-// can reach this instance.
+// The instance on the D-Bus session bus: the owner of the well-known name (the
+// application identifier), which serves the interface "com.tamso.rorev.Instance"
+// at "/Instance". The bus hands the name to one connection at a time and, asked
+// without queueing, refuses everyone else at once: that is the whole decision.
+// Without a session bus there is nobody to share with, and nobody can reach
+// this instance.
 class DBusRunningInstances final : public RunningInstances
 {
     Q_OBJECT
@@ -21,32 +22,33 @@ class DBusRunningInstances final : public RunningInstances
 public:
     static constexpr auto interfaceName = QLatin1StringView("com.tamso.rorev.Instance");
     static constexpr auto objectPath = QLatin1StringView("/Instance");
-    // How long a call to another instance may take before it counts as not answered.
+    // How long a request to the instance may take before it counts as not delivered.
     static constexpr std::chrono::milliseconds callTimeout {3000};
 
-    // Registers this process under `identifier` (the application identifier).
-    explicit DBusRunningInstances(const QString& identifier, QDBusConnection connection = QDBusConnection::sessionBus(),
+    explicit DBusRunningInstances(const QString& serviceName,
+                                  QDBusConnection connection = QDBusConnection::sessionBus(),
                                   QObject* parent = nullptr);
     ~DBusRunningInstances() override;
 
-    // The name this instance owns; empty when it could not be registered.
-    const QString& ownName() const { return m_ownName; }
+    bool isOwner() const { return m_owner; }
 
-    QStringList others() override;
-    void activate(const QString& instance) override;
-    void reopen(const QString& instance) override;
-    bool openUrl(const QString& instance, const QUrl& url) override;
-    void terminate(const QString& instance) override;
+    Claim claim() override;
+    QCoro::Task<bool> activate() override;
+    QCoro::Task<bool> reopen() override;
+    QCoro::Task<bool> openUrl(QUrl url) override;
+    void terminate() override;
     void withdraw() override;
 
 private:
-    bool call(const QString& instance, const QString& method, const QVariantList& arguments = {});
-    void watchUntilGone(const QString& instance);
-    void reportGone(const QString& instance);
+    bool serveRequests();
+    void stopServingRequests();
+    QDBusMessage request(const QString& method) const;
+    QCoro::Task<bool> deliver(QDBusMessage message);
+    void reportReleased();
 
     QDBusConnection m_connection;
-    QString m_prefix;
-    QString m_ownName;
+    QString m_serviceName;
     QObject* m_adaptor = nullptr;
-    QHash<QString, QDBusServiceWatcher*> m_watchers;
+    bool m_owner = false;
+    QDBusServiceWatcher* m_releaseWatcher = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <qcoro/qcorodbus.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,22 @@ const QString playerInterface = u"org.mpris.MediaPlayer2.Player"_s;
 bool isReply(const QDBusMessage& reply)
 {
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// Commands go only to a running player: a call must never start one through bus activation.
+QDBusMessage playerCommandMessage(const QString& busName, const QString& method)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, playerPath, playerInterface, method);
+    message.setAutoStartService(false);
+    return message;
+}
+
+QDBusMessage setVolumeMessage(const QString& busName, double volume)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(busName, playerPath, propertiesInterface, u"Set"_s);
+    message << playerInterface << u"Volume"_s << QVariant::fromValue(QDBusVariant(volume));
+    message.setAutoStartService(false);
+    return message;
 }
 
 // A property's value arrives wrapped in a variant; QtDBus unwraps it only sometimes.
@@ -86,9 +103,17 @@ QCoro::Task<std::optional<QVariant>> MprisMediaPlayers::playerProperty(QString b
 
 QCoro::Task<bool> MprisMediaPlayers::playerCommand(QString busName, QString method)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(busName, playerPath, playerInterface, method);
-    message.setAutoStartService(false);
-    co_return isReply(co_await call(message));
+    co_return isReply(co_await call(playerCommandMessage(busName, method)));
+}
+
+bool MprisMediaPlayers::callNow(const QDBusMessage& message, QDeadlineTimer deadline)
+{
+    const qint64 remaining = deadline.isForever() ? m_callTimeout.count() : deadline.remainingTime();
+    if (remaining <= 0) {
+        return false;
+    }
+    const int timeout = int(std::min<qint64>(remaining, m_callTimeout.count()));
+    return isReply(m_connection.call(message, QDBus::Block, timeout));
 }
 
 QCoro::Task<bool> MprisMediaPlayers::isPlaying(QString busName)
@@ -121,8 +146,15 @@ QCoro::Task<std::optional<double>> MprisMediaPlayers::volume(QString busName)
 
 QCoro::Task<bool> MprisMediaPlayers::setVolume(QString busName, double volume)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(busName, playerPath, propertiesInterface, u"Set"_s);
-    message << playerInterface << u"Volume"_s << QVariant::fromValue(QDBusVariant(volume));
-    message.setAutoStartService(false);
-    co_return isReply(co_await call(message));
+    co_return isReply(co_await call(setVolumeMessage(busName, volume)));
+}
+
+bool MprisMediaPlayers::playNow(const QString& busName, QDeadlineTimer deadline)
+{
+    return callNow(playerCommandMessage(busName, u"Play"_s), deadline);
+}
+
+bool MprisMediaPlayers::setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline)
+{
+    return callNow(setVolumeMessage(busName, volume), deadline);
 }

@@ -25,9 +25,12 @@ public:
     QCoro::Task<bool> play(QString busName) override;
     QCoro::Task<std::optional<double>> volume(QString busName) override;
     QCoro::Task<bool> setVolume(QString busName, double volume) override;
+    bool playNow(const QString& busName, QDeadlineTimer deadline) override;
+    bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) override;
 
 private:
     QCoro::Task<QDBusMessage> call(QDBusMessage message);
+    bool callNow(const QDBusMessage& message, QDeadlineTimer deadline);
     QCoro::Task<std::optional<QVariant>> playerProperty(QString busName, QString name);
     QCoro::Task<bool> playerCommand(QString busName, QString method);
 

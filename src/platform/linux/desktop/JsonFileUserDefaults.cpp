@@ -14,11 +14,25 @@ namespace {
 Q_LOGGING_CATEGORY(lcDefaults, "tamso.defaults")
 }
 
-JsonFileUserDefaults::JsonFileUserDefaults(QString path, const Clock& clock)
+JsonFileUserDefaults::JsonFileUserDefaults(QString path, const Clock& clock, StartupWrites startupWrites)
     : m_path(std::move(path))
     , m_clock(clock)
+    , m_holdingWrites(startupWrites == StartupWrites::HeldWhileUnreadable)
 {
     load();
+}
+
+void JsonFileUserDefaults::startupFinished()
+{
+    // What was held waits for the next change: quitting now leaves the file as it was.
+    m_holdingWrites = false;
+}
+
+QString JsonFileUserDefaults::unreadableFileAsidePath() const
+{
+    if (!m_keepAsideBeforeWriting)
+        return {};
+    return AtomicFile::asidePath(m_path, m_foundUnreadable);
 }
 
 std::optional<DefaultsValue> JsonFileUserDefaults::object(const QString& key) const
@@ -74,6 +88,7 @@ void JsonFileUserDefaults::load()
     if (state == FileState::Unreadable) {
         qCWarning(lcDefaults) << "Starting with empty defaults";
         m_keepAsideBeforeWriting = true;
+        m_foundUnreadable = m_clock.now();
         return;
     }
     // Members of other kinds (null, arrays, other objects) are skipped; the file
@@ -86,20 +101,27 @@ void JsonFileUserDefaults::load()
 
 void JsonFileUserDefaults::save()
 {
+    if (m_holdingWrites && m_keepAsideBeforeWriting)
+        return;
+    // Read again even when it was unreadable before: a file the user mended
+    // meanwhile takes the changes like any other.
     QJsonObject members;
-    const FileState state = m_keepAsideBeforeWriting ? FileState::Unreadable : readFile(members);
+    const FileState state = readFile(members);
     if (state == FileState::Unreadable) {
-        const QString aside = AtomicFile::renameAside(m_path, m_clock.now());
+        // Named for when it was first found unreadable, as the user was told.
+        const QDateTime found = m_keepAsideBeforeWriting ? m_foundUnreadable : m_clock.now();
+        const QString aside = AtomicFile::renameAside(m_path, found);
         if (aside.isEmpty() && QFileInfo::exists(m_path)) {
             // Never overwrite what we could not read; try again on the next change.
             qCWarning(lcDefaults) << "Cannot move" << m_path << "aside - the change is kept in memory only";
             m_keepAsideBeforeWriting = true;
+            m_foundUnreadable = found;
             return;
         }
         if (!aside.isEmpty())
             qCWarning(lcDefaults) << "Moved the unreadable" << m_path << "to" << aside;
-        m_keepAsideBeforeWriting = false;
     }
+    m_keepAsideBeforeWriting = false;
     if (state != FileState::Read) {
         // Nothing on disk to keep: what this instance knows is the whole file.
         for (auto value = m_values.cbegin(); value != m_values.cend(); ++value)

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
@@ -19,13 +20,27 @@
 class JsonFileUserDefaults final : public UserDefaults
 {
 public:
-    JsonFileUserDefaults(QString path, const Clock& clock);
+    enum class StartupWrites {
+        // Every write goes to the file at once.
+        Written,
+        // Until startupFinished(), writes to a file that could not be read change
+        // memory only: starting the app never moves the user's file aside, the
+        // first change after start does, and writes what was held with it.
+        HeldWhileUnreadable,
+    };
+
+    JsonFileUserDefaults(QString path, const Clock& clock, StartupWrites startupWrites = StartupWrites::Written);
 
     std::optional<DefaultsValue> object(const QString& key) const override;
     void set(const QString& key, const DefaultsValue& value) override;
     void remove(const QString& key) override;
 
     const QString& path() const { return m_path; }
+
+    void startupFinished();
+    // Where the file that could not be read will be moved by the next write;
+    // empty when it was read, or was missing, or has been moved already.
+    QString unreadableFileAsidePath() const;
 
 private:
     enum class FileState { Missing, Unreadable, Read };
@@ -39,4 +54,7 @@ private:
     // Keys changed here and not yet written (a failed write is retried with the next change).
     QSet<QString> m_unsaved;
     bool m_keepAsideBeforeWriting = false;
+    bool m_holdingWrites = false;
+    // When the file was found unreadable: the time in the name it is kept under.
+    QDateTime m_foundUnreadable;
 };

@@ -2,21 +2,31 @@
 
 #include "platform/AccessibilityTrust.h"
 
+#include <QDBusConnection>
 #include <QPointer>
 
 class X11Display;
 
-// X11 asks no permission: typing into other applications works whenever the app
-// has an X display with the XTEST extension. Without one (a Wayland-only session,
-// or the server gone) nothing is typed blindly and text goes to the clipboard.
+// Trusted means both halves of what typing into other applications needs: an X
+// display with the XTEST extension, to send keys, and the desktop's assistive-
+// technology bus turned on, so that applications publish their focused field and
+// its selection. Without the bus Qt, Chromium and Electron apps publish nothing and
+// a selection would be typed over. Without a display (a Wayland-only session, or
+// the server gone) nothing is typed blindly.
 class X11AccessibilityTrust final : public AccessibilityTrust
 {
 public:
-    explicit X11AccessibilityTrust(X11Display* display);
+    explicit X11AccessibilityTrust(X11Display* display, const QDBusConnection& bus = QDBusConnection::sessionBus());
 
     bool isProcessTrusted() const override;
+    // Turns the bus on; the bus launcher keeps the desktop's own accessibility
+    // setting in step.
+    void requestAccess() override;
 
 private:
+    bool isAccessibilityBusOn() const;
+
     QPointer<X11Display> m_display;
     bool m_hasXTest = false;
+    QDBusConnection m_bus;
 };

@@ -2,9 +2,12 @@
 #include "dictation/MusicDucking.h"
 #include "platform/linux/dbus/MprisMediaPlayers.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <qcoro/qcorotask.h>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +39,13 @@ public:
         return true;
     }
 
+    // What it had printed by `deadline`, without the event loop.
+    QStringList linesPrintedBy(QDeadlineTimer deadline)
+    {
+        while (m_process.waitForReadyRead(int(deadline.remainingTime()))) { }
+        return lines();
+    }
+
     // What it carried out since it became ready.
     QStringList lines()
     {
@@ -45,11 +55,16 @@ public:
         return lines;
     }
 
+    // A player that hangs: it takes no more calls until resumed.
+    void suspend() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning) {
             return;
         }
+        resume();
         m_process.closeWriteChannel();
         if (!m_process.waitForFinished(timeout)) {
             m_process.kill();
@@ -117,6 +132,16 @@ public:
         --m_unanswered;
         co_return answer;
     }
+    bool playNow(const QString& busName, QDeadlineTimer deadline) override
+    {
+        m_calls[busName].append(u"playNow"_s);
+        return m_players.playNow(busName, deadline);
+    }
+    bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) override
+    {
+        m_calls[busName].append(u"setVolumeNow"_s);
+        return m_players.setVolumeNow(busName, volume, deadline);
+    }
 
 private:
     void note(const QString& busName, const QString& call)
@@ -144,6 +169,8 @@ private slots:
     void commandsReachThePlayer();
     void ducking_data();
     void ducking();
+    void quitRestoresBeforeReturning_data();
+    void quitRestoresBeforeReturning();
 };
 
 void TestMprisMediaPlayers::initTestCase()
@@ -256,6 +283,47 @@ void TestMprisMediaPlayers::ducking()
 
     // GNOME Music is not running here: it is asked about, never called.
     QCOMPARE(players.callsTo(gnomeMusicBus), QStringList {u"isRunning"_s});
+}
+
+void TestMprisMediaPlayers::quitRestoresBeforeReturning_data()
+{
+    QTest::addColumn<bool>("hangs");
+
+    QTest::newRow("the player answers") << false;
+    QTest::newRow("the player hangs") << true;
+}
+
+// The app quits while a dictation has paused the music: the player is told to
+// play before restoreBeforeQuit() returns, with no event loop after it, and a
+// player that does not answer holds the quit back no longer than the limit.
+void TestMprisMediaPlayers::quitRestoresBeforeReturning()
+{
+    QFETCH(bool, hangs);
+    PlayerProcess spotify(spotifyBus, u"Playing"_s, u"0.8"_s);
+    QVERIFY(spotify.waitUntilReady());
+    MprisMediaPlayers players;
+    MusicDucking ducking(players, [] { return MusicBehavior(MusicBehavior::Pause); });
+    ducking.dictationStarted();
+    QTRY_COMPARE_WITH_TIMEOUT(ducking.pausedPlayers(), QStringList {u"Spotify"_s}, timeout);
+    QCOMPARE(spotify.lines(), QStringList {u"Pause"_s});
+    if (hangs) {
+        spotify.suspend();
+    }
+
+    constexpr std::chrono::milliseconds limit {500};
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ducking.restoreBeforeQuit(limit);
+    const qint64 took = elapsed.elapsed();
+
+    if (hangs) {
+        QVERIFY2(took >= limit.count() - 50 && took < limit.count() + 1000, qPrintable(QString::number(took)));
+        spotify.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(spotify.lines(), (QStringList {u"Pause"_s, u"Play"_s}), timeout);
+    } else {
+        // The player carried it out, and said so, before it answered.
+        QCOMPARE(spotify.linesPrintedBy(QDeadlineTimer(0)), (QStringList {u"Pause"_s, u"Play"_s}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMprisMediaPlayers)

@@ -32,6 +32,8 @@ private slots:
     void twoInstancesKeepEachOthersChanges();
     void undecodableFileIsMovedAsideOnFirstWrite_data();
     void undecodableFileIsMovedAsideOnFirstWrite();
+    void startupWritesLeaveAnUnreadableFileAlone();
+    void mendedFileTakesTheChange();
     void createsOwnerOnlyFileOnFirstWrite();
     void writeFailureKeepsValueAndRetries();
 };
@@ -215,19 +217,78 @@ void TestJsonFileUserDefaults::undecodableFileIsMovedAsideOnFirstWrite()
     QCOMPARE(folderEntries(root.path()), QStringList {u"defaults.json"_s});
     QCOMPARE(contentsOf(path), contents);
 
+    // Named for when it was found unreadable, however much later it is moved.
+    const QString aside = u"defaults.json.unreadable-20260506-070809"_s;
+    QCOMPARE(defaults.unreadableFileAsidePath(), root.filePath(aside));
     clock.advance(2s);
-    const QString aside = u"defaults.json.unreadable-20260506-070811"_s;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Moved .* to .*"_s + aside));
     defaults.set(u"flag"_s, false);
     QCOMPARE(folderEntries(root.path()), (QStringList {u"defaults.json"_s, aside}));
     QCOMPARE(contentsOf(root.filePath(aside)), contents);
     QCOMPARE(fileObject(path).keys(), QStringList {u"flag"_s});
+    QCOMPARE(defaults.unreadableFileAsidePath(), QString());
 
     // Once aside, the new file is ours: later writes replace it in place.
     clock.advance(2s);
     defaults.set(u"other"_s, 1);
     QCOMPARE(folderEntries(root.path()), (QStringList {u"defaults.json"_s, aside}));
     QCOMPARE(JsonFileUserDefaults(path, clock).object(u"flag"_s), Stored(false));
+}
+
+void TestJsonFileUserDefaults::startupWritesLeaveAnUnreadableFileAlone()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString path = root.filePath(u"defaults.json"_s);
+    // One stray comma, as a hand edit leaves it.
+    const QByteArray contents = "{\n    \"app.startHidden\": true,\n    \"history.enabled\": true,\n}\n";
+    createFile(path, contents);
+    VirtualClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9), Qt::UTC));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"is not a JSON object"_s));
+    JsonFileUserDefaults defaults(path, clock, JsonFileUserDefaults::StartupWrites::HeldWhileUnreadable);
+    const QString aside = root.filePath(u"defaults.json.unreadable-20260506-070809"_s);
+    QCOMPARE(defaults.unreadableFileAsidePath(), aside);
+
+    // Start-up's own writes are kept in memory only, also once start-up is over.
+    defaults.set(u"retired"_s, false);
+    defaults.remove(u"legacy"_s);
+    defaults.startupFinished();
+    QCOMPARE(defaults.object(u"retired"_s), Stored(false));
+    QCOMPARE(folderEntries(root.path()), QStringList {u"defaults.json"_s});
+    QCOMPARE(contentsOf(path), contents);
+    QCOMPARE(defaults.unreadableFileAsidePath(), aside);
+
+    // The first change after it keeps the file where the user was told, and
+    // starts a new one with what was held.
+    clock.advance(10min);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"is not a JSON object"_s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Moved .*"_s));
+    defaults.set(u"flag"_s, true);
+    QCOMPARE(contentsOf(aside), contents);
+    QCOMPARE(fileObject(path), (QJsonObject {{u"retired"_s, false}, {u"flag"_s, true}}));
+    QCOMPARE(defaults.unreadableFileAsidePath(), QString());
+}
+
+void TestJsonFileUserDefaults::mendedFileTakesTheChange()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString path = root.filePath(u"defaults.json"_s);
+    createFile(path, "{\"app.startHidden\": true,}");
+    VirtualClock clock;
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"is not a JSON object"_s));
+    JsonFileUserDefaults defaults(path, clock, JsonFileUserDefaults::StartupWrites::HeldWhileUnreadable);
+    defaults.set(u"retired"_s, false);
+    defaults.startupFinished();
+
+    // The user mends the file while the app runs: the change joins it, nothing is moved.
+    QFile::remove(path);
+    createFile(path, "{\"app.startHidden\": true}");
+    defaults.set(u"flag"_s, true);
+    QCOMPARE(folderEntries(root.path()), QStringList {u"defaults.json"_s});
+    QCOMPARE(fileObject(path), (QJsonObject {{u"app.startHidden"_s, true}, {u"retired"_s, false}, {u"flag"_s, true}}));
 }
 
 void TestJsonFileUserDefaults::createsOwnerOnlyFileOnFirstWrite()

@@ -1,0 +1,145 @@
+// Tray messages on a desktop of the test's own: with a real tray host (trayer) they
+// appear as the tray's balloons, one at a time; without a tray they go to standard error.
+#include "PrivateDesktop.h"
+#include "app/TrayMessages.h"
+#include "app/TrayTexts.h"
+#include "design/TamsoMenuBarIcon.h"
+#include "platform/fake/VirtualClock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a file written through a FILE* holds so far.
+QString written(std::FILE* file)
+{
+    std::fflush(file);
+    const long end = std::ftell(file);
+    QByteArray contents(end, '\0');
+    std::rewind(file);
+    contents.resize(qsizetype(std::fread(contents.data(), 1, std::size_t(end), file)));
+    std::fseek(file, 0, SEEK_END);
+    return QString::fromLocal8Bit(contents);
+}
+
+// The texts of the tray's balloons on screen now.
+QStringList balloons()
+{
+    QStringList shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->inherits("QBalloonTip") || !window->isVisible())
+            continue;
+        QStringList texts;
+        // The title and the message; the icon's label has no text.
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                texts << label->text();
+        }
+        shown << texts.join(u'|');
+    }
+    return shown;
+}
+
+} // namespace
+
+class TestTrayMessages : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestTrayMessages(PrivateDesktop& desktop)
+        : m_desktop(desktop)
+    {
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void withoutATrayTheTextGoesToStandardError();
+    void trayHostShowsOneMessageAtATime();
+
+private:
+    PrivateDesktop& m_desktop;
+    std::FILE* m_standardError = nullptr;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+};
+
+void TestTrayMessages::init()
+{
+    m_standardError = std::tmpfile();
+    QVERIFY(m_standardError);
+    m_icon = std::make_unique<QSystemTrayIcon>(TamsoMenuBarIcon::icon(false));
+}
+
+void TestTrayMessages::cleanup()
+{
+    m_icon.reset();
+    m_desktop.stopTrayHost();
+    std::fclose(m_standardError);
+}
+
+void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
+{
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    VirtualClock clock;
+    TrayMessages messages(clock, m_standardError);
+
+    // Posted during start-up, before the tray is set up: they wait for it.
+    messages.post(u"first"_s);
+    messages.post(QString());
+    messages.post(u"second"_s);
+    QCOMPARE(written(m_standardError), QString());
+
+    m_icon->show();
+    messages.setTrayIcon(m_icon.get());
+    QCOMPARE(written(m_standardError), u"first\nsecond\n"_s);
+    messages.post(u"third"_s);
+    QCOMPARE(written(m_standardError), u"first\nsecond\nthird\n"_s);
+    QVERIFY(balloons().isEmpty());
+}
+
+void TestTrayMessages::trayHostShowsOneMessageAtATime()
+{
+    QVERIFY(m_desktop.startTrayHost());
+    QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    VirtualClock clock;
+    TrayMessages messages(clock, m_standardError);
+    m_icon->show();
+    messages.setTrayIcon(m_icon.get());
+
+    messages.post(u"first"_s);
+    messages.post(u"second"_s);
+    const QString title = TrayTexts::title.toString();
+    QTRY_COMPARE(balloons(), QStringList {title + u"|first"_s});
+    // The tray shows only its latest balloon: the second waits for the first's time.
+    clock.advance(TrayMessages::displayTime - std::chrono::milliseconds(1));
+    QCOMPARE(balloons(), QStringList {title + u"|first"_s});
+    clock.advance(std::chrono::milliseconds(1));
+    QTRY_COMPARE(balloons(), QStringList {title + u"|second"_s});
+    QCOMPARE(written(m_standardError), QString());
+}
+
+int main(int argc, char* argv[])
+{
+    PrivateDesktop desktop;
+    if (!desktop.start()) {
+        std::fprintf(stderr, "cannot start Xvfb\n");
+        return 1;
+    }
+    qputenv("DISPLAY", desktop.displayName());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestTrayMessages test(desktop);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestTrayMessages.moc"

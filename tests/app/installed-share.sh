@@ -1,0 +1,26 @@
+# Sourced by the install checks: what the installed share folder holds.
+
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+# check_installed_share <share folder> <the program's installed path>
+# The desktop entry is valid, runs the program by its absolute path with the URL
+# (%u), names the icon, handles the sign-in callback scheme; the icon and the
+# program's resources are in place.
+check_installed_share() {
+    share=$1
+    program=$2
+    entry=$share/applications/com.tamso.rorev.desktop
+    desktop-file-validate "$entry"
+    grep -qx "Exec=$program %u" "$entry" || fail "Exec does not run $program with the URL: $(grep ^Exec= "$entry")"
+    grep -qx "Icon=com.tamso.rorev" "$entry" || fail "the entry names no icon"
+    grep -qx "MimeType=x-scheme-handler/dedezuvezi;" "$entry" || fail "the entry does not handle dedezuvezi: URLs"
+    for size in 16 48 256; do
+        [ -s "$share/icons/hicolor/${size}x$size/apps/com.tamso.rorev.png" ] || fail "no ${size}px icon"
+    done
+    for resource in Sounds/start-recording.wav Sounds/end-recording.wav Flags/de.svg Fonts/Inter-Regular.otf; do
+        [ -s "$share/tamso-rorev/$resource" ] || fail "resource $resource is missing"
+    done
+}
