@@ -25,7 +25,7 @@ struct X11InsertionStack
         , trust(display.get())
         , windows(display.get())
         , keys(display.get(), clock, scheduler)
-        , service({trust, windows, focus, keys, clipboard, scheduler, probe, probeLog})
+        , service({trust, windows, focus, keys, clipboard, primarySelection, scheduler, probe, probeLog})
     {
     }
 
@@ -37,6 +37,7 @@ struct X11InsertionStack
     X11WindowSystem windows;
     X11KeySynth keys;
     QtClipboard clipboard;
+    QtClipboard primarySelection {QClipboard::Selection};
     InsertionProbe probe;
     ProbeLog probeLog {logs.filePath(QStringLiteral("caret-probe.log"))};
     TextInsertionService service;
