@@ -57,8 +57,15 @@ void TestTerminalOnX11::initTestCase()
     m_terminal.start();
     QVERIFY2(m_terminal.waitForStarted(), "xterm is missing: run scripts/setup");
     QVERIFY(TargetApp::waitUntil([&] { return QFile::exists(m_folder.filePath(u"ready"_s)); }, 20s));
+    // The user is in the terminal when dictating into it: openbox focuses the new window.
+    const qint32 terminal = qint32(m_terminal.processId());
     QVERIFY(TargetApp::waitUntil(
-        [&] { return m_stack->windows.runningApplication(qint32(m_terminal.processId())).has_value(); }, 20s));
+        [&] {
+            const std::optional<RunningApplication> front = m_stack->windows.frontmostApplication();
+            return front && front->processId == terminal;
+        },
+        20s));
+    QCOMPARE(m_stack->windows.frontmostApplication()->localizedName, u"XTerm"_s);
 }
 
 void TestTerminalOnX11::cleanupTestCase()
