@@ -507,7 +507,7 @@ void TestSonioxCredentialProvider::valuesUnfitForAHeaderAreRefused_data()
     const std::optional<QString> none;
     const QByteArray fine = R"({"api_key":"temp-1"})";
     const QString invalidResponse = u"The speech service returned an invalid credential response."_s;
-    const QString missingCredential = u"Speech access is not configured for this Mac."_s;
+    const QString missingCredential = u"Speech access is not configured for this computer."_s;
     QTest::newRow("account token with CR LF")
         << std::optional(accountToken + u"\r\nX-Injected: yes"_s) << none << fine << 0 << invalidResponse;
     QTest::newRow("account token with a blank") << std::optional(u"vdk_a b"_s) << none << fine << 0 << invalidResponse;
