@@ -885,6 +885,9 @@ void TestDictationController::copyCurrentTranscript_data()
         << Update(u"Hello"_s, u" wor"_s) << u"old"_s << true << QStringList {u"text:Hello wor"_s};
     QTest::newRow("already there") << Update(u"Hello"_s, u" wor"_s) << u"Hello wor"_s << true << QStringList();
     QTest::newRow("nothing to copy") << Update() << u"old"_s << false << QStringList();
+    // Pasted into a terminal, a carriage return or Ctrl+C would act there.
+    QTest::newRow("control characters") << Update(u"ls\r"_s, u"\u0003rm\tx"_s) << u"old"_s << true
+                                        << QStringList {u"text:lsrm\tx"_s};
 }
 
 void TestDictationController::copyCurrentTranscript()
