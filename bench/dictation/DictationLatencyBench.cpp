@@ -91,14 +91,17 @@ public:
     std::vector<Clocked::time_point> asked;
     int typed = 0;
 
-    QCoro::Task<bool> typeText(QString text) override
+    QCoro::Task<bool> typeText(QString text, CancellationToken cancellation) override
     {
         asked.push_back(Clocked::now());
-        const bool sent = co_await m_keys.typeText(std::move(text));
+        const bool sent = co_await m_keys.typeText(std::move(text), std::move(cancellation));
         ++typed;
         co_return sent;
     }
-    QCoro::Task<bool> postChord(KeyChord chord) override { return m_keys.postChord(chord); }
+    QCoro::Task<bool> postChord(KeyChord chord, CancellationToken cancellation) override
+    {
+        return m_keys.postChord(chord, std::move(cancellation));
+    }
 
 private:
     KeySynth& m_keys;
@@ -302,9 +305,11 @@ int main(int argc, char* argv[])
     X11KeySynth x11Keys(display.get(), clock, scheduler);
     TimedKeySynth keys(x11Keys);
     QtClipboard clipboard;
+    QtClipboard primarySelection(QClipboard::Selection);
     InsertionProbe probe;
     ProbeLog probeLog(folder.filePath(u"caret-probe.log"_s));
-    TextInsertionService insertion({trust, windows, focus, keys, clipboard, scheduler, probe, probeLog});
+    TextInsertionService insertion(
+        {trust, windows, focus, keys, clipboard, primarySelection, scheduler, probe, probeLog});
     TargetApplicationTracker tracker(windows);
     CaretGlowController glow(settings);
 

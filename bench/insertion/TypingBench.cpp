@@ -77,7 +77,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         for (QStringView chunk : typingChunks(text)) {
-            if (!QCoro::waitFor(m_keys->typeText(chunk.toString()))) {
+            if (!QCoro::waitFor(m_keys->typeText(chunk.toString(), {}))) {
                 out << "  (our typing reported a failure)\n";
                 break;
             }

@@ -132,6 +132,7 @@ private:
     AtspiFocusedElement m_focus;
     X11KeySynth m_keys;
     QtClipboard m_clipboard;
+    QtClipboard m_primarySelection {QClipboard::Selection};
     TextInsertionService m_insertion;
     NoHaptics m_haptics;
     CaretGlowController m_caretGlow;

@@ -16,6 +16,7 @@
 #include "insertion/TargetApplicationTracker.h"
 #include "insertion/TextInsertionError.h"
 #include "insertion/TextInsertionService.h"
+#include "insertion/TypeableText.h"
 #include "overlay/CaretGlowController.h"
 #include "overlay/NotchPanelController.h"
 #include "platform/AccessibilityTrust.h"
@@ -412,7 +413,7 @@ bool DictationController::keepSpokenText()
     if (finalText.trimmed().isEmpty())
         return false;
     // Whatever the clipboard holds: the text must not be lost.
-    m_clipboard.writeText(finalText);
+    m_clipboard.writeText(typeableText(finalText));
     if (!m_isOnboardingTrial)
         keepInHistory(finalText);
     return true;
@@ -579,7 +580,7 @@ void DictationController::endTrial(const QString& finalText)
 void DictationController::endFailedInsertion(const QString& finalText, const QString& reason)
 {
     // Whatever the clipboard holds, and even while a paste owns it: the text must not be lost.
-    m_clipboard.writeText(finalText);
+    m_clipboard.writeText(typeableText(finalText));
     setStatus(DictationStatus::failed(DictationTexts::copiedPrefix.toString() + reason));
     m_haptics.perform(Haptics::Pattern::generic);
     panel().hide(insertionFailedHide);
@@ -642,8 +643,10 @@ bool DictationController::copyCurrentTranscript()
     return copyToPasteboard(m_durableTranscript.committedText() + m_durableTranscript.mutableText());
 }
 
-bool DictationController::copyToPasteboard(const QString& text)
+bool DictationController::copyToPasteboard(const QString& transcript)
 {
+    // What the user pastes from here must not act in a terminal either.
+    const QString text = typeableText(transcript);
     // A paste owns the clipboard until it has put the user's contents back.
     if (text.isEmpty() || m_insertion.isKeyboardPasteInFlight())
         return false;

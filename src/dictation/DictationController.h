@@ -155,7 +155,7 @@ private:
     void endDelivered(const QString& finalText);
     void endTrial(const QString& finalText);
     void endFailedInsertion(const QString& finalText, const QString& reason);
-    bool copyToPasteboard(const QString& text);
+    bool copyToPasteboard(const QString& transcript);
 
     SettingsStore& m_settings;
     HistoryStore& m_history;

@@ -3,6 +3,7 @@
 #include "insertion/TargetApplicationTracker.h"
 #include "insertion/TextInsertionError.h"
 #include "insertion/TextInsertionService.h"
+#include "insertion/TypeableText.h"
 #include "platform/AsyncSleep.h"
 
 #include <QPointer>
@@ -29,15 +30,18 @@ void InteractiveLiveInsertionSession::update(const QString& committedText)
     if (m_insertionError) {
         return;
     }
-    m_desiredFinalText = committedText;
+    // Compared and typed as it will arrive: without the characters never typed.
+    m_desiredFinalText = typeableText(committedText);
     ++m_desiredRevision;
     startInsertionTaskIfNeeded();
 }
 
 void InteractiveLiveInsertionSession::cancel()
 {
+    ++m_cancellations;
     if (m_insertionTask) {
         m_drainCancellation.cancel();
+        m_cancelledDrain = std::move(m_insertionTask);
         m_insertionTask.reset();
     }
 }
@@ -48,14 +52,20 @@ void InteractiveLiveInsertionSession::startInsertionTaskIfNeeded()
         return;
     }
     m_drainCancellation = CancellationToken();
-    m_insertionTask.emplace(drainPendingText(++m_drainGeneration, m_drainCancellation));
+    m_insertionTask.emplace(
+        drainPendingText(++m_drainGeneration, m_drainCancellation, std::exchange(m_cancelledDrain, std::nullopt)));
 }
 
-QCoro::Task<> InteractiveLiveInsertionSession::drainPendingText(quint64 generation, CancellationToken cancellation)
+QCoro::Task<> InteractiveLiveInsertionSession::drainPendingText(quint64 generation, CancellationToken cancellation,
+                                                                std::optional<QCoro::Task<>> cancelledDrain)
 {
     const QPointer<InteractiveLiveInsertionSession> self(this);
-    // The drain starts from the event loop, not inside the hand-in that asked for it.
+    // The drain starts from the event loop, not inside the hand-in that asked for it,
+    // and once a cancelled drain has settled what it typed.
     co_await asyncSleep(m_scheduler, 0ms);
+    if (cancelledDrain) {
+        co_await *cancelledDrain;
+    }
     if (!self) {
         co_return;
     }
@@ -97,15 +107,25 @@ QCoro::Task<> InteractiveLiveInsertionSession::drainPendingText(quint64 generati
                                      || m_lastFocusedElement.has_value() != element.has_value()
                                      || (element && !(*element == *m_lastFocusedElement));
 
-        bool typed = false;
+        std::optional<TextInsertionService::LiveAddition> outcome;
+        qsizetype typedBeforeCancel = 0;
         std::exception_ptr failure;
         try {
-            typed = co_await m_service.insertLiveAddition(addition, *process, enteredNewField, cancellation, element);
+            outcome = co_await m_service.insertLiveAddition(addition, *process, enteredNewField, cancellation, element);
+        } catch (const TypingCancelled& cancelled) {
+            typedBeforeCancel = cancelled.typedUnits();
+            failure = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
         }
         if (!self) {
             co_return;
+        }
+        if (typedBeforeCancel > 0) {
+            // Part of it is in the field now: the next drain goes on after it.
+            m_lastProcessID = process;
+            m_lastFocusedElement = element;
+            m_transcript.insertedText += addition.first(typedBeforeCancel);
         }
         if (failure) {
             if (!cancellation.isCancelled()) {
@@ -113,10 +133,12 @@ QCoro::Task<> InteractiveLiveInsertionSession::drainPendingText(quint64 generati
             }
             break;
         }
-        if (!typed) {
-            // The same field holds a selection: wait for the next hand-in to try again.
+        if (*outcome != TextInsertionService::LiveAddition::typed) {
+            // Wait for the next hand-in to try again.
+            m_heldBack = outcome;
             break;
         }
+        m_heldBack.reset();
         m_lastProcessID = process;
         m_lastFocusedElement = element;
         m_transcript.insertedText = target;
@@ -127,6 +149,10 @@ QCoro::Task<> InteractiveLiveInsertionSession::drainPendingText(quint64 generati
 QCoro::Task<> InteractiveLiveInsertionSession::finish(QString finalText)
 {
     const QPointer<InteractiveLiveInsertionSession> self(this);
+    const quint64 cancellations = m_cancellations;
+    const auto cancelled = [&] {
+        return !self || m_cancellations != cancellations;
+    };
     update(finalText);
 
     for (int pass = 0; pass < finishPasses; ++pass) {
@@ -135,23 +161,25 @@ QCoro::Task<> InteractiveLiveInsertionSession::finish(QString finalText)
         }
         if (m_insertionTask) {
             co_await *m_insertionTask;
-            if (!self) {
-                co_return;
-            }
         } else if (!m_insertionError) {
             startInsertionTaskIfNeeded();
+        }
+        if (cancelled()) {
+            throw OperationCancelled();
         }
         if (m_insertionError) {
             std::rethrow_exception(m_insertionError);
         }
         if (!isCaughtUp()) {
             co_await asyncSleep(m_scheduler, finishPassInterval);
-            if (!self) {
-                co_return;
+            if (cancelled()) {
+                throw OperationCancelled();
             }
         }
     }
     if (!isCaughtUp()) {
-        throw TextInsertionError(TextInsertionError::pasteFailed);
+        const bool nothingInFront = m_heldBack == TextInsertionService::LiveAddition::heldBackForNothingInFront;
+        throw TextInsertionError(nothingInFront ? TextInsertionError::targetUnavailable
+                                                : TextInsertionError::pasteFailed);
     }
 }

@@ -1,8 +1,10 @@
 #include "insertion/TextInsertionService.h"
 
 #include "insertion/InsertionProbe.h"
+#include "insertion/PasteShortcut.h"
 #include "insertion/ProbeLog.h"
 #include "insertion/TextInsertionError.h"
+#include "insertion/TypeableText.h"
 #include "insertion/TypingChunks.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AsyncSleep.h"
@@ -60,14 +62,16 @@ QCoro::Task<> TextInsertionService::insert(QString text, std::optional<qint32> p
     }
     const std::optional<RunningApplication> application =
         processId ? m_ports.windows.runningApplication(*processId) : std::nullopt;
-    if (!application) {
+    // Nothing in front: the user is in a window we cannot see (a native Wayland one).
+    if (!application || !m_ports.windows.frontmostApplication()) {
         throw TextInsertionError(TextInsertionError::targetUnavailable);
     }
-    co_await paste(std::move(text), *application, std::move(cancellation));
+    co_await paste(typeableText(text), *application, std::move(cancellation));
 }
 
-QCoro::Task<bool> TextInsertionService::insertLiveAddition(QString addition, qint32 processId, bool enteredNewField,
-                                                           CancellationToken cancellation, FocusLookup focused)
+QCoro::Task<TextInsertionService::LiveAddition>
+TextInsertionService::insertLiveAddition(QString addition, qint32 processId, bool enteredNewField,
+                                         CancellationToken cancellation, FocusLookup focused)
 {
     if (!m_ports.trust.isProcessTrusted()) {
         throw TextInsertionError(TextInsertionError::accessibilityMissing);
@@ -82,24 +86,30 @@ QCoro::Task<bool> TextInsertionService::insertLiveAddition(QString addition, qin
     if (!enteredNewField) {
         const std::optional<AccessibleElement> element = focused ? *focused : m_ports.focus.focusedElement(processId);
         if (element && selectionState(*element) == TextSelectionState::hasSelection) {
-            co_return false;
+            co_return LiveAddition::heldBackForSelection;
         }
     }
 
+    addition = typeableText(addition);
     if (m_ports.probe.isEnabled()) {
         m_ports.probeLog.append(probeLine(application->localizedName, addition));
     }
     if (addition.isEmpty()) {
-        co_return true;
+        co_return LiveAddition::typed;
+    }
+    // Our own windows count as in front: from them the user expects the target back.
+    const std::optional<RunningApplication> front = m_ports.windows.frontmostApplication();
+    if (!front) {
+        co_return LiveAddition::heldBackForNothingInFront;
     }
 
-    co_await activate(*application, cancellation);
+    co_await activate(*application, front, cancellation);
     // Words that never arrived must not be counted as delivered: report it, so the
     // dictation ends with its text copied instead.
-    if (!co_await typeLiteral(std::move(addition))) {
+    if (!co_await typeLiteral(std::move(addition), std::move(cancellation))) {
         throw TextInsertionError(TextInsertionError::pasteFailed);
     }
-    co_return true;
+    co_return LiveAddition::typed;
 }
 
 QString TextInsertionService::probeLine(const QString& applicationName, const QString& addition)
@@ -118,9 +128,9 @@ TextSelectionState TextInsertionService::selectionState(const AccessibleElement&
     return m_ports.focus.selectionState(element);
 }
 
-QCoro::Task<> TextInsertionService::activate(RunningApplication application, CancellationToken cancellation)
+QCoro::Task<> TextInsertionService::activate(RunningApplication application, std::optional<RunningApplication> front,
+                                             CancellationToken cancellation)
 {
-    const std::optional<RunningApplication> front = m_ports.windows.frontmostApplication();
     if (!front || front->processId != application.processId) {
         m_ports.windows.activate(application);
     }
@@ -145,39 +155,50 @@ QCoro::Task<> TextInsertionService::paste(QString text, RunningApplication appli
     // The coroutine frame holds this, so the flag drops on every way out, thrown or not.
     const auto released = qScopeGuard([this] { m_keyboardPasteInFlight = false; });
 
-    const PasteboardSnapshot saved(m_ports.clipboard);
-    if (!m_ports.clipboard.writeText(text)) {
-        saved.restore(m_ports.clipboard);
+    const PasteShortcut shortcut = pasteShortcutFor(application.localizedName);
+    Clipboard& pasteboard = shortcut.pastesPrimarySelection ? m_ports.primarySelection : m_ports.clipboard;
+    const PasteboardSnapshot saved(pasteboard);
+    if (!pasteboard.writeText(text)) {
+        saved.restore(pasteboard);
         throw TextInsertionError(TextInsertionError::pasteFailed);
     }
-    const quint64 countAfterWrite = m_ports.clipboard.changeCount();
+    const quint64 countAfterWrite = pasteboard.changeCount();
 
-    std::exception_ptr activationFailure;
+    std::exception_ptr failure;
+    bool sent = false;
     try {
-        co_await activate(application, cancellation);
+        co_await activate(application, m_ports.windows.frontmostApplication(), cancellation);
+        sent = co_await m_ports.keys.postChord(shortcut.chord, cancellation);
     } catch (...) {
-        activationFailure = std::current_exception();
+        failure = std::current_exception();
     }
-    if (activationFailure) {
-        saved.restore(m_ports.clipboard, countAfterWrite, text);
-        std::rethrow_exception(activationFailure);
-    }
-
-    if (!co_await m_ports.keys.postChord(pasteChord)) {
-        saved.restore(m_ports.clipboard, countAfterWrite, text);
+    if (failure || !sent) {
+        saved.restore(pasteboard, countAfterWrite, text);
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
         throw TextInsertionError(TextInsertionError::pasteFailed);
     }
     // The target asks for the clipboard while we sleep; the event loop answers it.
     co_await asyncSleep(m_ports.scheduler, pasteReadTime);
-    saved.restore(m_ports.clipboard, countAfterWrite, text);
+    saved.restore(pasteboard, countAfterWrite, text);
 }
 
-QCoro::Task<bool> TextInsertionService::typeLiteral(QString text)
+QCoro::Task<bool> TextInsertionService::typeLiteral(QString text, CancellationToken cancellation)
 {
+    qsizetype typedUnits = 0;
     for (QStringView chunk : typingChunks(text)) {
-        if (!co_await m_ports.keys.typeText(chunk.toString())) {
+        bool complete = false;
+        try {
+            complete = co_await m_ports.keys.typeText(chunk.toString(), cancellation);
+        } catch (const TypingCancelled& cancelled) {
+            // Counted from the start of the whole text, not of this chunk.
+            throw TypingCancelled(typedUnits + cancelled.typedUnits());
+        }
+        if (!complete) {
             co_return false;
         }
+        typedUnits += chunk.size();
     }
     co_return true;
 }

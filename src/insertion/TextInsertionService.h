@@ -23,6 +23,11 @@ class ProbeLog;
 // user's clipboard put back afterwards. Runs on the main thread; its waits let the
 // event loop run, so the panel and the transcript go on meanwhile.
 //
+// Text from outside is never trusted to be harmless: control characters are dropped
+// before anything is typed or pasted (see typeableText()). Nothing is typed or
+// pasted while no application is in front (a native Wayland window has the focus,
+// say): the last X11 application is no longer what the user looks at.
+//
 // Failures are TextInsertionError; a cancelled wait throws OperationCancelled.
 class TextInsertionService : public QObject
 {
@@ -36,6 +41,8 @@ public:
         FocusedElement& focus;
         KeySynth& keys;
         Clipboard& clipboard;
+        // What terminals such as xterm paste from (X11's PRIMARY selection).
+        Clipboard& primarySelection;
         Scheduler& scheduler;
         const InsertionProbe& probe;
         ProbeLog& probeLog;
@@ -48,8 +55,13 @@ public:
     static constexpr std::chrono::milliseconds pasteWaitInterval {10};
     // How long the target has to read the clipboard after the paste shortcut.
     static constexpr std::chrono::milliseconds pasteReadTime {160};
-    // The paste shortcut, in the stored shortcut's terms: the V key with the command flag.
-    static constexpr KeyChord pasteChord {9, KeySynth::commandFlag};
+
+    // What became of a live addition.
+    enum class LiveAddition {
+        typed, // or empty
+        heldBackForSelection, // the same field holds a selection, which it would replace
+        heldBackForNothingInFront, // no application is in front to bring the target back from
+    };
 
     explicit TextInsertionService(Ports ports, QObject* parent = nullptr);
 
@@ -60,15 +72,15 @@ public:
     // end of a dictation.
     QCoro::Task<> insert(QString text, std::optional<qint32> processId, CancellationToken cancellation = {});
 
-    // Types `addition` into the focused field of the application of `processId`.
-    // `enteredNewField` says the focused field is not the one the previous addition
-    // went to. True when typed (or empty); false when held back because the same field
-    // holds a selection, which the addition would replace. A caller that has just
-    // looked up the focused element passes it as `focused`, saving the target a second
-    // accessibility round trip on every addition.
+    // Types `addition` into the focused field of the application of `processId`, or
+    // holds it back. `enteredNewField` says the focused field is not the one the
+    // previous addition went to. A caller that has just looked up the focused element
+    // passes it as `focused`, saving the target a second accessibility round trip on
+    // every addition. Cancelled while typing, it throws TypingCancelled, which says
+    // how much of the addition was typed.
     using FocusLookup = std::optional<std::optional<AccessibleElement>>; // empty: look it up here
-    QCoro::Task<bool> insertLiveAddition(QString addition, qint32 processId, bool enteredNewField,
-                                         CancellationToken cancellation = {}, FocusLookup focused = {});
+    QCoro::Task<LiveAddition> insertLiveAddition(QString addition, qint32 processId, bool enteredNewField,
+                                                 CancellationToken cancellation = {}, FocusLookup focused = {});
 
     // True while a paste owns the clipboard, from taking it until it is put back.
     // Nobody else writes the clipboard meanwhile.
@@ -79,10 +91,12 @@ public:
 
 private:
     TextSelectionState selectionState(const AccessibleElement& element);
-    QCoro::Task<> activate(RunningApplication application, CancellationToken cancellation);
+    // `front` is the application in front now.
+    QCoro::Task<> activate(RunningApplication application, std::optional<RunningApplication> front,
+                           CancellationToken cancellation);
     QCoro::Task<> paste(QString text, RunningApplication application, CancellationToken cancellation);
     // False when some of the text could not be typed.
-    QCoro::Task<bool> typeLiteral(QString text);
+    QCoro::Task<bool> typeLiteral(QString text, CancellationToken cancellation);
 
     Ports m_ports;
     bool m_keyboardPasteInFlight = false;

@@ -743,15 +743,17 @@ void TestDictationController::overlaps()
 
 void TestDictationController::typedOnceAfterAFailureDuringTheDrain_data()
 {
-    QTest::addColumn<bool>("typingUnderWay");
+    QTest::addColumn<QString>("typing"); // of the last words when the failure comes
 
-    QTest::newRow("before the last words are typed") << false;
-    QTest::newRow("while the last words are typed") << true;
+    QTest::newRow("before the last words are typed") << u"not begun"_s;
+    QTest::newRow("while the last words are typed") << u"waiting for the target"_s;
+    // As on X11 while the user still holds the shortcut's Alt.
+    QTest::newRow("paused mid-addition") << u"paused"_s;
 }
 
 void TestDictationController::typedOnceAfterAFailureDuringTheDrain()
 {
-    QFETCH(bool, typingUnderWay);
+    QFETCH(QString, typing);
     ControllerFixture f;
     f.settings.setHistoryEnabled(true);
     f.pipeline.prepareClient = [](FakeSpeechClient& client) {
@@ -766,13 +768,15 @@ void TestDictationController::typedOnceAfterAFailureDuringTheDrain()
 
     const auto stopping = startTask(f.controller.stop());
     f.run();
-    if (typingUnderWay) {
+    if (typing == u"waiting for the target"_s) {
         f.windows.bringToFront(InsertionFixture::ownProcess);
         f.windows.setActivationDelay(100ms);
+    } else if (typing == u"paused"_s) {
+        f.keys.pauseAfterUnits(u"Hello world ag"_s.size());
     }
     // The service's last words, then an error: the drain ends in a failure.
     client.report(u"Hello world again."_s, QString());
-    if (typingUnderWay)
+    if (typing != u"not begun"_s)
         f.run();
     client.reportError(u"Speech service error 503."_s);
     f.run();
@@ -781,6 +785,12 @@ void TestDictationController::typedOnceAfterAFailureDuringTheDrain()
     // The client ends the drain once it has closed.
     client.finishStep.release();
     f.advance(1s);
+    if (typing == u"paused"_s) {
+        QVERIFY(!stopping->finished);
+        QCOMPARE(f.keys.typedText(), u"Hello world ag"_s);
+        f.keys.resumeTyping();
+        f.advance(1s);
+    }
 
     QVERIFY(stopping->finished);
     QCOMPARE(f.keys.typedText(), u"Hello world again."_s);
@@ -875,6 +885,9 @@ void TestDictationController::copyCurrentTranscript_data()
         << Update(u"Hello"_s, u" wor"_s) << u"old"_s << true << QStringList {u"text:Hello wor"_s};
     QTest::newRow("already there") << Update(u"Hello"_s, u" wor"_s) << u"Hello wor"_s << true << QStringList();
     QTest::newRow("nothing to copy") << Update() << u"old"_s << false << QStringList();
+    // Pasted into a terminal, a carriage return or Ctrl+C would act there.
+    QTest::newRow("control characters") << Update(u"ls\r"_s, u"\u0003rm\tx"_s) << u"old"_s << true
+                                        << QStringList {u"text:lsrm\tx"_s};
 }
 
 void TestDictationController::copyCurrentTranscript()

@@ -37,7 +37,7 @@ void TestInsertionWithoutDisplay::noDisplayIsNotTrusted()
     QCOMPARE(pasted->errorAs<TextInsertionError>(), TextInsertionError(TextInsertionError::accessibilityMissing));
     QCOMPARE(typed->errorAs<TextInsertionError>(), TextInsertionError(TextInsertionError::accessibilityMissing));
     QVERIFY(!stack.service.isKeyboardPasteInFlight());
-    QVERIFY(!QCoro::waitFor(stack.keys.typeText(u"text"_s)));
+    QVERIFY(!QCoro::waitFor(stack.keys.typeText(u"text"_s, {})));
 }
 
 void TestInsertionWithoutDisplay::lostServerEndsTrust()
@@ -54,7 +54,7 @@ void TestInsertionWithoutDisplay::lostServerEndsTrust()
     QVERIFY(lost.wait(5000));
     QVERIFY(!stack.trust.isProcessTrusted());
     QVERIFY(!stack.windows.frontmostApplication());
-    QVERIFY(!QCoro::waitFor(stack.keys.typeText(u"text"_s)));
+    QVERIFY(!QCoro::waitFor(stack.keys.typeText(u"text"_s, {})));
 }
 
 int main(int argc, char* argv[])

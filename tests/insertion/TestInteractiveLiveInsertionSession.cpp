@@ -55,7 +55,12 @@ private slots:
     void finishTypesTheRest();
     void typingFailureEndsTheSession();
     void noTargetIsStored();
+    void cancelledSessionTypesNothingFurther_data();
     void cancelledSessionTypesNothingFurther();
+    void finishAfterACancelTypesEachWordOnce_data();
+    void finishAfterACancelTypesEachWordOnce();
+    void nothingInFrontHoldsAdditionsBack();
+    void controlCharactersAreNeverTyped();
 };
 
 void TestInteractiveLiveInsertionSession::typesWhatExtendsTheTypedText_data()
@@ -230,21 +235,129 @@ void TestInteractiveLiveInsertionSession::noTargetIsStored()
     QVERIFY(base.keys.typedPieces().isEmpty());
 }
 
+namespace {
+
+// Where the typing of " two three" waits when the cancel comes.
+enum class Wait {
+    forTheTarget, // to come to the front
+    beforeTheFirstKey, // for the user to let go of a modifier
+    midAddition, // the same, after " tw" went out
+};
+
+void addWaitRows()
+{
+    QTest::addColumn<Wait>("wait");
+    QTest::newRow("waiting for the target") << Wait::forTheTarget;
+    QTest::newRow("paused before the first key") << Wait::beforeTheFirstKey;
+    QTest::newRow("paused mid-addition") << Wait::midAddition;
+}
+
+// Types "One", then starts on "One two three" and leaves it waiting as `wait` says.
+void startWaitingAddition(SessionFixture& f, Wait wait)
+{
+    f.handIn({u"One"_s});
+    if (wait == Wait::forTheTarget) {
+        f.windows.bringToFront(InsertionFixture::ownProcess, false);
+        f.windows.setActivationDelay(std::nullopt);
+    } else {
+        f.keys.pauseAfterUnits(wait == Wait::midAddition ? 6 : 3);
+    }
+    f.session.update(u"One two three"_s);
+    f.clock.advance(100ms);
+    QVERIFY(wait == Wait::forTheTarget || f.keys.isPaused());
+}
+
+// What held the typing back lets go, as the user's release of the modifier does.
+void endWait(SessionFixture& f, Wait wait)
+{
+    if (wait == Wait::forTheTarget) {
+        f.windows.bringToFront(InsertionFixture::editor, false);
+    } else {
+        f.keys.resumeTyping();
+    }
+    f.clock.advance(1s);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Wait)
+
+void TestInteractiveLiveInsertionSession::cancelledSessionTypesNothingFurther_data()
+{
+    addWaitRows();
+}
+
 void TestInteractiveLiveInsertionSession::cancelledSessionTypesNothingFurther()
 {
+    QFETCH(Wait, wait);
     SessionFixture f;
-    f.handIn({u"One"_s});
-    f.windows.bringToFront(InsertionFixture::ownProcess, false);
-    f.windows.setActivationDelay(std::nullopt);
+    startWaitingAddition(f, wait);
+    const QString typedBefore = f.keys.typedText();
 
-    f.session.update(u"One two"_s);
-    f.clock.advance(100ms);
     f.session.cancel();
-    f.windows.bringToFront(InsertionFixture::editor, false);
-    f.clock.advance(1s);
-    QCOMPARE(f.keys.typedPieces(), QStringList {u"One"_s});
+    endWait(f, wait);
+    QCOMPARE(f.keys.typedText(), typedBefore);
     // The cancellation is not a failure of the session.
     QVERIFY(!f.session.hasInsertionError());
+}
+
+void TestInteractiveLiveInsertionSession::finishAfterACancelTypesEachWordOnce_data()
+{
+    addWaitRows();
+}
+
+void TestInteractiveLiveInsertionSession::finishAfterACancelTypesEachWordOnce()
+{
+    // A failure during the stop's drain cancels the session; the stop then
+    // delivers through it what is still missing.
+    QFETCH(Wait, wait);
+    SessionFixture f;
+    startWaitingAddition(f, wait);
+    f.session.cancel();
+
+    const auto finished = startTask(f.session.finish(u"One two three again."_s));
+    f.clock.advance(100ms);
+    QVERIFY(!finished->finished);
+    endWait(f, wait);
+    QVERIFY(finished->finished);
+    QVERIFY(!finished->error);
+    QCOMPARE(f.keys.typedText(), u"One two three again."_s);
+    QCOMPARE(f.session.transcript().insertedText, u"One two three again."_s);
+}
+
+void TestInteractiveLiveInsertionSession::nothingInFrontHoldsAdditionsBack()
+{
+    // A native Wayland window has the focus: no X11 application is in front.
+    SessionFixture f;
+    f.handIn({u"One"_s});
+    f.windows.bringToFront(std::nullopt, false);
+    f.handIn({u"One two"_s, u"One two three"_s});
+    QCOMPARE(f.keys.typedText(), u"One"_s);
+    QCOMPARE(f.windows.activationRequests().size(), 0);
+
+    // Back in an X11 window: everything held back goes there at once.
+    f.windows.bringToFront(InsertionFixture::editor, false);
+    f.handIn({u"One two three four"_s});
+    QCOMPARE(f.keys.typedPieces(), (QStringList {u"One"_s, u" two three four"_s}));
+
+    // Stopped while nothing is in front: the text is not typed, and the stop copies it.
+    f.windows.bringToFront(std::nullopt, false);
+    const auto finished = startTask(f.session.finish(u"One two three four five."_s));
+    f.clock.advance(1s);
+    QVERIFY(finished->finished);
+    QCOMPARE(errorOf(finished), TextInsertionError::targetUnavailable);
+    QCOMPARE(f.keys.typedText(), u"One two three four"_s);
+}
+
+void TestInteractiveLiveInsertionSession::controlCharactersAreNeverTyped()
+{
+    SessionFixture f;
+    f.handIn({u"rm -rf\r"_s, u"rm -rf\r\x03 two\u202e"_s, u"rm -rf\r\x03 two\u202e\tthree\nfour"_s});
+    QCOMPARE(f.keys.typedPieces(), (QStringList {u"rm -rf"_s, u" two"_s, u"\tthree\nfour"_s}));
+    const auto finished = startTask(f.session.finish(u"rm -rf\r\x03 two\u202e\tthree\nfour\x1b[A"_s));
+    f.clock.advance(100ms);
+    QVERIFY(finished->finished && !finished->error);
+    QCOMPARE(f.keys.typedText(), u"rm -rf two\tthree\nfour[A"_s);
 }
 
 QTEST_GUILESS_MAIN(TestInteractiveLiveInsertionSession)

@@ -118,13 +118,13 @@ void TestSelectionOverAtspi::additionAndSelection()
     // The same field: held back, nothing typed.
     const auto held = startTask(m_stack->service.insertLiveAddition(u"X"_s, m_target.processId(), false));
     QTRY_VERIFY(held->finished);
-    QCOMPARE(held->value, std::optional<bool>(false));
+    QCOMPARE(held->value, std::optional(TextInsertionService::LiveAddition::heldBackForSelection));
     QCOMPARE(m_target.request(u"state"_s).value(u"line"_s).toString(), u"hello world"_s);
 
     // A field just entered: its selection is typed over.
     const auto typed = startTask(m_stack->service.insertLiveAddition(u"howdy"_s, m_target.processId(), true));
     QTRY_VERIFY(typed->finished);
-    QCOMPARE(typed->value, std::optional<bool>(true));
+    QCOMPARE(typed->value, std::optional(TextInsertionService::LiveAddition::typed));
     QVERIFY(m_target.waitForText(u"line"_s, u"howdy world"_s));
 }
 
@@ -148,7 +148,7 @@ void TestSelectionOverAtspi::qtTargetStartedAfterAccessKeepsItsSelection()
 
     const auto held = startTask(m_stack->service.insertLiveAddition(u"X"_s, target.processId(), false));
     QTRY_VERIFY(held->finished);
-    QCOMPARE(held->value, std::optional<bool>(false));
+    QCOMPARE(held->value, std::optional(TextInsertionService::LiveAddition::heldBackForSelection));
     QCOMPARE(target.request(u"state"_s).value(u"line"_s).toString(), u"hello world"_s);
 }
 

@@ -119,7 +119,7 @@ void TestTargetTrackingOnX11::trackerAndActivation()
     const auto typed = startTask(stack.service.insertLiveAddition(u"brought back"_s, target.processId(), true));
     QTRY_VERIFY(typed->finished);
     QVERIFY(!typed->error);
-    QCOMPARE(typed->value, std::optional<bool>(true));
+    QCOMPARE(typed->value, std::optional(TextInsertionService::LiveAddition::typed));
     QCOMPARE(stack.windows.frontmostApplication()->processId, target.processId());
     QVERIFY(target.waitForText(u"line"_s, u"brought back"_s));
 

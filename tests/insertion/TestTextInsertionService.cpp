@@ -10,6 +10,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(TextInsertionError::Case)
+Q_DECLARE_METATYPE(KeyChord)
 
 namespace {
 
@@ -51,6 +52,11 @@ private slots:
     void typingFailureIsReported();
     void probeWritesInsertLines();
     void cancelledActivation();
+    void cancelledTypingSaysHowMuchWasTyped();
+    void pasteShortcutFollowsTheApplication_data();
+    void pasteShortcutFollowsTheApplication();
+    void nothingInFrontGetsNothing();
+    void controlCharactersNeverReachTheTarget();
 };
 
 void TestTextInsertionService::probeLine_data()
@@ -132,7 +138,7 @@ void TestTextInsertionService::missingTargets()
         f.windows.terminate(*process);
     }
     std::shared_ptr<StartedTask<void>> pasted;
-    std::shared_ptr<StartedTask<bool>> typed;
+    std::shared_ptr<StartedTask<TextInsertionService::LiveAddition>> typed;
     if (live) {
         typed = startTask(f.service.insertLiveAddition(u"text"_s, *process, false));
         QVERIFY(typed->finished);
@@ -196,8 +202,7 @@ void TestTextInsertionService::pasteRestoresTheClipboard()
     });
 
     const auto pasted = startTask(f.service.insert(u"new"_s, InsertionFixture::editor));
-    QCOMPARE(f.keys.chords(), QList<KeyChord> {TextInsertionService::pasteChord});
-    QCOMPARE(f.keys.chords().first(), (KeyChord {9, 0x100000}));
+    QCOMPARE(f.keys.chords(), QList<KeyChord> {(KeyChord {9, 0x100000})});
     f.clock.advance(159ms);
     QVERIFY(!pasted->finished);
     QVERIFY(f.service.isKeyboardPasteInFlight());
@@ -289,7 +294,7 @@ void TestTextInsertionService::liveAdditionAndSelection()
         startTask(f.service.insertLiveAddition(u"hello world"_s, InsertionFixture::editor, enteredNewField));
     QVERIFY(outcome->finished);
     QVERIFY(!outcome->error);
-    QCOMPARE(*outcome->value, typed);
+    QCOMPARE(*outcome->value == TextInsertionService::LiveAddition::typed, typed);
     QCOMPARE(f.keys.typedText(), typed ? u"hello world"_s : QString());
     QCOMPARE(f.windows.activationRequests().size(), typed ? 1 : 0);
 }
@@ -300,7 +305,7 @@ void TestTextInsertionService::emptyAdditionActivatesNothing()
     f.windows.bringToFront(InsertionFixture::ownProcess, false);
     const auto outcome = startTask(f.service.insertLiveAddition(QString(), InsertionFixture::editor, false));
     QVERIFY(outcome->finished);
-    QCOMPARE(outcome->value, std::optional<bool>(true));
+    QCOMPARE(outcome->value, std::optional(TextInsertionService::LiveAddition::typed));
     QVERIFY(f.windows.activationRequests().isEmpty());
 }
 
@@ -348,6 +353,101 @@ void TestTextInsertionService::cancelledActivation()
     QVERIFY(typed->finished);
     QVERIFY(typed->errorAs<OperationCancelled>());
     QVERIFY(f.keys.typedPieces().isEmpty());
+}
+
+void TestTextInsertionService::cancelledTypingSaysHowMuchWasTyped()
+{
+    InsertionFixture f;
+    f.keys.pauseAfterUnits(25); // in the second piece of 20
+    CancellationToken cancellation;
+    const auto typed =
+        startTask(f.service.insertLiveAddition(QString(30, u'a'), InsertionFixture::editor, true, cancellation));
+    QVERIFY(f.keys.isPaused());
+    cancellation.cancel();
+    f.keys.resumeTyping();
+    QVERIFY(typed->finished);
+    const auto cancelled = typed->errorAs<TypingCancelled>();
+    QVERIFY(cancelled);
+    QCOMPARE(cancelled->typedUnits(), 25);
+    QCOMPARE(f.keys.typedText(), QString(25, u'a'));
+}
+
+void TestTextInsertionService::pasteShortcutFollowsTheApplication_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<KeyChord>("chord");
+    QTest::addColumn<bool>("fromPrimarySelection");
+
+    const KeyChord controlV {9, 0x100000};
+    const KeyChord controlShiftV {9, 0x100000 | 0x20000};
+    const KeyChord shiftInsert {114, 0x20000};
+    QTest::newRow("an editor") << u"Gedit"_s << controlV << false;
+    QTest::newRow("an application of no name") << QString() << controlV << false;
+    QTest::newRow("xterm") << u"XTerm"_s << shiftInsert << true;
+    QTest::newRow("uxterm") << u"UXTerm"_s << shiftInsert << true;
+    QTest::newRow("urxvt") << u"URxvt"_s << shiftInsert << true;
+    QTest::newRow("gnome-terminal") << u"Gnome-terminal"_s << controlShiftV << false;
+    QTest::newRow("konsole") << u"konsole"_s << controlShiftV << false;
+    QTest::newRow("kitty") << u"kitty"_s << controlShiftV << false;
+    QTest::newRow("wezterm, reverse-domain") << u"org.wezfurlong.wezterm"_s << controlShiftV << false;
+    QTest::newRow("st") << u"St"_s << controlShiftV << false;
+    QTest::newRow("a name that only contains one") << u"Stterm-like"_s << controlV << false;
+}
+
+void TestTextInsertionService::pasteShortcutFollowsTheApplication()
+{
+    QFETCH(QString, windowClass);
+    QFETCH(KeyChord, chord);
+    QFETCH(bool, fromPrimarySelection);
+
+    InsertionFixture f;
+    constexpr qint32 application = 300;
+    f.windows.addApplication({application, 0x300, windowClass});
+    f.clipboard.copyFromOutside(oldContents());
+    f.primarySelection.copyFromOutside(FakeClipboard::plainText(u"selected"_s));
+    FakeClipboard& used = fromPrimarySelection ? f.primarySelection : f.clipboard;
+    FakeClipboard& untouched = fromPrimarySelection ? f.clipboard : f.primarySelection;
+    const ClipboardContents usedBefore = used.contents();
+    f.keys.onChord([&](const KeyChord&) { QCOMPARE(used.text(), u"new"_s); });
+
+    const auto pasted = startTask(f.service.insert(u"new"_s, application));
+    f.clock.advance(TextInsertionService::pasteReadTime);
+    QVERIFY(pasted->finished);
+    QVERIFY(!pasted->error);
+    QCOMPARE(f.keys.chords(), QList<KeyChord> {chord});
+    QCOMPARE(used.contents(), usedBefore);
+    QVERIFY(untouched.writes().isEmpty());
+}
+
+void TestTextInsertionService::nothingInFrontGetsNothing()
+{
+    // A native Wayland window has the focus, which X11 shows as no window at all.
+    InsertionFixture f;
+    f.windows.bringToFront(std::nullopt, false);
+    f.clipboard.copyFromOutside(oldContents());
+
+    const auto pasted = startTask(f.service.insert(u"text"_s, InsertionFixture::editor));
+    const auto typed = startTask(f.service.insertLiveAddition(u"text"_s, InsertionFixture::editor, true));
+    QVERIFY(pasted->finished && typed->finished);
+    QCOMPARE(errorOf(pasted), TextInsertionError::targetUnavailable);
+    QCOMPARE(typed->value, std::optional(TextInsertionService::LiveAddition::heldBackForNothingInFront));
+    QVERIFY(f.windows.activationRequests().isEmpty());
+    QVERIFY(f.clipboard.writes().isEmpty());
+    QVERIFY(f.keys.typedPieces().isEmpty() && f.keys.chords().isEmpty());
+}
+
+void TestTextInsertionService::controlCharactersNeverReachTheTarget()
+{
+    InsertionFixture f;
+    const QString hostile = u"a\rb\x03"
+                            u"c\td\u202e\n"_s;
+    const auto typed = startTask(f.service.insertLiveAddition(hostile, InsertionFixture::editor, true));
+    const auto pasted = startTask(f.service.insert(hostile, InsertionFixture::editor));
+    f.clock.advance(TextInsertionService::pasteReadTime);
+    QVERIFY(typed->finished && pasted->finished);
+    QVERIFY(!typed->error && !pasted->error);
+    QCOMPARE(f.keys.typedText(), u"abc\td\n"_s);
+    QCOMPARE(f.clipboard.writes().value(0), u"text:abc\td\n"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTextInsertionService)

@@ -38,7 +38,8 @@ struct InsertionFixture
     FakeFocusedElement focus;
     FakeKeySynth keys;
     FakeClipboard clipboard;
+    FakeClipboard primarySelection;
     InsertionProbe probe;
     ProbeLog probeLog {logs.filePath(u"caret-probe.log"_s)};
-    TextInsertionService service {{trust, windows, focus, keys, clipboard, clock, probe, probeLog}};
+    TextInsertionService service {{trust, windows, focus, keys, clipboard, primarySelection, clock, probe, probeLog}};
 };

@@ -32,7 +32,7 @@ struct X11InsertionStack
         , trust(display.get(), bus)
         , windows(display.get())
         , keys(display.get(), clock, scheduler)
-        , service({trust, windows, focus, keys, clipboard, scheduler, probe, probeLog})
+        , service({trust, windows, focus, keys, clipboard, primarySelection, scheduler, probe, probeLog})
     {
         if (!display || access != Access::allowed)
             return;
@@ -50,6 +50,7 @@ struct X11InsertionStack
     X11WindowSystem windows;
     X11KeySynth keys;
     QtClipboard clipboard;
+    QtClipboard primarySelection {QClipboard::Selection};
     InsertionProbe probe;
     ProbeLog probeLog {logs.filePath(QStringLiteral("caret-probe.log"))};
     TextInsertionService service;

@@ -1,20 +1,52 @@
 #include "platform/fake/FakeKeySynth.h"
 
-QCoro::Task<bool> FakeKeySynth::typeText(QString text)
+#include <utility>
+
+void FakeKeySynth::resumeTyping()
 {
-    qsizetype sendable = text.size();
-    if (m_failAfter) {
-        sendable = std::clamp<qsizetype>(*m_failAfter - m_unitsTyped, 0, text.size());
+    m_pauseAfter.reset();
+    if (const std::coroutine_handle<> typing = std::exchange(m_paused, nullptr)) {
+        typing.resume();
     }
-    if (sendable > 0) {
-        m_pieces.append(text.first(sendable));
-        m_unitsTyped += sendable;
-    }
-    co_return sendable == text.size();
 }
 
-QCoro::Task<bool> FakeKeySynth::postChord(KeyChord chord)
+qsizetype FakeKeySynth::send(QStringView text, qsizetype units)
 {
+    if (m_failAfter) {
+        units = std::min(units, std::max<qsizetype>(*m_failAfter - m_unitsTyped, 0));
+    }
+    units = std::clamp<qsizetype>(units, 0, text.size());
+    if (units > 0) {
+        m_pieces.append(text.first(units).toString());
+        m_unitsTyped += units;
+    }
+    return units;
+}
+
+QCoro::Task<bool> FakeKeySynth::typeText(QString text, CancellationToken cancellation)
+{
+    if (cancellation.isCancelled()) {
+        throw TypingCancelled(0);
+    }
+    qsizetype sent = 0;
+    const qsizetype beforePause = m_pauseAfter ? *m_pauseAfter - m_unitsTyped : -1;
+    if (beforePause >= 0 && beforePause < text.size()) {
+        sent = send(text, beforePause);
+        if (sent < beforePause) {
+            co_return false;
+        }
+        co_await Pause {this};
+        if (cancellation.isCancelled()) {
+            throw TypingCancelled(sent);
+        }
+    }
+    sent += send(QStringView(text).sliced(sent), text.size() - sent);
+    co_return sent == text.size();
+}
+
+QCoro::Task<bool> FakeKeySynth::postChord(KeyChord chord, CancellationToken cancellation)
+{
+    cancellation.check();
     if (m_chordsFail) {
         co_return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/linux/x11/X11KeySynth.h"
 
 #include "platform/AsyncSleep.h"
+#include "platform/linux/x11/MacKeyCodes.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11Keymap.h"
 
@@ -16,31 +17,21 @@
 
 namespace {
 
-// The paste shortcut and its kin, from the stored shortcut's virtual key codes and
-// modifier flags to keysyms; the key codes come from the current keymap, so the
-// chord means "Control+V" on any layout.
-struct VirtualKeySymbol
-{
-    quint16 virtualKey;
-    KeySym keysym;
-};
-constexpr std::array virtualKeySymbols {VirtualKeySymbol {9, XK_v}};
-
+// The chord's modifier flags, from the stored shortcut's terms to keysyms; the key
+// codes come from the current keymap, so the chord means "Control+V" on any layout.
 struct ModifierFlagSymbol
 {
     quint64 flag;
     KeySym keysym;
 };
-constexpr std::array modifierFlagSymbols {ModifierFlagSymbol {KeySynth::commandFlag, XK_Control_L}};
+constexpr std::array modifierFlagSymbols {ModifierFlagSymbol {KeySynth::shiftFlag, XK_Shift_L},
+                                          ModifierFlagSymbol {KeySynth::commandFlag, XK_Control_L}};
 
-std::optional<KeySym> keysymOfVirtualKey(quint16 virtualKey)
+// C0 and C1 controls, Delete among them, other than line feed and tab: typed, each
+// would reach the target as a control key (Ctrl+C in a terminal).
+bool isControlKey(char32_t codePoint)
 {
-    for (const VirtualKeySymbol& entry : virtualKeySymbols) {
-        if (entry.virtualKey == virtualKey) {
-            return entry.keysym;
-        }
-    }
-    return std::nullopt;
+    return codePoint != U'\n' && codePoint != U'\t' && (codePoint < 0x20 || (codePoint >= 0x7f && codePoint < 0xa0));
 }
 
 } // namespace
@@ -98,7 +89,8 @@ bool X11KeySynth::usable() const
     return m_display && !m_display->isLost();
 }
 
-QCoro::Task<std::optional<X11Keymap>> X11KeySynth::keymapWhenFree(bool allowLevelModifiers)
+QCoro::Task<std::optional<X11Keymap>> X11KeySynth::keymapWhenFree(bool allowLevelModifiers,
+                                                                  CancellationToken cancellation)
 {
     const int polls = int(modifierReleaseTimeout / modifierPollInterval);
     for (int poll = 0;; ++poll) {
@@ -119,10 +111,13 @@ QCoro::Task<std::optional<X11Keymap>> X11KeySynth::keymapWhenFree(bool allowLeve
             co_return std::nullopt;
         }
         co_await asyncSleep(m_scheduler, modifierPollInterval);
+        if (cancellation.isCancelled()) {
+            co_return std::nullopt;
+        }
     }
 }
 
-QCoro::Task<bool> X11KeySynth::typeText(QString text)
+QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancellation)
 {
     m_giveBack.reset();
     const auto giveBackWhenIdle = qScopeGuard([this] {
@@ -131,7 +126,11 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text)
         }
     });
 
-    std::optional<X11Keymap> keymap = co_await keymapWhenFree(true);
+    // The user may still hold the shortcut's modifiers: typing waits for them here.
+    std::optional<X11Keymap> keymap = co_await keymapWhenFree(true, cancellation);
+    if (cancellation.isCancelled()) {
+        throw TypingCancelled(0);
+    }
     if (!keymap) {
         co_return false;
     }
@@ -145,6 +144,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text)
     {
         QList<std::pair<unsigned int, unsigned long>> remaps;
         QList<Step> steps;
+        qsizetype units = 0; // of the text
     };
     QList<Run> runs(1);
     QHash<unsigned int, unsigned long> planned; // what each lent key will carry
@@ -171,8 +171,14 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text)
 
     bool complete = true;
     for (const char32_t codePoint : QStringView(text).toUcs4()) {
+        if (isControlKey(codePoint)) {
+            complete = false;
+            break;
+        }
+        const qsizetype units = QChar::requiresSurrogates(codePoint) ? 2 : 1;
         if (const auto stroke = keymap->strokeFor(codePoint)) {
             runs.last().steps.append({stroke->keycode, stroke->modifiers});
+            runs.last().units += units;
             continue;
         }
         const unsigned long keysym = X11Keymap::keysymForCodePoint(codePoint);
@@ -198,10 +204,12 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text)
             runs.last().remaps.append({*keycode, keysym});
         }
         runs.last().steps.append({*keycode, 0});
+        runs.last().units += units;
         usedInRun.insert(*keycode);
         lastUse.insert(*keycode, ++useClock);
     }
 
+    qsizetype sentUnits = 0;
     for (const Run& run : runs) {
         if (!run.remaps.isEmpty()) {
             // A key may only change once its last press has surely been read.
@@ -216,6 +224,12 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text)
                     co_return false;
                 }
             }
+        }
+        // A run's keys go out without a pause, so nothing can cancel between them.
+        if (cancellation.isCancelled()) {
+            throw TypingCancelled(sentUnits);
+        }
+        if (!run.remaps.isEmpty()) {
             if (!remap(run.remaps)) {
                 co_return false;
             }
@@ -226,6 +240,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text)
         if (!pressSteps(run.steps, *keymap)) {
             co_return false;
         }
+        sentUnits += run.units;
         const std::chrono::nanoseconds pressedAt = m_clock.monotonic();
         for (const Step& step : run.steps) {
             if (const auto lent = m_lent.find(step.keycode); lent != m_lent.end()) {
@@ -236,14 +251,15 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text)
     co_return complete;
 }
 
-QCoro::Task<bool> X11KeySynth::postChord(KeyChord chord)
+QCoro::Task<bool> X11KeySynth::postChord(KeyChord chord, CancellationToken cancellation)
 {
-    const std::optional<KeySym> keysym = keysymOfVirtualKey(chord.virtualKey);
+    const std::optional<quint32> keysym = MacKeyCodes::usKeysymForMacKey(chord.virtualKey);
     if (!keysym) {
         co_return false;
     }
     // A held Shift or Alt would make it another shortcut.
-    std::optional<X11Keymap> keymap = co_await keymapWhenFree(false);
+    std::optional<X11Keymap> keymap = co_await keymapWhenFree(false, cancellation);
+    cancellation.check();
     if (!keymap) {
         co_return false;
     }

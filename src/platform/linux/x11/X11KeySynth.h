@@ -45,8 +45,8 @@ public:
     X11KeySynth(X11Display* display, const Clock& clock, Scheduler& scheduler);
     ~X11KeySynth() override;
 
-    QCoro::Task<bool> typeText(QString text) override;
-    QCoro::Task<bool> postChord(KeyChord chord) override;
+    QCoro::Task<bool> typeText(QString text, CancellationToken cancellation) override;
+    QCoro::Task<bool> postChord(KeyChord chord, CancellationToken cancellation) override;
 
 private:
     struct Step;
@@ -60,8 +60,8 @@ private:
     bool usable() const;
     // The keymap once no modifier that would change what the keys mean is held (only
     // Shift and the level shifts may stay when `allowLevelModifiers`); nothing on
-    // time-out or without a display.
-    QCoro::Task<std::optional<X11Keymap>> keymapWhenFree(bool allowLevelModifiers);
+    // time-out, without a display or once cancelled.
+    QCoro::Task<std::optional<X11Keymap>> keymapWhenFree(bool allowLevelModifiers, CancellationToken cancellation);
     // Maps each key code to its keysym (or none) in one change, so other clients
     // fetch the keymap once.
     bool remap(const QList<std::pair<unsigned int, unsigned long>>& keys);

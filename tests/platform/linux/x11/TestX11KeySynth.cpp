@@ -2,6 +2,7 @@
 // exactly, on any layout and whatever modifiers are held, and the keymap is left
 // as it was found. On a desktop of its own, as it changes the layout.
 #include "PrivateDesktop.h"
+#include "StartedTask.h"
 #include "TargetApp.h"
 #include "insertion/TypingChunks.h"
 #include "platform/linux/desktop/QtScheduler.h"
@@ -67,6 +68,7 @@ private slots:
     void textArrivesExactly();
     void shortcutModifiersAreWaitedFor_data();
     void shortcutModifiersAreWaitedFor();
+    void controlCharactersAreNeverKeys();
     void pasteChord();
 
 private:
@@ -102,7 +104,7 @@ void TestX11KeySynth::cleanup()
 bool TestX11KeySynth::typeAll(const QString& text)
 {
     for (QStringView chunk : typingChunks(text)) {
-        if (!QCoro::waitFor(m_keys->typeText(chunk.toString()))) {
+        if (!QCoro::waitFor(m_keys->typeText(chunk.toString(), {}))) {
             return false;
         }
     }
@@ -184,15 +186,19 @@ void TestX11KeySynth::textArrivesExactly()
 void TestX11KeySynth::shortcutModifiersAreWaitedFor_data()
 {
     QTest::addColumn<int>("releaseAfterMs"); // -1: never
+    QTest::addColumn<int>("cancelAfterMs"); // -1: never
     QTest::addColumn<bool>("typed");
 
-    QTest::newRow("released while waiting") << 300 << true;
-    QTest::newRow("held too long") << -1 << false;
+    QTest::newRow("released while waiting") << 300 << -1 << true;
+    QTest::newRow("held too long") << -1 << -1 << false;
+    // The dictation ended meanwhile: the release must not set the old words off.
+    QTest::newRow("cancelled while waiting") << 300 << 150 << false;
 }
 
 void TestX11KeySynth::shortcutModifiersAreWaitedFor()
 {
     QFETCH(int, releaseAfterMs);
+    QFETCH(int, cancelAfterMs);
     QFETCH(bool, typed);
 
     m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
@@ -201,10 +207,34 @@ void TestX11KeySynth::shortcutModifiersAreWaitedFor()
     if (releaseAfterMs >= 0) {
         QTimer::singleShot(releaseAfterMs, this, [this] { holdKey(XK_Alt_L, false); });
     }
-    const bool result = QCoro::waitFor(m_keys->typeText(u"after"_s));
+    CancellationToken cancellation;
+    if (cancelAfterMs >= 0) {
+        QTimer::singleShot(cancelAfterMs, this, [&cancellation] { cancellation.cancel(); });
+    }
+    const auto typing = startTask(m_keys->typeText(u"after"_s, cancellation));
+    QTRY_VERIFY_WITH_TIMEOUT(typing->finished, 5000);
+    QTest::qWait(std::max(releaseAfterMs, 0)); // past the release in every row
     holdKey(XK_Alt_L, false);
-    QCOMPARE(result, typed);
+    QCOMPARE(typing->value.value_or(false), typed);
+    const auto cancelled = typing->errorAs<TypingCancelled>();
+    QCOMPARE(bool(cancelled), cancelAfterMs >= 0);
+    if (cancelled) {
+        QCOMPARE(cancelled->typedUnits(), 0);
+    }
     QCOMPARE(m_target.settledText(u"line"_s, 300ms), typed ? u"after"_s : QString());
+}
+
+void TestX11KeySynth::controlCharactersAreNeverKeys()
+{
+    m_target.request(u"setText"_s, {{u"field"_s, u"plain"_s}, {u"text"_s, QString()}});
+    m_target.request(u"focus"_s, {{u"field"_s, u"plain"_s}});
+    // Typed, the carriage return would be Return and the next one Ctrl+A (select all).
+    QVERIFY(!QCoro::waitFor(m_keys->typeText(u"ab\rcd\x01"
+                                             u"e"_s,
+                                             {})));
+    QVERIFY(!QCoro::waitFor(m_keys->typeText(u"\x7f\u009b"_s, {})));
+    QVERIFY(QCoro::waitFor(m_keys->typeText(u"\tf\ng"_s, {})));
+    QCOMPARE(m_target.settledText(u"plain"_s, 300ms), u"ab\tf\ng"_s);
 }
 
 void TestX11KeySynth::pasteChord()
@@ -212,7 +242,7 @@ void TestX11KeySynth::pasteChord()
     m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
     m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
     m_target.request(u"copy"_s, {{u"formats"_s, QJsonObject {{u"text/plain"_s, u"pasted"_s}}}});
-    QVERIFY(QCoro::waitFor(m_keys->postChord({9, KeySynth::commandFlag})));
+    QVERIFY(QCoro::waitFor(m_keys->postChord({9, KeySynth::commandFlag}, {})));
     QVERIFY(m_target.waitForText(u"line"_s, u"pasted"_s));
     QCOMPARE(baseModifiers(m_display->handle()), 0u);
 }
