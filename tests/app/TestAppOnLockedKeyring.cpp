@@ -2,6 +2,7 @@
 // leaves the unlock prompt open: a dictation waits for its master key, and the
 // rest of the app goes on. A private gnome-keyring daemon and a tray on the
 // test session bus; the app is a second process.
+#include "AppProcess.h"
 #include "FileTesting.h"
 #include "TestKeyring.h"
 #include "TestTrayHost.h"
@@ -71,13 +72,7 @@ void TestAppOnLockedKeyring::menuAndQuitAnswerWhileALookupWaits()
     QCOMPARE(m_keyring.lock(), QString());
     m_keyring.holdPrompts(true);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
-    environment.insert(u"XDG_STATE_HOME"_s, m_home.filePath(u"state"_s));
-    m_app.setProcessEnvironment(environment);
-    m_app.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_app.start(QStringLiteral(TAMSO_APP_EXECUTABLE), {});
+    startApp(m_app, m_home.path());
     QTRY_COMPARE_WITH_TIMEOUT(tray.items().size(), 1, 20000);
     const QString item = tray.items().constFirst();
     QTRY_VERIFY_WITH_TIMEOUT(TestTrayHost::menuLabels(item, 2000).value_or(QStringList()).contains(startDictation),

@@ -1,3 +1,4 @@
+#include "AppProcess.h"
 #include "FileTesting.h"
 #include "TestKeyring.h"
 #include "platform/linux/dbus/DBusRunningInstances.h"
@@ -118,13 +119,7 @@ void TestSingleInstance::cleanup()
 std::unique_ptr<QProcess> TestSingleInstance::startApp(const QStringList& arguments)
 {
     auto app = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
-    environment.insert(u"XDG_STATE_HOME"_s, m_home.filePath(u"state"_s));
-    app->setProcessEnvironment(environment);
-    app->setProcessChannelMode(QProcess::ForwardedChannels);
-    app->start(QStringLiteral(TAMSO_APP_EXECUTABLE), arguments);
+    ::startApp(*app, m_home.path(), arguments);
     return app;
 }
 
