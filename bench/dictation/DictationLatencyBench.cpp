@@ -322,9 +322,11 @@ int main(int argc, char* argv[])
         .credentialSources = SpeechCredentialSources {
             .region = [&] { return settings.region(); },
             .storedTokenEndpoint = [&] { return settings.tokenEndpoint(); },
-            .accountToken = [] { return std::optional(u"vdk_bench-account-token"_s); },
-            .masterKey = [] { return std::optional<QString>(); },
-            .installationIdentifier = [] { return u"0b7f1c52-2f4e-4a4b-9a57-3c8c1f4d2e10"_s; },
+            .accountToken = []() -> QCoro::Task<std::optional<QString>> { co_return u"vdk_bench-account-token"_s; },
+            .masterKey = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+            .installationIdentifier = []() -> QCoro::Task<QString> {
+                co_return u"0b7f1c52-2f4e-4a4b-9a57-3c8c1f4d2e10"_s;
+            },
             .markFirstTrialUsed = [] {},
         },
         .configuration = SpeechServiceConfiguration::standard(),

@@ -105,20 +105,29 @@ void AppDelegate::startUp(const LaunchArguments& arguments)
     if (arguments.callbackUrl && m_services.openCallbackUrl)
         m_services.openCallbackUrl(*arguments.callbackUrl);
 
-    // 10. Chosen now, shown a moment later.
-    const SettingsStore& settings = m_services.settings;
+    // 10. Shown a moment later, chosen once the keychain has said whether it
+    // holds a master key.
+    m_firstWindow = m_services.scheduler.singleShot(firstWindowDelay, [this] { showFirstWindow(); });
+    emit started();
+}
+
+void AppDelegate::showFirstWindow()
+{
+    SettingsStore& settings = m_services.settings;
+    if (m_terminating)
+        return;
+    if (!settings.keychainChecked()) {
+        connect(&settings, &SettingsStore::keychainCheckedChanged, this, &AppDelegate::showFirstWindow,
+                Qt::SingleShotConnection);
+        return;
+    }
     const FirstWindow first = chooseFirstWindow(
         DefaultsReading::boolReading(m_services.defaults.object(OnboardingWindowController::completedKey)),
         settings.hasMasterKey(), settings.tokenEndpoint(), settings.startHidden());
-    if (first != FirstWindow::None) {
-        m_firstWindow = m_services.scheduler.singleShot(firstWindowDelay, [this, first] {
-            if (first == FirstWindow::Onboarding)
-                showOnboardingWindow();
-            else
-                showSettingsWindow();
-        });
-    }
-    emit started();
+    if (first == FirstWindow::Onboarding)
+        showOnboardingWindow();
+    else if (first == FirstWindow::Settings)
+        showSettingsWindow();
 }
 
 QCoro::Task<> AppDelegate::handOver(LaunchArguments arguments)

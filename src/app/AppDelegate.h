@@ -127,6 +127,7 @@ private:
     // The first registration of this instance, which may take the desktop's
     // fallback chord in place of the default.
     void registerHotKeyAtStart();
+    void showFirstWindow();
     void showCentred(QWidget* window);
     QCoro::Task<> terminateAfterRecording();
     void terminateNow();

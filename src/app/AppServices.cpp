@@ -3,8 +3,6 @@
 #include "app/AppRelauncher.h"
 #include "app/LaunchArguments.h"
 #include "app/TrayTexts.h"
-#include "core/KeychainAccount.h"
-#include "core/TamsoInstallationIdentity.h"
 #include "design/FontRegistrar.h"
 #include "overlay/NotchPanelController.h"
 #include "platform/AppResources.h"
@@ -41,6 +39,7 @@ AppServices::AppServices(AppInfo info)
     , m_display(X11Display::open())
     , m_secrets(KeychainStore::serviceName)
     , m_keychain(m_secrets)
+    , m_installation(TamsoInstallationIdentity::defaultFilePath(m_paths), m_keychain, m_clock)
     , m_loginItems(m_paths.configHome(), QCoreApplication::applicationFilePath())
     , m_settings(m_defaults, m_keychain, m_loginItems, m_info.defaultTokenEndpoint,
                  [this] { m_history.applyRetention(); })
@@ -62,14 +61,7 @@ AppServices::AppServices(AppInfo info)
     , m_audioSources(m_pulse)
     , m_captureBackend(m_pulse)
     , m_pipeline({
-          .credentialSources = {
-              .region = [this] { return m_settings.region(); },
-              .storedTokenEndpoint = [this] { return m_settings.tokenEndpoint(); },
-              .accountToken = [this] { return m_keychain.get(KeychainAccount::endpointToken); },
-              .masterKey = [this] { return m_keychain.get(KeychainAccount::sonioxMasterKey); },
-              .installationIdentifier = [this] { return TamsoInstallationIdentity::identifier(m_keychain); },
-              .markFirstTrialUsed = [this] { m_settings.setFirstTrialUsed(true); },
-          },
+          .credentialSources = SpeechCredentialSources::fromStores(m_settings, m_keychain, m_installation),
           .configuration = speechServices(m_info, m_defaults),
           .network = m_network,
           .speechIo = m_speechIo,

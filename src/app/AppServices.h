@@ -12,6 +12,7 @@
 #include "core/KeychainStore.h"
 #include "core/SettingsStore.h"
 #include "core/TamsoAccountStore.h"
+#include "core/TamsoInstallationIdentity.h"
 #include "design/FlagImageCache.h"
 #include "dictation/DictationController.h"
 #include "dictation/MusicDucking.h"
@@ -107,6 +108,7 @@ private:
 
     LibsecretSecretStore m_secrets;
     KeychainStore m_keychain;
+    TamsoInstallationIdentity m_installation;
     XdgAutostartLoginItems m_loginItems;
     SettingsStore m_settings;
     HistoryStore m_history;

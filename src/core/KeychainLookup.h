@@ -19,6 +19,9 @@ public:
         Failed,
     };
 
+    // No item.
+    KeychainLookup() = default;
+
     static KeychainLookup found(QByteArray data);
     static KeychainLookup notFound();
     static KeychainLookup failed(KeychainError error);
@@ -38,7 +41,7 @@ public:
 private:
     KeychainLookup(Result result, QByteArray data, std::optional<KeychainError> error);
 
-    Result m_result;
+    Result m_result = NotFound;
     QByteArray m_data;
     std::optional<KeychainError> m_error;
 };

@@ -4,39 +4,44 @@
 
 const QString KeychainStore::serviceName = QStringLiteral("com.tamso.rorev");
 
+// Each operation reads the store only before its first wait, so one that ends
+// after the keychain store is gone touches nothing of it.
+
 KeychainStore::KeychainStore(SecretStore& secrets)
     : m_secrets(secrets)
 {
 }
 
-bool KeychainStore::contains(const QString& account) const
+QCoro::Task<bool> KeychainStore::contains(QString account) const
 {
-    return m_secrets.contains(account).isSuccess();
+    const SecretStatus status = co_await m_secrets.contains(std::move(account));
+    co_return status.isSuccess();
 }
 
-std::optional<QString> KeychainStore::get(const QString& account) const
+QCoro::Task<std::optional<QString>> KeychainStore::get(QString account) const
 {
-    return lookup(account).text();
+    const KeychainLookup answer = co_await lookup(std::move(account));
+    co_return answer.text();
 }
 
-KeychainLookup KeychainStore::lookup(const QString& account) const
+QCoro::Task<KeychainLookup> KeychainStore::lookup(QString account) const
 {
-    SecretLookup answer = m_secrets.lookup(account);
+    SecretLookup answer = co_await m_secrets.lookup(std::move(account));
     if (answer.isFound())
-        return KeychainLookup::found(std::move(answer.secret));
+        co_return KeychainLookup::found(std::move(answer.secret));
     if (answer.isNotFound())
-        return KeychainLookup::notFound();
-    return KeychainLookup::failed(KeychainError(answer.status));
+        co_return KeychainLookup::notFound();
+    co_return KeychainLookup::failed(KeychainError(answer.status));
 }
 
-void KeychainStore::set(const QString& value, const QString& account)
+QCoro::Task<> KeychainStore::set(QString value, QString account)
 {
-    const SecretStatus status = m_secrets.store(account, value.toUtf8());
+    const SecretStatus status = co_await m_secrets.store(std::move(account), value.toUtf8());
     if (!status.isSuccess())
         throw KeychainError(status);
 }
 
-void KeychainStore::remove(const QString& account)
+QCoro::Task<> KeychainStore::remove(QString account)
 {
-    m_secrets.remove(account);
+    co_await m_secrets.remove(std::move(account));
 }

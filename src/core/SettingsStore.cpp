@@ -6,6 +6,7 @@
 #include "platform/LoginItems.h"
 #include "platform/UserDefaults.h"
 
+#include <QPointer>
 #include <QtNumeric>
 
 #include <cmath>
@@ -130,13 +131,31 @@ SettingsStore::SettingsStore(UserDefaults& defaults, KeychainStore& keychain, Lo
           rawValueReading(defaults, Key::historyRetention, HistoryRetention(HistoryRetention::ThirtyDays)))
 {
     m_launchAtLogin = m_loginItems.isEnabled();
-    m_hasEndpointToken = m_keychain.contains(KeychainAccount::endpointToken);
     migrateFirstTrialUsed();
     m_firstTrialUsed = boolReading(m_defaults, Key::firstTrialUsed);
+    m_defaults.set(Key::retiredFrequentWords, false);
+    checkKeychain();
+}
+
+QCoro::Task<> SettingsStore::checkKeychain()
+{
+    QPointer<SettingsStore> self(this);
+    const int saves = m_endpointTokenSaves;
+    const bool endpointToken = co_await m_keychain.contains(KeychainAccount::endpointToken);
+    if (!self)
+        co_return;
     // With a token endpoint in effect the master key is not used, so the
     // keychain is not even asked.
-    m_hasMasterKey = m_tokenEndpoint.isEmpty() && m_keychain.contains(KeychainAccount::sonioxMasterKey);
-    m_defaults.set(Key::retiredFrequentWords, false);
+    bool masterKey = false;
+    if (m_tokenEndpoint.isEmpty()) {
+        masterKey = co_await m_keychain.contains(KeychainAccount::sonioxMasterKey);
+        if (!self)
+            co_return;
+    }
+    if (saves == m_endpointTokenSaves)
+        publish(m_hasEndpointToken, endpointToken, &SettingsStore::hasEndpointTokenChanged);
+    publish(m_hasMasterKey, masterKey, &SettingsStore::hasMasterKeyChanged);
+    publish(m_keychainChecked, true, &SettingsStore::keychainCheckedChanged);
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -354,14 +373,18 @@ void SettingsStore::recordUsage(qint64 words, double seconds)
     m_defaults.set(Key::usageSeconds, m_usageSeconds);
 }
 
-void SettingsStore::saveEndpointToken(const QString& token)
+QCoro::Task<> SettingsStore::saveEndpointToken(QString token)
 {
+    QPointer<SettingsStore> self(this);
+    const int save = ++m_endpointTokenSaves;
     const QString trimmed = token.trimmed();
     if (trimmed.isEmpty()) {
-        m_keychain.remove(KeychainAccount::endpointToken);
-        publish(m_hasEndpointToken, false, &SettingsStore::hasEndpointTokenChanged);
-        return;
+        co_await m_keychain.remove(KeychainAccount::endpointToken);
+    } else {
+        // A refusal is thrown from here, before anything is published.
+        co_await m_keychain.set(trimmed, KeychainAccount::endpointToken);
     }
-    m_keychain.set(trimmed, KeychainAccount::endpointToken);
-    publish(m_hasEndpointToken, true, &SettingsStore::hasEndpointTokenChanged);
+    // A later save has the last word.
+    if (self && save == m_endpointTokenSaves)
+        publish(m_hasEndpointToken, !trimmed.isEmpty(), &SettingsStore::hasEndpointTokenChanged);
 }

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 
@@ -65,8 +66,9 @@ class SettingsStore final : public QObject, public SharedInstance<SettingsStore>
     Q_PROPERTY(HistoryRetention historyRetention READ historyRetention WRITE setHistoryRetention NOTIFY
                    historyRetentionChanged)
     // Decided once at start: a configured token endpoint means no master key is used.
-    Q_PROPERTY(bool hasMasterKey READ hasMasterKey CONSTANT)
+    Q_PROPERTY(bool hasMasterKey READ hasMasterKey NOTIFY hasMasterKeyChanged)
     Q_PROPERTY(bool hasEndpointToken READ hasEndpointToken NOTIFY hasEndpointTokenChanged)
+    Q_PROPERTY(bool keychainChecked READ keychainChecked NOTIFY keychainCheckedChanged)
     Q_PROPERTY(bool firstTrialUsed READ firstTrialUsed WRITE setFirstTrialUsed NOTIFY firstTrialUsedChanged)
     Q_PROPERTY(QString shortcutError READ shortcutError WRITE setShortcutError NOTIFY shortcutErrorChanged)
 
@@ -75,11 +77,11 @@ public:
     // drop what it no longer keeps.
     using RetentionHook = std::function<void()>;
 
-    // Reads every setting from `defaults`, the login-item state from
-    // `loginItems` and which credentials `keychain` holds. `configuredTokenEndpoint`
-    // is the build's default token endpoint, used while none is stored.
-    // Loading writes only the try-out migration and the retired
-    // "speech.frequentWordsEnabled".
+    // Reads every setting from `defaults` and the login-item state from
+    // `loginItems`, and asks `keychain` which credentials it holds (answered
+    // later: see keychainChecked()). `configuredTokenEndpoint` is the build's
+    // default token endpoint, used while none is stored. Loading writes only the
+    // try-out migration and the retired "speech.frequentWordsEnabled".
     SettingsStore(UserDefaults& defaults, KeychainStore& keychain, LoginItems& loginItems,
                   QString configuredTokenEndpoint, RetentionHook retentionChanged, QObject* parent = nullptr);
     ~SettingsStore() override;
@@ -154,9 +156,14 @@ public:
     HistoryRetention historyRetention() const { return m_historyRetention; }
     void setHistoryRetention(HistoryRetention retention);
 
+    // Both false until the keychain has answered; then set once, and
+    // hasEndpointToken changed only by saveEndpointToken().
     bool hasMasterKey() const { return m_hasMasterKey; }
-    // Changed only by saveEndpointToken().
     bool hasEndpointToken() const { return m_hasEndpointToken; }
+    // Whether the keychain has said which credentials it holds. It is asked
+    // without unlocking anything, so it answers unless the keychain itself does
+    // not (then after the bus's time-out, as holding none).
+    bool keychainChecked() const { return m_keychainChecked; }
 
     bool firstTrialUsed() const { return m_firstTrialUsed; }
     void setFirstTrialUsed(bool used);
@@ -171,7 +178,7 @@ public:
     // Stores the account token, trimmed of blanks and line breaks, or removes it
     // when nothing is left. Throws KeychainError when storing fails; the old
     // token and hasEndpointToken then stay as they were.
-    void saveEndpointToken(const QString& token);
+    QCoro::Task<> saveEndpointToken(QString token);
 
 signals:
     void meetingsAutoDetectChanged();
@@ -200,7 +207,9 @@ signals:
     void musicWhileDictatingChanged();
     void historyEnabledChanged();
     void historyRetentionChanged();
+    void hasMasterKeyChanged();
     void hasEndpointTokenChanged();
+    void keychainCheckedChanged();
     void firstTrialUsedChanged();
     void shortcutErrorChanged();
     // After the notification of any property: one place to hear every change.
@@ -212,6 +221,7 @@ private:
     void assignBool(bool& field, bool value, void (SettingsStore::*notify)(), const QString& key);
     void assignString(QString& field, const QString& value, void (SettingsStore::*notify)(), const QString& key);
     void migrateFirstTrialUsed();
+    QCoro::Task<> checkKeychain();
 
     UserDefaults& m_defaults;
     KeychainStore& m_keychain;
@@ -247,6 +257,9 @@ private:
     HistoryRetention m_historyRetention;
     bool m_hasMasterKey = false;
     bool m_hasEndpointToken = false;
+    bool m_keychainChecked = false;
+    // Counts the token's saves, so an older answer never overwrites a newer save.
+    int m_endpointTokenSaves = 0;
     bool m_firstTrialUsed = false;
     QString m_shortcutError;
 };

@@ -182,18 +182,26 @@ void TamsoAccountStore::finishSignIn(quint64 signIn, const WebAuthCompletion& co
     }
 }
 
-void TamsoAccountStore::link(const QUrl& callbackUrl)
+QCoro::Task<> TamsoAccountStore::link(QUrl callbackUrl)
 {
     const std::optional<LinkAnswer> answer = linkAnswer(callbackUrl);
     if (!answer) {
         showMessage(AccountTexts::notCompleted.toString(), true);
-        return;
+        co_return;
     }
+    QPointer<TamsoAccountStore> self(this);
+    const quint64 change = ++m_accountChanges;
+    std::optional<QString> refusal;
     try {
-        m_settings.saveEndpointToken(answer->code);
+        co_await m_settings.saveEndpointToken(answer->code);
     } catch (const KeychainError& error) {
-        showMessage(error.description(), true);
-        return;
+        refusal = error.description();
+    }
+    if (!self || change != m_accountChanges)
+        co_return;
+    if (refusal) {
+        showMessage(*refusal, true);
+        co_return;
     }
     setEmail(answer->email);
     m_defaults.set(emailKey, answer->email);
@@ -202,11 +210,10 @@ void TamsoAccountStore::link(const QUrl& callbackUrl)
 
 void TamsoAccountStore::disconnect()
 {
-    try {
-        m_settings.saveEndpointToken({});
-    } catch (const KeychainError&) {
-        // Removing cannot fail in a way that matters: the e-mail goes regardless.
-    }
+    ++m_accountChanges;
+    // Removing cannot fail in a way that matters: the e-mail goes at once, the
+    // token as soon as the keychain has removed it.
+    m_settings.saveEndpointToken({});
     setEmail({});
     setMessage({});
     m_defaults.remove(emailKey);

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <memory>
@@ -82,7 +83,7 @@ signals:
 private:
     void migrateEmail();
     void finishSignIn(quint64 signIn, const WebAuthCompletion& completion);
-    void link(const QUrl& callbackUrl);
+    QCoro::Task<> link(QUrl callbackUrl);
     void showMessage(const QString& message, bool isError);
     void setEmail(const QString& email);
     void setBusy(bool busy);
@@ -103,5 +104,8 @@ private:
     // of any other number are stale and dropped.
     quint64 m_signIn = 0;
     quint64 m_lastSignIn = 0;
+    // Counts links and unlinks: a link whose token is still being stored when
+    // another one or an unlink comes along leaves the account to that one.
+    quint64 m_accountChanges = 0;
     std::unique_ptr<ScheduledTask> m_signInTimeout;
 };

@@ -1,25 +1,27 @@
 #include "core/TamsoInstallationIdentity.h"
 
 #include "core/KeychainAccount.h"
-#include "core/KeychainError.h"
 #include "core/KeychainStore.h"
+#include "platform/AppPaths.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QUuid>
-
-#include <optional>
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::StringLiterals;
 
+Q_LOGGING_CATEGORY(lcInstallation, "tamso.installation", QtWarningMsg)
+
 namespace {
 
-// What a lookup found: a usable identifier, nothing usable, or a keychain failure
-// that says nothing about what is stored.
-struct StoredIdentifier
-{
-    bool failed = false;
-    std::optional<QString> identifier;
-};
+// Far more than an identifier and a line break: a larger file is not ours.
+constexpr qint64 maximumFileSize = 256;
 
 // Only the canonical form counts: 8-4-4-4-12 hexadecimal digits of either case,
 // without braces or blanks.
@@ -30,63 +32,133 @@ bool isCanonicalUuid(const QString& text)
     return canonical.match(text).hasMatch();
 }
 
-StoredIdentifier storedIdentifier(const KeychainStore& keychain, const QString& account)
-{
-    const KeychainLookup lookup = keychain.lookup(account);
-    if (lookup.isFailed())
-        return {true, std::nullopt};
-    const std::optional<QString> text = lookup.text();
-    if (!text || !isCanonicalUuid(*text))
-        return {};
-    return {false, text->toLower()};
-}
-
 QString newIdentifier()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
 
-// Storing may fail; the identifier is used all the same, and a later call makes
-// another while nothing is stored.
-bool store(KeychainStore& keychain, const QString& identifier)
+// What a keychain item holds: a usable identifier in lower case, or nothing.
+std::optional<QString> usableIdentifier(const KeychainLookup& lookup)
 {
-    try {
-        keychain.set(identifier, KeychainAccount::installationId);
-        return true;
-    } catch (const KeychainError&) {
-        return false;
-    }
+    const std::optional<QString> text = lookup.text();
+    if (!text || !isCanonicalUuid(*text))
+        return std::nullopt;
+    return text->toLower();
 }
 
 } // namespace
 
-QString TamsoInstallationIdentity::identifier()
+TamsoInstallationIdentity::TamsoInstallationIdentity(QString filePath, KeychainStore& keychain, const Clock& clock,
+                                                     QObject* parent)
+    : QObject(parent)
+    , m_filePath(std::move(filePath))
+    , m_keychain(keychain)
+    , m_clock(clock)
 {
-    return identifier(KeychainStore::shared());
 }
 
-QString TamsoInstallationIdentity::identifier(KeychainStore& keychain)
-{
-    const StoredIdentifier current = storedIdentifier(keychain, KeychainAccount::installationId);
-    if (current.failed)
-        return newIdentifier();
-    // Returned in lower case; the stored text is left as it is.
-    if (current.identifier)
-        return *current.identifier;
+TamsoInstallationIdentity::~TamsoInstallationIdentity() = default;
 
-    const StoredIdentifier legacy = storedIdentifier(keychain, KeychainAccount::legacyInstallationId);
-    if (legacy.failed)
-        return newIdentifier();
-    if (legacy.identifier) {
-        // The old item goes only once the new one holds the identifier; otherwise the
-        // next call moves it again rather than making a new identity.
-        if (store(keychain, *legacy.identifier))
-            keychain.remove(KeychainAccount::legacyInstallationId);
-        return *legacy.identifier;
+QString TamsoInstallationIdentity::defaultFilePath(const AppPaths& paths)
+{
+    return paths.applicationSupport() + u"/Tamso Dictation/installation-id"_s;
+}
+
+QCoro::Task<QString> TamsoInstallationIdentity::identifier()
+{
+    if (const std::optional<QString> stored = readFile())
+        co_return *stored;
+    // Copied first: g++ 12 moves from the operand of co_return, member or not.
+    if (m_unsavedIdentifier) {
+        const QString unsaved = *m_unsavedIdentifier;
+        co_return unsaved;
+    }
+    if (m_resolving) {
+        const QFuture<QString> resolving = *m_resolving;
+        co_return co_await resolving;
     }
 
-    // Nothing usable is stored: the new identifier replaces an unparsable item.
-    const QString identifier = newIdentifier();
-    store(keychain, identifier);
-    return identifier;
+    QPointer<TamsoInstallationIdentity> self(this);
+    QPromise<QString> promise;
+    promise.start();
+    m_resolving = promise.future();
+    const QString identifier = co_await resolve();
+    promise.addResult(identifier);
+    promise.finish();
+    if (self)
+        m_resolving.reset();
+    co_return identifier;
+}
+
+// The file is missing or could not be read: what the keychain holds decides.
+QCoro::Task<QString> TamsoInstallationIdentity::resolve()
+{
+    QPointer<TamsoInstallationIdentity> self(this);
+    if (QFile::exists(m_filePath)) {
+        // Kept for the user rather than overwritten; while it cannot be moved,
+        // nothing is written over it.
+        const QString aside = AtomicFile::renameAside(m_filePath, m_clock.now());
+        if (aside.isEmpty()) {
+            qCWarning(lcInstallation) << "Cannot move the unreadable" << m_filePath << "aside";
+            co_return newIdentifier();
+        }
+        qCWarning(lcInstallation) << "Moved the unreadable" << m_filePath << "to" << aside;
+    }
+
+    KeychainStore& keychain = m_keychain;
+    const KeychainLookup current = co_await keychain.lookup(KeychainAccount::installationId);
+    if (!self)
+        co_return newIdentifier();
+    std::optional<KeychainLookup> legacy;
+    if (!current.isFailed() && !usableIdentifier(current)) {
+        legacy = co_await keychain.lookup(KeychainAccount::legacyInstallationId);
+        if (!self)
+            co_return newIdentifier();
+    }
+    if (current.isFailed() || (legacy && legacy->isFailed())) {
+        // Whatever the keychain holds stays there, for a later run to move.
+        const QString unsaved = newIdentifier();
+        m_unsavedIdentifier = unsaved;
+        co_return unsaved;
+    }
+
+    const std::optional<QString> moved = usableIdentifier(current) ? usableIdentifier(current)
+                                         : legacy                  ? usableIdentifier(*legacy)
+                                                                   : std::nullopt;
+    const QString identifier = moved.value_or(newIdentifier());
+    if (!writeFile(identifier))
+        co_return identifier;
+
+    // The file holds it now: the keychain items it came from, or that it
+    // replaces, go. An unusable legacy item is left to the version that made it.
+    if (current.isFound())
+        co_await keychain.remove(KeychainAccount::installationId);
+    if (legacy && usableIdentifier(*legacy))
+        co_await keychain.remove(KeychainAccount::legacyInstallationId);
+    co_return identifier;
+}
+
+std::optional<QString> TamsoInstallationIdentity::readFile()
+{
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray contents = file.read(maximumFileSize + 1);
+    if (contents.size() > maximumFileSize)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(contents).trimmed();
+    if (!isCanonicalUuid(text))
+        return std::nullopt;
+    return text.toLower();
+}
+
+bool TamsoInstallationIdentity::writeFile(const QString& identifier)
+{
+    try {
+        AtomicFile::write(m_filePath, identifier.toUtf8() + '\n');
+        return true;
+    } catch (const FileWriteError& error) {
+        qCWarning(lcInstallation).noquote() << error.description();
+        return false;
+    }
 }

@@ -23,10 +23,39 @@ double usableSize(double displaySize)
     return std::min(displaySize, maximumDisplaySize);
 }
 
+QImage emptyBitmap(int side)
+{
+    return QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+}
+
+void draw(QSvgRenderer& svg, QImage& bitmap)
+{
+    bitmap.fill(Qt::transparent);
+    QPainter painter(&bitmap);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    svg.render(&painter, QRectF(QPointF(0, 0), bitmap.size()));
+}
+
+// The flag at the size its file gives, no larger than the largest bitmap drawn;
+// null when even that cannot be made.
+QImage drawnAtItsOwnSize(QSvgRenderer& svg)
+{
+    QSize size = svg.defaultSize();
+    if (size.isEmpty())
+        size = QSize(1, 1);
+    if (size.width() > FlagImageCache::maximumPixelSize || size.height() > FlagImageCache::maximumPixelSize)
+        size.scale(FlagImageCache::maximumPixelSize, FlagImageCache::maximumPixelSize, Qt::KeepAspectRatio);
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull())
+        draw(svg, image);
+    return image;
+}
+
 } // namespace
 
-FlagImageCache::FlagImageCache(QString resourceFolder)
+FlagImageCache::FlagImageCache(QString resourceFolder, BitmapMaker makeBitmap)
     : m_resourceFolder(std::move(resourceFolder))
+    , m_makeBitmap(makeBitmap ? std::move(makeBitmap) : BitmapMaker(emptyBitmap))
 {
 }
 
@@ -49,14 +78,11 @@ QImage FlagImageCache::image(QStringView countryCode, double displaySize)
         return {};
 
     const int pixelSize = std::max(int(size * pixelsPerPoint), 1);
-    QImage bitmap(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
-    if (bitmap.isNull())
-        return {};
-    bitmap.fill(Qt::transparent);
-    QPainter painter(&bitmap);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    svg.render(&painter, QRectF(0, 0, pixelSize, pixelSize));
-    painter.end();
+    QImage bitmap = m_makeBitmap(pixelSize);
+    // The flag was loaded: show it as it is rather than no flag at all.
+    if (bitmap.isNull() || bitmap.size() != QSize(pixelSize, pixelSize))
+        return drawnAtItsOwnSize(svg);
+    draw(svg, bitmap);
 
     if (size > 0)
         bitmap.setDevicePixelRatio(pixelSize / size);

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 
+#include <cmath>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -177,16 +178,17 @@ QCoro::Task<> MusicDucking::duck(quint64 dictation, MusicBehavior behavior)
             }
             changes.pausedPlayers.append(player.name);
         } else if (behavior == MusicBehavior::Lower) {
-            const std::optional<int> volume = co_await m_mediaPlayers.volume(player.busName);
+            const std::optional<double> volume = co_await m_mediaPlayers.volume(player.busName);
             if (!self || m_quitting) {
                 co_return;
             }
-            const std::optional<int> lowered = volume ? loweredVolume(*volume) : std::nullopt;
+            // Lowered by its whole percent; put back later to exactly what it was.
+            const std::optional<int> lowered = volume ? loweredVolume(int(std::lround(*volume * 100.0))) : std::nullopt;
             if (!lowered) {
                 continue;
             }
             m_unrestored.loweredPlayers.append({player.name, *volume});
-            co_await m_mediaPlayers.setVolume(player.busName, *lowered);
+            co_await m_mediaPlayers.setVolume(player.busName, *lowered / 100.0);
             if (!self || m_quitting) {
                 co_return;
             }

@@ -39,7 +39,7 @@ public:
     struct LoweredPlayer
     {
         QString name;
-        int volume = 0; // the volume it had before we lowered it
+        double volume = 0; // the player's own volume before we lowered it, exact
 
         friend bool operator==(const LoweredPlayer&, const LoweredPlayer&) = default;
     };
@@ -50,8 +50,8 @@ public:
 
     // The supported players, in the order they are asked.
     static const std::array<Player, 2>& players();
-    // The volume a player at `volume` is turned down to; nothing when it is
-    // already too quiet to be worth lowering.
+    // The volume a player at `volume` (0 to 100) is turned down to; nothing
+    // when it is already too quiet to be worth lowering.
     static std::optional<int> loweredVolume(int volume);
 
     // Returns at once; the players are asked in the background.

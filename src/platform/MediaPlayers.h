@@ -21,12 +21,14 @@ public:
     // True when the player accepted the command.
     virtual QCoro::Task<bool> pause(QString busName) = 0;
     virtual QCoro::Task<bool> play(QString busName) = 0;
-    // The player's own volume, 0 to 100; nothing when it has none or gave no number.
-    virtual QCoro::Task<std::optional<int>> volume(QString busName) = 0;
-    virtual QCoro::Task<bool> setVolume(QString busName, int volume) = 0;
+    // The player's own volume as it gives it, linear, 1.0 being its full volume;
+    // nothing when it has none or gave no number. Kept exact, so that putting a
+    // volume back gives the player the very number it had.
+    virtual QCoro::Task<std::optional<double>> volume(QString busName) = 0;
+    virtual QCoro::Task<bool> setVolume(QString busName, double volume) = 0;
 
     // The same commands for the way out, when no event loop will carry an
     // answer: each blocks until the player answered or `deadline` passed.
     virtual bool playNow(const QString& busName, QDeadlineTimer deadline) = 0;
-    virtual bool setVolumeNow(const QString& busName, int volume, QDeadlineTimer deadline) = 0;
+    virtual bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) = 0;
 };

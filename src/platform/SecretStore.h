@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 // The answer of one secret-store operation. The codes keep the keychain's own
 // numbers, which the app's error texts show, whatever backend produced them.
@@ -41,6 +42,11 @@ struct SecretLookup
 // The user's store of small secrets (passwords, tokens). Every item of one store
 // belongs to the same service; the account names the item within it. Values are
 // bytes: callers that keep text decide how to read them.
+//
+// Every operation is asynchronous: the store may have to ask the user (to unlock
+// a keyring), which can take as long as the user does, so no caller's thread is
+// ever held up. Called on the main thread, which the answers come back to, in
+// the order the operations were asked.
 class SecretStore
 {
 public:
@@ -48,11 +54,11 @@ public:
 
     // Stores the secret under the account, replacing an existing item in the same
     // step: when this fails, the old item is still there and unchanged.
-    virtual SecretStatus store(const QString& account, const QByteArray& secret) = 0;
-    virtual SecretLookup lookup(const QString& account) = 0;
+    virtual QCoro::Task<SecretStatus> store(QString account, QByteArray secret) = 0;
+    virtual QCoro::Task<SecretLookup> lookup(QString account) = 0;
     // Success when an item exists, ItemNotFound when none does. Never unlocks
     // anything, so it never asks the user.
-    virtual SecretStatus contains(const QString& account) = 0;
+    virtual QCoro::Task<SecretStatus> contains(QString account) = 0;
     // Success when an item was deleted, ItemNotFound when there was none.
-    virtual SecretStatus remove(const QString& account) = 0;
+    virtual QCoro::Task<SecretStatus> remove(QString account) = 0;
 };

@@ -97,12 +97,12 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintFromPrivate
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json"_ba);
     if (m_purpose && !m_purpose->isEmpty())
         request.setRawHeader("X-Tamso-Purpose", m_purpose->toUtf8());
-    const std::optional<QString> accountToken = m_sources.accountToken();
+    const std::optional<QString> accountToken = co_await m_sources.accountToken();
     const bool asInstallation = !accountToken || accountToken->isEmpty();
     if (!asInstallation && !BearerCredential::isWellFormed(*accountToken))
         throw CredentialError::invalidResponse();
     if (asInstallation)
-        request.setRawHeader("X-Tamso-Installation", m_sources.installationIdentifier().toUtf8());
+        request.setRawHeader("X-Tamso-Installation", (co_await m_sources.installationIdentifier()).toUtf8());
     else
         request.setRawHeader("Authorization", "Bearer "_ba + accountToken->toUtf8());
 
@@ -118,7 +118,8 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintFromPrivate
 QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintDirectly() const
 {
     // Blanks around a pasted key are not part of it; a key with others inside is no key.
-    const QString masterKey = m_sources.masterKey().value_or(QString()).trimmed();
+    const std::optional<QString> storedMasterKey = co_await m_sources.masterKey();
+    const QString masterKey = storedMasterKey.value_or(QString()).trimmed();
     if (!BearerCredential::isWellFormed(masterKey))
         throw CredentialError::missingCredential();
 

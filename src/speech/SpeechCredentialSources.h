@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
+
+class KeychainStore;
+class SettingsStore;
+class TamsoInstallationIdentity;
 
 // What minting a speech credential reads from the user's settings, keychain and
 // installation, each at the moment it is needed. The composition root wires
@@ -17,12 +22,18 @@ struct SpeechCredentialSources
     // endpoint stands in while it is empty.
     std::function<QString()> storedTokenEndpoint;
     // The keychain's account token and vendor master key; absent when the item
-    // is missing or cannot be read.
-    std::function<std::optional<QString>()> accountToken;
-    std::function<std::optional<QString>()> masterKey;
+    // is missing or cannot be read. Awaited: the keychain may first have to be
+    // unlocked by the user.
+    std::function<QCoro::Task<std::optional<QString>>()> accountToken;
+    std::function<QCoro::Task<std::optional<QString>>()> masterKey;
     // The installation's identifier, a lower-case UUID.
-    std::function<QString()> installationIdentifier;
+    std::function<QCoro::Task<QString>()> installationIdentifier;
     // Records that the one try-out without an account has been used (the
     // setting "voice.firstTrialUsed"). Called on the main thread.
     std::function<void()> markFirstTrialUsed;
+
+    // The app's own: the settings store, the keychain and the installation
+    // identity, each of which must outlive every mint.
+    static SpeechCredentialSources fromStores(SettingsStore& settings, KeychainStore& keychain,
+                                              TamsoInstallationIdentity& installation);
 };

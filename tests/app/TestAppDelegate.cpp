@@ -531,12 +531,17 @@ void TestAppDelegate::firstWindowAfterTheDelay_data()
     QTest::addColumn<bool>("onboardingCompleted");
     QTest::addColumn<bool>("masterKey");
     QTest::addColumn<bool>("startHidden");
+    // The keychain answers only after the delay (a bus activation, a slow daemon).
+    QTest::addColumn<bool>("keychainLate");
     QTest::addColumn<FirstWindow>("window");
 
-    QTest::newRow("onboarding") << false << true << false << FirstWindow::Onboarding;
-    QTest::newRow("settings without speech access, though hidden") << true << false << true << FirstWindow::Settings;
-    QTest::newRow("hidden") << true << true << true << FirstWindow::None;
-    QTest::newRow("settings") << true << true << false << FirstWindow::Settings;
+    QTest::newRow("onboarding") << false << true << false << false << FirstWindow::Onboarding;
+    QTest::newRow("settings without speech access, though hidden")
+        << true << false << true << false << FirstWindow::Settings;
+    QTest::newRow("hidden") << true << true << true << false << FirstWindow::None;
+    QTest::newRow("settings") << true << true << false << false << FirstWindow::Settings;
+    QTest::newRow("hidden, keychain late: its master key counts") << true << true << true << true << FirstWindow::None;
+    QTest::newRow("no master key, keychain late") << true << false << true << true << FirstWindow::Settings;
 }
 
 void TestAppDelegate::firstWindowAfterTheDelay()
@@ -544,6 +549,7 @@ void TestAppDelegate::firstWindowAfterTheDelay()
     QFETCH(bool, onboardingCompleted);
     QFETCH(bool, masterKey);
     QFETCH(bool, startHidden);
+    QFETCH(bool, keychainLate);
     QFETCH(FirstWindow, window);
 
     Shell shell;
@@ -552,13 +558,22 @@ void TestAppDelegate::firstWindowAfterTheDelay()
     if (masterKey)
         shell.secrets.seed(KeychainAccount::sonioxMasterKey, "sk-master");
     shell.defaults.set(u"app.startHidden"_s, DefaultsValue(startHidden));
+    if (keychainLate)
+        shell.secrets.hold();
     shell.build();
-    QCOMPARE(shell.settings->hasMasterKey(), masterKey);
+    QCOMPARE(shell.settings->hasMasterKey(), masterKey && !keychainLate);
     shell.launch();
 
     shell.clock.advance(199ms);
     QVERIFY(!shell.anyWindowShown());
     shell.clock.advance(1ms);
+    if (keychainLate) {
+        QVERIFY(!shell.anyWindowShown());
+        shell.clock.advance(5s);
+        QVERIFY(!shell.anyWindowShown());
+        shell.secrets.release();
+        QCOMPARE(shell.settings->hasMasterKey(), masterKey);
+    }
     QCOMPARE(shell.onboardingWindow.isVisible(), window == FirstWindow::Onboarding);
     QCOMPARE(shell.settingsWindow.isVisible(), window == FirstWindow::Settings);
     QVERIFY(!shell.historyWindow.isVisible());

@@ -1,6 +1,7 @@
 // The application quits while a dictation has the user's music paused: the
 // app itself on the test desktop, a stand-in player on the test bus, and a
 // token endpoint that never answers, so the dictation is still starting.
+#include "AppProcess.h"
 #include "TestKeyring.h"
 
 #include <QDBusConnection>
@@ -111,13 +112,7 @@ void TestQuitDuringDictation::quitPutsTheMusicBackAndCancels()
     QTRY_VERIFY_WITH_TIMEOUT(playerSaid("ready"), timeout);
 
     QProcess app;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
-    environment.insert(u"XDG_STATE_HOME"_s, m_home.filePath(u"state"_s));
-    app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(QStringLiteral(TAMSO_APP_EXECUTABLE), {});
+    startApp(app, m_home.path());
     // The app is the instance once it owns the well-known name.
     const auto bus = QDBusConnection::sessionBus().interface();
     QTRY_VERIFY_WITH_TIMEOUT(bus->servicePid(u"com.tamso.rorev"_s).value() == uint(app.processId()), timeout);

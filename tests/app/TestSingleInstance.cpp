@@ -1,3 +1,5 @@
+#include "AppProcess.h"
+#include "FileTesting.h"
 #include "TestKeyring.h"
 #include "platform/linux/dbus/DBusRunningInstances.h"
 
@@ -89,16 +91,12 @@ void TestSingleInstance::initTestCase()
     // not start one of its own on the shared test bus.
     QCOMPARE(m_keyring.start(), TestKeyring::Start::Ready);
     // Onboarding done, speech access configured, starting hidden: no window.
-    const QString config = m_home.filePath(u"config/tamso-rorev"_s);
-    QVERIFY(QDir().mkpath(config));
-    QFile defaults(config + u"/defaults.json"_s);
-    QVERIFY(defaults.open(QIODevice::WriteOnly));
-    defaults.write(QJsonDocument(QJsonObject {
-                                     {u"onboarding.completed.v1"_s, true},
-                                     {u"app.startHidden"_s, true},
-                                     {u"soniox.tokenEndpoint"_s, u"https://tokens.example/dictation-token"_s},
-                                 })
-                       .toJson());
+    QVERIFY(writeAppDefaults(m_home.filePath(u"config"_s),
+                             {
+                                 {u"onboarding.completed.v1"_s, true},
+                                 {u"app.startHidden"_s, true},
+                                 {u"soniox.tokenEndpoint"_s, u"https://tokens.example/dictation-token"_s},
+                             }));
 }
 
 void TestSingleInstance::init()
@@ -121,13 +119,7 @@ void TestSingleInstance::cleanup()
 std::unique_ptr<QProcess> TestSingleInstance::startApp(const QStringList& arguments)
 {
     auto app = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"data"_s));
-    environment.insert(u"XDG_STATE_HOME"_s, m_home.filePath(u"state"_s));
-    app->setProcessEnvironment(environment);
-    app->setProcessChannelMode(QProcess::ForwardedChannels);
-    app->start(QStringLiteral(TAMSO_APP_EXECUTABLE), arguments);
+    ::startApp(*app, m_home.path(), arguments);
     return app;
 }
 

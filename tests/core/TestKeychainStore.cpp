@@ -1,3 +1,4 @@
+#include "CoroutineTesting.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "platform/fake/FakeSecretStore.h"
@@ -39,57 +40,55 @@ void TestKeychainStore::init()
 void TestKeychainStore::setGetContainsRemove()
 {
     const QString& account = KeychainAccount::endpointToken;
-    QVERIFY(!m_keychain->contains(account));
-    QCOMPARE(m_keychain->get(account), std::nullopt);
-    QVERIFY(m_keychain->lookup(account).isNotFound());
+    QVERIFY(!QCoro::waitFor(m_keychain->contains(account)));
+    QCOMPARE(QCoro::waitFor(m_keychain->get(account)), std::nullopt);
+    QVERIFY(QCoro::waitFor(m_keychain->lookup(account)).isNotFound());
 
-    m_keychain->set(u"vdk_0123456789abcdefghijklmnopqrstuvwxyz"_s, account);
-    QVERIFY(m_keychain->contains(account));
-    QCOMPARE(m_keychain->get(account), u"vdk_0123456789abcdefghijklmnopqrstuvwxyz"_s);
-    const KeychainLookup found = m_keychain->lookup(account);
+    QCoro::waitFor(m_keychain->set(u"vdk_0123456789abcdefghijklmnopqrstuvwxyz"_s, account));
+    QVERIFY(QCoro::waitFor(m_keychain->contains(account)));
+    QCOMPARE(QCoro::waitFor(m_keychain->get(account)), u"vdk_0123456789abcdefghijklmnopqrstuvwxyz"_s);
+    const KeychainLookup found = QCoro::waitFor(m_keychain->lookup(account));
     QVERIFY(found.isFound());
     QCOMPARE(found.text(), u"vdk_0123456789abcdefghijklmnopqrstuvwxyz"_s);
     QCOMPARE(found.error().has_value(), false);
-    QVERIFY(!m_keychain->contains(KeychainAccount::installationId));
+    QVERIFY(!QCoro::waitFor(m_keychain->contains(KeychainAccount::installationId)));
 
-    m_keychain->remove(account);
-    QVERIFY(!m_keychain->contains(account));
-    QCOMPARE(m_keychain->get(account), std::nullopt);
+    QCoro::waitFor(m_keychain->remove(account));
+    QVERIFY(!QCoro::waitFor(m_keychain->contains(account)));
+    QCOMPARE(QCoro::waitFor(m_keychain->get(account)), std::nullopt);
     QCOMPARE(m_secrets->itemCount(), 0);
-    m_keychain->remove(account);
+    QCoro::waitFor(m_keychain->remove(account));
 }
 
 void TestKeychainStore::setKeepsTheTextAsUtf8()
 {
     const QString text = u"Zürich ✓ \U0001F399 "_s;
-    m_keychain->set(text, KeychainAccount::installationId);
+    QCoro::waitFor(m_keychain->set(text, KeychainAccount::installationId));
     QCOMPARE(m_secrets->item(KeychainAccount::installationId), text.toUtf8());
-    QCOMPARE(m_keychain->get(KeychainAccount::installationId), text);
+    QCOMPARE(QCoro::waitFor(m_keychain->get(KeychainAccount::installationId)), text);
 }
 
 void TestKeychainStore::setReplacesTheItem()
 {
-    m_keychain->set(u"first"_s, KeychainAccount::installationId);
-    m_keychain->set(u"second"_s, KeychainAccount::installationId);
+    QCoro::waitFor(m_keychain->set(u"first"_s, KeychainAccount::installationId));
+    QCoro::waitFor(m_keychain->set(u"second"_s, KeychainAccount::installationId));
     QCOMPARE(m_secrets->itemCount(), 1);
-    QCOMPARE(m_keychain->get(KeychainAccount::installationId), u"second"_s);
+    QCOMPARE(QCoro::waitFor(m_keychain->get(KeychainAccount::installationId)), u"second"_s);
 }
 
 // Replacing is one step: a store that fails loses nothing.
 void TestKeychainStore::failedSetKeepsThePreviousSecret()
 {
     const QString& account = KeychainAccount::endpointToken;
-    m_keychain->set(u"first"_s, account);
+    QCoro::waitFor(m_keychain->set(u"first"_s, account));
     m_secrets->failWith(Operation::Store, {SecretStatus::InteractionNotAllowed, u"The keyring is locked"_s});
 
-    try {
-        m_keychain->set(u"second"_s, account);
-        QFAIL("set did not throw");
-    } catch (const KeychainError& error) {
-        QCOMPARE(error.status(), qint32(SecretStatus::InteractionNotAllowed));
-        QCOMPARE(error.description(), u"The keyring is locked"_s);
-    }
-    QCOMPARE(m_keychain->get(account), u"first"_s);
+    const CoroutineTesting::Outcome outcome = CoroutineTesting::outcomeOf(m_keychain->set(u"second"_s, account));
+    const std::optional<KeychainError> error = outcome.as<KeychainError>();
+    QVERIFY(error);
+    QCOMPARE(error->status(), qint32(SecretStatus::InteractionNotAllowed));
+    QCOMPARE(error->description(), u"The keyring is locked"_s);
+    QCOMPARE(QCoro::waitFor(m_keychain->get(account)), u"first"_s);
     QCOMPARE(m_secrets->itemCount(), 1);
 }
 
@@ -98,9 +97,9 @@ void TestKeychainStore::bytesThatAreNotTextAreFoundButNotRead()
     const QByteArray bytes("\xFF\xFE", 2);
     m_secrets->seed(KeychainAccount::sonioxMasterKey, bytes);
 
-    QVERIFY(m_keychain->contains(KeychainAccount::sonioxMasterKey));
-    QCOMPARE(m_keychain->get(KeychainAccount::sonioxMasterKey), std::nullopt);
-    const KeychainLookup found = m_keychain->lookup(KeychainAccount::sonioxMasterKey);
+    QVERIFY(QCoro::waitFor(m_keychain->contains(KeychainAccount::sonioxMasterKey)));
+    QCOMPARE(QCoro::waitFor(m_keychain->get(KeychainAccount::sonioxMasterKey)), std::nullopt);
+    const KeychainLookup found = QCoro::waitFor(m_keychain->lookup(KeychainAccount::sonioxMasterKey));
     QVERIFY(found.isFound());
     QCOMPARE(found.data(), bytes);
     QCOMPARE(found.text(), std::nullopt);
@@ -132,7 +131,7 @@ void TestKeychainStore::failuresAreNotMissingItems()
     m_secrets->failWith(Operation::Lookup, {status, message});
     m_secrets->failWith(Operation::Contains, {status, message});
 
-    const KeychainLookup answer = m_keychain->lookup(account);
+    const KeychainLookup answer = QCoro::waitFor(m_keychain->lookup(account));
     QVERIFY(answer.isFailed());
     QVERIFY(!answer.isNotFound());
     QVERIFY(answer.error().has_value());
@@ -140,16 +139,16 @@ void TestKeychainStore::failuresAreNotMissingItems()
     QCOMPARE(answer.error()->description(), description);
     QCOMPARE(answer.text(), std::nullopt);
 
-    QCOMPARE(m_keychain->get(account), std::nullopt);
-    QVERIFY(!m_keychain->contains(account));
+    QCOMPARE(QCoro::waitFor(m_keychain->get(account)), std::nullopt);
+    QVERIFY(!QCoro::waitFor(m_keychain->contains(account)));
 }
 
 void TestKeychainStore::removeReportsNothing()
 {
-    m_keychain->set(u"token"_s, KeychainAccount::endpointToken);
+    QCoro::waitFor(m_keychain->set(u"token"_s, KeychainAccount::endpointToken));
     m_secrets->failWith(Operation::Remove, {SecretStatus::NotAvailable, u"The name is not activatable"_s});
-    m_keychain->remove(KeychainAccount::endpointToken);
-    QVERIFY(m_keychain->contains(KeychainAccount::endpointToken));
+    QCoro::waitFor(m_keychain->remove(KeychainAccount::endpointToken));
+    QVERIFY(QCoro::waitFor(m_keychain->contains(KeychainAccount::endpointToken)));
 }
 
 void TestKeychainStore::errorDescription_data()
@@ -179,12 +178,10 @@ void TestKeychainStore::errorDescription()
 
     // The same text when the status comes from a failed set.
     m_secrets->failWith(Operation::Store, {status, systemMessage});
-    try {
-        m_keychain->set(u"value"_s, KeychainAccount::endpointToken);
-        QFAIL("set did not throw");
-    } catch (const TamsoError& thrown) {
-        QCOMPARE(thrown.description(), description);
-    }
+    const CoroutineTesting::Outcome outcome =
+        CoroutineTesting::outcomeOf(m_keychain->set(u"value"_s, KeychainAccount::endpointToken));
+    QVERIFY(outcome.threw());
+    QCOMPARE(outcome.description, description);
 }
 
 QTEST_GUILESS_MAIN(TestKeychainStore)

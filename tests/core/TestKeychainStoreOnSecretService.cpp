@@ -1,11 +1,16 @@
 // The keychain store on a real Secret Service: a private gnome-keyring daemon on
 // the session bus of scripts/test-env.
+#include "CoroutineTesting.h"
 #include "TestKeyring.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "platform/linux/secret/LibsecretSecretStore.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +24,7 @@ private slots:
     void setTwiceLeavesOneItemWithTheSecondValue();
     void failedSetKeepsThePreviousSecret();
     void lockedItemIsAFailureNotAMissingItem();
+    void openUnlockPromptHoldsNothingElseUp();
     void textIsStoredAsUtf8();
     void bytesThatAreNotTextAreFoundButNotRead();
     void missingItem();
@@ -46,41 +52,40 @@ void TestKeychainStoreOnSecretService::initTestCase()
 
 void TestKeychainStoreOnSecretService::cleanup()
 {
+    m_keyring.holdPrompts(false);
     QCOMPARE(m_keyring.unlock(), QString());
     for (const QString& account : {KeychainAccount::endpointToken, KeychainAccount::sonioxMasterKey,
                                    KeychainAccount::installationId, KeychainAccount::legacyInstallationId})
-        m_keychain.remove(account);
+        QCoro::waitFor(m_keychain.remove(account));
 }
 
 void TestKeychainStoreOnSecretService::setTwiceLeavesOneItemWithTheSecondValue()
 {
     const QString& account = KeychainAccount::endpointToken;
-    m_keychain.set(u"vdk_first_0123456789abcdefghijklmnopqrstu"_s, account);
-    m_keychain.set(u"vdk_second_0123456789abcdefghijklmnopqrst"_s, account);
+    QCoro::waitFor(m_keychain.set(u"vdk_first_0123456789abcdefghijklmnopqrstu"_s, account));
+    QCoro::waitFor(m_keychain.set(u"vdk_second_0123456789abcdefghijklmnopqrst"_s, account));
 
     QCOMPARE(m_keyring.secrets(attributes(account)), {"vdk_second_0123456789abcdefghijklmnopqrst"});
-    QCOMPARE(m_keychain.get(account), u"vdk_second_0123456789abcdefghijklmnopqrst"_s);
-    QVERIFY(m_keychain.contains(account));
+    QCOMPARE(QCoro::waitFor(m_keychain.get(account)), u"vdk_second_0123456789abcdefghijklmnopqrst"_s);
+    QVERIFY(QCoro::waitFor(m_keychain.contains(account)));
 }
 
 // Replacing is one step: a store the keyring refuses loses nothing.
 void TestKeychainStoreOnSecretService::failedSetKeepsThePreviousSecret()
 {
     const QString& account = KeychainAccount::endpointToken;
-    m_keychain.set(u"first"_s, account);
+    QCoro::waitFor(m_keychain.set(u"first"_s, account));
     QCOMPARE(m_keyring.lock(), QString());
 
-    try {
-        m_keychain.set(u"second"_s, account);
-        QFAIL("set into a locked keyring did not throw");
-    } catch (const KeychainError& error) {
-        QCOMPARE(error.status(), qint32(SecretStatus::InteractionNotAllowed));
-        QCOMPARE(error.description(), u"Cannot create an item in a locked collection"_s);
-    }
+    const std::optional<KeychainError> error =
+        CoroutineTesting::outcomeOf(m_keychain.set(u"second"_s, account)).as<KeychainError>();
+    QVERIFY(error);
+    QCOMPARE(error->status(), qint32(SecretStatus::InteractionNotAllowed));
+    QCOMPARE(error->description(), u"Cannot create an item in a locked collection"_s);
 
     QCOMPARE(m_keyring.unlock(), QString());
     QCOMPARE(m_keyring.secrets(attributes(account)), {"first"});
-    QCOMPARE(m_keychain.get(account), u"first"_s);
+    QCOMPARE(QCoro::waitFor(m_keychain.get(account)), u"first"_s);
 }
 
 // The unlock prompt goes unanswered: the item exists but cannot be read, which
@@ -88,38 +93,74 @@ void TestKeychainStoreOnSecretService::failedSetKeepsThePreviousSecret()
 void TestKeychainStoreOnSecretService::lockedItemIsAFailureNotAMissingItem()
 {
     const QString& account = KeychainAccount::installationId;
-    m_keychain.set(u"8c2f6a3e-6f1d-4b8e-9a55-0e7c1d2b3a4f"_s, account);
+    QCoro::waitFor(m_keychain.set(u"8c2f6a3e-6f1d-4b8e-9a55-0e7c1d2b3a4f"_s, account));
     QCOMPARE(m_keyring.lock(), QString());
 
-    const KeychainLookup answer = m_keychain.lookup(account);
+    const KeychainLookup answer = QCoro::waitFor(m_keychain.lookup(account));
     QVERIFY(answer.isFailed());
     QCOMPARE(answer.error()->status(), qint32(SecretStatus::InteractionNotAllowed));
-    QCOMPARE(m_keychain.get(account), std::nullopt);
-    QVERIFY(m_keychain.contains(account));
-    QVERIFY(m_keychain.lookup(KeychainAccount::legacyInstallationId).isNotFound());
-    QCOMPARE(m_secrets.remove(account).code, qint32(SecretStatus::InteractionNotAllowed));
+    QCOMPARE(QCoro::waitFor(m_keychain.get(account)), std::nullopt);
+    QVERIFY(QCoro::waitFor(m_keychain.contains(account)));
+    QVERIFY(QCoro::waitFor(m_keychain.lookup(KeychainAccount::legacyInstallationId)).isNotFound());
+    QCOMPARE(QCoro::waitFor(m_secrets.remove(account)).code, qint32(SecretStatus::InteractionNotAllowed));
 
     QCOMPARE(m_keyring.unlock(), QString());
-    QCOMPARE(m_keychain.lookup(account).text(), u"8c2f6a3e-6f1d-4b8e-9a55-0e7c1d2b3a4f"_s);
+    QCOMPARE(QCoro::waitFor(m_keychain.lookup(account)).text(), u"8c2f6a3e-6f1d-4b8e-9a55-0e7c1d2b3a4f"_s);
+}
+
+// The user leaves the unlock prompt open: the lookup waits for it while the
+// thread that asked goes on. Quitting meanwhile dismisses the prompt instead of
+// waiting for an answer that may never come.
+void TestKeychainStoreOnSecretService::openUnlockPromptHoldsNothingElseUp()
+{
+    const QString& account = KeychainAccount::sonioxMasterKey;
+    QVERIFY(m_keyring.createItem(attributes(account), u"Soniox master key"_s, "soniox-master-key").isEmpty());
+    QCOMPARE(m_keyring.lock(), QString());
+    m_keyring.holdPrompts(true);
+    const int promptsBefore = m_keyring.promptsOpened();
+
+    auto secrets = std::make_unique<LibsecretSecretStore>(KeychainStore::serviceName);
+    KeychainStore keychain(*secrets);
+    std::optional<KeychainLookup> answer;
+    [](KeychainStore& keychain, std::optional<KeychainLookup>& answer) -> QCoro::Task<> {
+        answer = co_await keychain.lookup(KeychainAccount::sonioxMasterKey);
+    }(keychain, answer);
+    QTRY_COMPARE(m_keyring.promptsOpened(), promptsBefore + 1);
+
+    // The event loop keeps turning while the prompt is open.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    QTest::qWait(300);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY(!answer);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    secrets.reset();
+    QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+    QTRY_VERIFY(answer);
+    QVERIFY(answer->isFailed());
 }
 
 void TestKeychainStoreOnSecretService::textIsStoredAsUtf8()
 {
     const QString text = u"Zürich ✓ \U0001F399"_s;
-    m_keychain.set(text, KeychainAccount::installationId);
+    QCoro::waitFor(m_keychain.set(text, KeychainAccount::installationId));
     QCOMPARE(m_keyring.secrets(attributes(KeychainAccount::installationId)), {text.toUtf8()});
-    QCOMPARE(m_keychain.get(KeychainAccount::installationId), text);
+    QCOMPARE(QCoro::waitFor(m_keychain.get(KeychainAccount::installationId)), text);
 }
 
 void TestKeychainStoreOnSecretService::bytesThatAreNotTextAreFoundButNotRead()
 {
     const QByteArray bytes("\xFF\xFE", 2);
-    QCOMPARE(m_secrets.store(KeychainAccount::sonioxMasterKey, bytes), SecretStatus {});
+    QCOMPARE(QCoro::waitFor(m_secrets.store(KeychainAccount::sonioxMasterKey, bytes)), SecretStatus {});
     QCOMPARE(m_keyring.secrets(attributes(KeychainAccount::sonioxMasterKey)), {bytes});
 
-    QVERIFY(m_keychain.contains(KeychainAccount::sonioxMasterKey));
-    QCOMPARE(m_keychain.get(KeychainAccount::sonioxMasterKey), std::nullopt);
-    const KeychainLookup found = m_keychain.lookup(KeychainAccount::sonioxMasterKey);
+    QVERIFY(QCoro::waitFor(m_keychain.contains(KeychainAccount::sonioxMasterKey)));
+    QCOMPARE(QCoro::waitFor(m_keychain.get(KeychainAccount::sonioxMasterKey)), std::nullopt);
+    const KeychainLookup found = QCoro::waitFor(m_keychain.lookup(KeychainAccount::sonioxMasterKey));
     QVERIFY(found.isFound());
     QCOMPARE(found.data(), bytes);
 }
@@ -127,23 +168,23 @@ void TestKeychainStoreOnSecretService::bytesThatAreNotTextAreFoundButNotRead()
 void TestKeychainStoreOnSecretService::missingItem()
 {
     const QString& account = KeychainAccount::legacyInstallationId;
-    QVERIFY(!m_keychain.contains(account));
-    QCOMPARE(m_keychain.get(account), std::nullopt);
-    QVERIFY(m_keychain.lookup(account).isNotFound());
-    QCOMPARE(m_secrets.contains(account).code, qint32(SecretStatus::ItemNotFound));
-    QCOMPARE(m_secrets.remove(account).code, qint32(SecretStatus::ItemNotFound));
-    m_keychain.remove(account);
+    QVERIFY(!QCoro::waitFor(m_keychain.contains(account)));
+    QCOMPARE(QCoro::waitFor(m_keychain.get(account)), std::nullopt);
+    QVERIFY(QCoro::waitFor(m_keychain.lookup(account)).isNotFound());
+    QCOMPARE(QCoro::waitFor(m_secrets.contains(account)).code, qint32(SecretStatus::ItemNotFound));
+    QCOMPARE(QCoro::waitFor(m_secrets.remove(account)).code, qint32(SecretStatus::ItemNotFound));
+    QCoro::waitFor(m_keychain.remove(account));
 }
 
 void TestKeychainStoreOnSecretService::removeDeletesOnlyThatItem()
 {
-    m_keychain.set(u"token"_s, KeychainAccount::endpointToken);
-    m_keychain.set(u"identifier"_s, KeychainAccount::installationId);
+    QCoro::waitFor(m_keychain.set(u"token"_s, KeychainAccount::endpointToken));
+    QCoro::waitFor(m_keychain.set(u"identifier"_s, KeychainAccount::installationId));
 
-    QCOMPARE(m_secrets.remove(KeychainAccount::endpointToken), SecretStatus {});
+    QCOMPARE(QCoro::waitFor(m_secrets.remove(KeychainAccount::endpointToken)), SecretStatus {});
     QVERIFY(m_keyring.secrets(attributes(KeychainAccount::endpointToken)).isEmpty());
-    QVERIFY(!m_keychain.contains(KeychainAccount::endpointToken));
-    QCOMPARE(m_keychain.get(KeychainAccount::installationId), u"identifier"_s);
+    QVERIFY(!QCoro::waitFor(m_keychain.contains(KeychainAccount::endpointToken)));
+    QCOMPARE(QCoro::waitFor(m_keychain.get(KeychainAccount::installationId)), u"identifier"_s);
 }
 
 // How a vendor master key gets in: stored by hand with a tool such as
@@ -154,21 +195,21 @@ void TestKeychainStoreOnSecretService::itemStoredByAnotherProgramIsFound()
         m_keyring.createItem(attributes(KeychainAccount::sonioxMasterKey), u"Soniox master key"_s, "soniox-master-key");
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    QVERIFY(m_keychain.contains(KeychainAccount::sonioxMasterKey));
-    QCOMPARE(m_keychain.get(KeychainAccount::sonioxMasterKey), u"soniox-master-key"_s);
+    QVERIFY(QCoro::waitFor(m_keychain.contains(KeychainAccount::sonioxMasterKey)));
+    QCOMPARE(QCoro::waitFor(m_keychain.get(KeychainAccount::sonioxMasterKey)), u"soniox-master-key"_s);
 }
 
 void TestKeychainStoreOnSecretService::otherServicesAreSeparate()
 {
     LibsecretSecretStore other(u"com.tamso.rorev.other"_s);
-    QCOMPARE(other.store(KeychainAccount::installationId, "theirs"), SecretStatus {});
-    m_keychain.set(u"ours"_s, KeychainAccount::installationId);
+    QCOMPARE(QCoro::waitFor(other.store(KeychainAccount::installationId, "theirs")), SecretStatus {});
+    QCoro::waitFor(m_keychain.set(u"ours"_s, KeychainAccount::installationId));
 
-    QCOMPARE(other.lookup(KeychainAccount::installationId).secret, "theirs");
-    QCOMPARE(m_keychain.get(KeychainAccount::installationId), u"ours"_s);
-    m_keychain.remove(KeychainAccount::installationId);
-    QVERIFY(other.contains(KeychainAccount::installationId).isSuccess());
-    QCOMPARE(other.remove(KeychainAccount::installationId), SecretStatus {});
+    QCOMPARE(QCoro::waitFor(other.lookup(KeychainAccount::installationId)).secret, "theirs");
+    QCOMPARE(QCoro::waitFor(m_keychain.get(KeychainAccount::installationId)), u"ours"_s);
+    QCoro::waitFor(m_keychain.remove(KeychainAccount::installationId));
+    QVERIFY(QCoro::waitFor(other.contains(KeychainAccount::installationId)).isSuccess());
+    QCOMPARE(QCoro::waitFor(other.remove(KeychainAccount::installationId)), SecretStatus {});
 }
 
 QTEST_GUILESS_MAIN(TestKeychainStoreOnSecretService)

@@ -1,3 +1,4 @@
+#include "CoroutineTesting.h"
 #include "DefaultsValueTesting.h"
 #include "FileWriteCounter.h"
 #include "core/KeychainAccount.h"
@@ -34,21 +35,21 @@ namespace {
 class ObservedSecretStore final : public SecretStore
 {
 public:
-    SecretStatus store(const QString& account, const QByteArray& secret) override
+    QCoro::Task<SecretStatus> store(QString account, QByteArray secret) override
     {
-        return fake.store(account, secret);
+        return fake.store(std::move(account), std::move(secret));
     }
-    SecretLookup lookup(const QString& account) override
-    {
-        asked << account;
-        return fake.lookup(account);
-    }
-    SecretStatus contains(const QString& account) override
+    QCoro::Task<SecretLookup> lookup(QString account) override
     {
         asked << account;
-        return fake.contains(account);
+        return fake.lookup(std::move(account));
     }
-    SecretStatus remove(const QString& account) override { return fake.remove(account); }
+    QCoro::Task<SecretStatus> contains(QString account) override
+    {
+        asked << account;
+        return fake.contains(std::move(account));
+    }
+    QCoro::Task<SecretStatus> remove(QString account) override { return fake.remove(std::move(account)); }
 
     FakeSecretStore fake;
     QStringList asked;
@@ -93,6 +94,7 @@ private slots:
     void launchAtLoginThroughTheAutostartEntry();
     void tokenEndpointAndMasterKey_data();
     void tokenEndpointAndMasterKey();
+    void keychainAnswersAfterTheStart();
     void saveEndpointToken_data();
     void saveEndpointToken();
     void failingTokenStoreKeepsTheOldToken();
@@ -635,6 +637,37 @@ void TestSettingsStore::saveEndpointToken_data()
     QTest::newRow("refused removal") << QByteArray("old") << true << u"\n"_s << QByteArray("old") << false;
 }
 
+// The keychain may take its time (a bus activation, a hung daemon): the store is
+// there at once, says it does not know yet, and learns the answer when it comes.
+// A token saved meanwhile has the last word.
+void TestSettingsStore::keychainAnswersAfterTheStart()
+{
+    m_secrets->fake.seed(KeychainAccount::sonioxMasterKey, "master-key");
+    m_secrets->fake.seed(KeychainAccount::endpointToken, "vdk_old");
+    m_secrets->fake.hold();
+    const auto store = startOnDisk();
+    QVERIFY(!store->keychainChecked());
+    QVERIFY(!store->hasMasterKey());
+    QVERIFY(!store->hasEndpointToken());
+    QSignalSpy checked(store.get(), &SettingsStore::keychainCheckedChanged);
+    QSignalSpy masterKey(store.get(), &SettingsStore::hasMasterKeyChanged);
+
+    bool saved = false;
+    [](SettingsStore& store, bool& saved) -> QCoro::Task<> {
+        co_await store.saveEndpointToken(QString());
+        saved = true;
+    }(*store, saved);
+    m_secrets->fake.release();
+
+    QTRY_VERIFY(saved);
+    QVERIFY(store->keychainChecked());
+    QCOMPARE(checked.count(), 1);
+    QVERIFY(store->hasMasterKey());
+    QCOMPARE(masterKey.count(), 1);
+    QVERIFY(!store->hasEndpointToken());
+    QCOMPARE(m_secrets->fake.item(KeychainAccount::endpointToken), std::nullopt);
+}
+
 void TestSettingsStore::saveEndpointToken()
 {
     QFETCH(QByteArray, itemBefore);
@@ -650,7 +683,7 @@ void TestSettingsStore::saveEndpointToken()
     QCOMPARE(store->hasEndpointToken(), !itemBefore.isEmpty());
     QSignalSpy notified(store.get(), &SettingsStore::hasEndpointTokenChanged);
 
-    store->saveEndpointToken(token);
+    QCoro::waitFor(store->saveEndpointToken(token));
 
     QCOMPARE(m_secrets->fake.item(KeychainAccount::endpointToken).value_or(QByteArray()), itemAfter);
     QCOMPARE(store->hasEndpointToken(), hasEndpointToken);
@@ -665,13 +698,11 @@ void TestSettingsStore::failingTokenStoreKeepsTheOldToken()
     const auto store = startOnDisk();
     QSignalSpy notified(store.get(), &SettingsStore::hasEndpointTokenChanged);
 
-    try {
-        store->saveEndpointToken(u"new"_s);
-        QFAIL("a refused store did not throw");
-    } catch (const KeychainError& error) {
-        QCOMPARE(error.status(), qint32(SecretStatus::InteractionNotAllowed));
-        QCOMPARE(error.description(), u"The keyring is locked"_s);
-    }
+    const std::optional<KeychainError> error =
+        CoroutineTesting::outcomeOf(store->saveEndpointToken(u"new"_s)).as<KeychainError>();
+    QVERIFY2(error, "a refused store did not throw");
+    QCOMPARE(error->status(), qint32(SecretStatus::InteractionNotAllowed));
+    QCOMPARE(error->description(), u"The keyring is locked"_s);
 
     QVERIFY(store->hasEndpointToken());
     QCOMPARE(notified.count(), 0);

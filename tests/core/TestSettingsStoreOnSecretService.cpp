@@ -42,7 +42,11 @@ QMap<QString, QString> TestSettingsStoreOnSecretService::attributes(const QStrin
 
 std::unique_ptr<SettingsStore> TestSettingsStoreOnSecretService::start(const QString& configuredEndpoint)
 {
-    return std::make_unique<SettingsStore>(m_defaults, m_keychain, m_loginItems, configuredEndpoint, nullptr);
+    auto store = std::make_unique<SettingsStore>(m_defaults, m_keychain, m_loginItems, configuredEndpoint, nullptr);
+    // The keychain answers on its own thread; the event loop brings the answer.
+    if (!QTest::qWaitFor([&store] { return store->keychainChecked(); }, 10000))
+        qWarning("the keychain did not answer within 10 s");
+    return store;
 }
 
 void TestSettingsStoreOnSecretService::initTestCase()
@@ -53,8 +57,8 @@ void TestSettingsStoreOnSecretService::initTestCase()
 void TestSettingsStoreOnSecretService::cleanup()
 {
     QCOMPARE(m_keyring.unlock(), QString());
-    m_keychain.remove(KeychainAccount::endpointToken);
-    m_keychain.remove(KeychainAccount::sonioxMasterKey);
+    QCoro::waitFor(m_keychain.remove(KeychainAccount::endpointToken));
+    QCoro::waitFor(m_keychain.remove(KeychainAccount::sonioxMasterKey));
 }
 
 // The user puts the vendor's master key in with a tool such as secret-tool. It
@@ -79,12 +83,12 @@ void TestSettingsStoreOnSecretService::endpointTokenIsKeptInTheKeyring()
     const auto store = start();
     QVERIFY(!store->hasEndpointToken());
 
-    store->saveEndpointToken(u"  vdk_0123456789abcdef\n"_s);
+    QCoro::waitFor(store->saveEndpointToken(u"  vdk_0123456789abcdef\n"_s));
     QVERIFY(store->hasEndpointToken());
     QCOMPARE(m_keyring.secrets(attributes(KeychainAccount::endpointToken)), {"vdk_0123456789abcdef"});
     QVERIFY(start()->hasEndpointToken());
 
-    store->saveEndpointToken(u" \n "_s);
+    QCoro::waitFor(store->saveEndpointToken(u" \n "_s));
     QVERIFY(!store->hasEndpointToken());
     QVERIFY(m_keyring.secrets(attributes(KeychainAccount::endpointToken)).isEmpty());
     QVERIFY(!start()->hasEndpointToken());

@@ -93,6 +93,7 @@ private slots:
     void signInEndsWithoutLinking_data();
     void signInEndsWithoutLinking();
     void keychainRefusingTheTokenShowsItsError();
+    void unlinkWhileTheTokenIsStoredStaysUnlinked();
     void pendingSignInEndsAfterTenMinutes();
     void strayCallbacksChangeNothing_data();
     void strayCallbacksChangeNothing();
@@ -414,6 +415,25 @@ void TestTamsoAccountStore::keychainRefusingTheTokenShowsItsError()
     expected.messageIsError = true;
     QCOMPARE(state(), expected);
     QCOMPARE(m_store->message(), u"The keychain is locked."_s);
+}
+
+// The keychain takes its time storing the new token (an unlock prompt); the user
+// unlinks meanwhile. The unlink has the last word once both are done.
+void TestTamsoAccountStore::unlinkWhileTheTokenIsStoredStaysUnlinked()
+{
+    start();
+    m_store->connect();
+    m_secrets->hold();
+    m_browser->deliverCallback(callback(u"code=%1&email=new@example.test"_s.arg(code(40))));
+    QVERIFY(!m_store->isSignedIn());
+    m_store->disconnect();
+    m_secrets->release();
+
+    QCOMPARE(m_secrets->item(KeychainAccount::endpointToken), std::nullopt);
+    QVERIFY(!m_settings->hasEndpointToken());
+    QCOMPARE(m_store->email(), QString());
+    QVERIFY(!m_store->isSignedIn());
+    QCOMPARE(m_defaults->object(TamsoAccountStore::emailKey), std::nullopt);
 }
 
 void TestTamsoAccountStore::pendingSignInEndsAfterTenMinutes()

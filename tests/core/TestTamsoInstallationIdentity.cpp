@@ -1,49 +1,41 @@
+#include "FileTesting.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "core/TamsoInstallationIdentity.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "platform/fake/VirtualClock.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
-#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 using Item = std::optional<QByteArray>;
+using Operation = FakeSecretStore::Operation;
 
 namespace {
-
-// The fake keychain, with lookups of chosen accounts failing and every write counted.
-class WatchedSecretStore final : public SecretStore
-{
-public:
-    SecretStatus store(const QString& account, const QByteArray& secret) override
-    {
-        ++writes;
-        return fake.store(account, secret);
-    }
-    SecretLookup lookup(const QString& account) override
-    {
-        if (failingLookups.contains(account))
-            return {{SecretStatus::InteractionNotAllowed, u"The keychain is locked."_s}, {}};
-        return fake.lookup(account);
-    }
-    SecretStatus contains(const QString& account) override { return fake.contains(account); }
-    SecretStatus remove(const QString& account) override
-    {
-        ++writes;
-        return fake.remove(account);
-    }
-
-    FakeSecretStore fake;
-    QSet<QString> failingLookups;
-    int writes = 0;
-};
 
 bool isLowerCaseUuid(const QString& text)
 {
     static const QRegularExpression form(u"\\A[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\z"_s);
     return form.match(text).hasMatch();
+}
+
+Item fileContents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
 }
 
 const QByteArray upper = "8F14E45F-CEEA-4E7A-9C5E-0C1F3E9E2B6A";
@@ -58,116 +50,158 @@ class TestTamsoInstallationIdentity : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void identifier_data();
     void identifier();
-    void failingStoreStillGivesAnIdentifier();
-    void legacyIdentifierSurvivesAFailedMove();
+    void keychainItemStaysWhileTheFileCannotBeWritten();
+    void callersWaitingForTheKeychainShareOneIdentifier();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_path;
+    VirtualClock m_clock;
 };
+
+void TestTamsoInstallationIdentity::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_path = m_folder->filePath(u"Tamso Dictation/installation-id"_s);
+}
 
 void TestTamsoInstallationIdentity::identifier_data()
 {
+    QTest::addColumn<Item>("file"); // the identifier file before
     QTest::addColumn<Item>("current"); // "voice.installationId" before
     QTest::addColumn<Item>("legacy"); // "lurvet.installationId" before
     QTest::addColumn<QStringList>("failingLookups");
     QTest::addColumn<QString>("identifier"); // empty: a new one
-    QTest::addColumn<bool>("stored"); // the returned identifier is stored as the current item
+    QTest::addColumn<bool>("written"); // the file holds the returned identifier
+    QTest::addColumn<Item>("currentAfter");
     QTest::addColumn<Item>("legacyAfter");
 
     const Item none;
     const QStringList noFailure;
-    QTest::newRow("stored in capitals: returned in lower case, not rewritten")
-        << Item(upper) << none << noFailure << lower << false << none;
-    QTest::newRow("stored in lower case") << Item(lower.toUtf8()) << none << noFailure << lower << false << none;
+    QTest::newRow("file in capitals: returned in lower case, keychain not asked")
+        << Item(upper + "\n") << Item(legacyUpper) << none << noFailure << lower << false << Item(legacyUpper) << none;
+    QTest::newRow("keychain item moved into the file, then removed")
+        << none << Item(upper) << none << noFailure << lower << true << none << none;
     QTest::newRow("current wins, legacy left alone")
-        << Item(upper) << Item(legacyUpper) << noFailure << lower << false << Item(legacyUpper);
-    QTest::newRow("legacy moved and removed") << none << Item(legacyUpper) << noFailure << legacyLower << true << none;
+        << none << Item(upper) << Item(legacyUpper) << noFailure << lower << true << none << Item(legacyUpper);
+    QTest::newRow("legacy moved and removed")
+        << none << none << Item(legacyUpper) << noFailure << legacyLower << true << none << none;
     QTest::newRow("unparsable current replaced by the legacy one")
-        << Item("abc") << Item(legacyUpper) << noFailure << legacyLower << true << none;
-    QTest::newRow("nothing stored") << none << none << noFailure << QString() << true << none;
-    QTest::newRow("abc replaced") << Item("abc") << none << noFailure << QString() << true << none;
+        << none << Item("abc") << Item(legacyUpper) << noFailure << legacyLower << true << none << none;
+    QTest::newRow("nothing stored") << none << none << none << noFailure << QString() << true << none << none;
+    QTest::newRow("abc replaced") << none << Item("abc") << none << noFailure << QString() << true << none << none;
     QTest::newRow("braces are not the canonical form")
-        << Item("{" + upper + "}") << none << noFailure << QString() << true << none;
-    QTest::newRow("blank around it") << Item(upper + "\n") << none << noFailure << QString() << true << none;
-    QTest::newRow("bytes that are not text") << Item("\xff\xfe") << none << noFailure << QString() << true << none;
+        << none << Item("{" + upper + "}") << none << noFailure << QString() << true << none << none;
+    QTest::newRow("bytes that are not text")
+        << none << Item("\xff\xfe") << none << noFailure << QString() << true << none << none;
     QTest::newRow("unparsable legacy left, a new one stored")
-        << none << Item("abc") << noFailure << QString() << true << Item("abc");
+        << none << none << Item("abc") << noFailure << QString() << true << none << Item("abc");
+    QTest::newRow("unreadable file put aside, the keychain's moved in")
+        << Item("not an identifier") << Item(upper) << none << noFailure << lower << true << none << none;
     QTest::newRow("current lookup fails: nothing written")
-        << Item(upper) << Item(legacyUpper) << QStringList {KeychainAccount::installationId} << QString() << false
-        << Item(legacyUpper);
+        << none << Item(upper) << Item(legacyUpper) << QStringList {KeychainAccount::installationId} << QString()
+        << false << Item(upper) << Item(legacyUpper);
     QTest::newRow("legacy lookup fails: nothing written")
-        << none << Item(legacyUpper) << QStringList {KeychainAccount::legacyInstallationId} << QString() << false
-        << Item(legacyUpper);
-    QTest::newRow("unparsable current, legacy lookup fails: nothing written")
-        << Item("abc") << none << QStringList {KeychainAccount::legacyInstallationId} << QString() << false << none;
+        << none << none << Item(legacyUpper) << QStringList {KeychainAccount::legacyInstallationId} << QString()
+        << false << none << Item(legacyUpper);
 }
 
 void TestTamsoInstallationIdentity::identifier()
 {
+    QFETCH(Item, file);
     QFETCH(Item, current);
     QFETCH(Item, legacy);
     QFETCH(QStringList, failingLookups);
     QFETCH(QString, identifier);
-    QFETCH(bool, stored);
+    QFETCH(bool, written);
+    QFETCH(Item, currentAfter);
     QFETCH(Item, legacyAfter);
 
-    WatchedSecretStore secrets;
+    if (file) {
+        QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+        QVERIFY(writeFile(m_path, *file));
+    }
+    FakeSecretStore secrets;
     if (current)
-        secrets.fake.seed(KeychainAccount::installationId, *current);
+        secrets.seed(KeychainAccount::installationId, *current);
     if (legacy)
-        secrets.fake.seed(KeychainAccount::legacyInstallationId, *legacy);
-    secrets.failingLookups = QSet<QString>(failingLookups.cbegin(), failingLookups.cend());
+        secrets.seed(KeychainAccount::legacyInstallationId, *legacy);
+    if (!failingLookups.isEmpty())
+        secrets.failWith(Operation::Lookup, {SecretStatus::InteractionNotAllowed, u"The keychain is locked."_s});
     KeychainStore keychain(secrets);
+    TamsoInstallationIdentity installation(m_path, keychain, m_clock);
 
-    const QString first = TamsoInstallationIdentity::identifier(keychain);
+    const QString first = QCoro::waitFor(installation.identifier());
     QVERIFY2(isLowerCaseUuid(first), qPrintable(first));
     if (!identifier.isEmpty())
         QCOMPARE(first, identifier);
-    QCOMPARE(secrets.fake.item(KeychainAccount::installationId), stored ? Item(first.toUtf8()) : current);
-    QCOMPARE(secrets.fake.item(KeychainAccount::legacyInstallationId), legacyAfter);
-    // Nothing written unless something was stored or moved.
-    QCOMPARE(secrets.writes == 0, !stored && legacyAfter == legacy);
+    if (written) {
+        QCOMPARE(fileContents(m_path), first.toUtf8() + '\n');
+        QCOMPARE(fileMode(m_path), mode_t(0600));
+    } else {
+        QCOMPARE(fileContents(m_path), file);
+    }
+    QCOMPARE(secrets.item(KeychainAccount::installationId), currentAfter);
+    QCOMPARE(secrets.item(KeychainAccount::legacyInstallationId), legacyAfter);
+    if (file && !isLowerCaseUuid(QString::fromUtf8(*file).trimmed().toLower())) {
+        const QStringList aside = QDir(QFileInfo(m_path).path()).entryList({u"installation-id.unreadable-*"_s});
+        QCOMPARE(aside.size(), 1);
+    }
 
-    // Once stored, the identifier stays; while the keychain fails, every call
-    // makes up a fresh one and still writes nothing.
-    const int writes = secrets.writes;
-    const QString second = TamsoInstallationIdentity::identifier(keychain);
-    QCOMPARE(second == first, failingLookups.isEmpty());
-    QCOMPARE(secrets.writes, writes);
+    // The same identifier from now on; a failing keychain is asked no more this run.
+    const int lookups = secrets.calls(Operation::Lookup);
+    QCOMPARE(QCoro::waitFor(installation.identifier()), first);
+    QCOMPARE(secrets.calls(Operation::Lookup), lookups);
+    QCOMPARE(secrets.calls(Operation::Store), 0);
 }
 
-void TestTamsoInstallationIdentity::failingStoreStillGivesAnIdentifier()
+// The keychain item goes only once the file holds the identifier.
+void TestTamsoInstallationIdentity::keychainItemStaysWhileTheFileCannotBeWritten()
 {
+    // A folder where the identifier's folder should be made: a plain file.
+    QVERIFY(writeFile(QFileInfo(m_path).path(), "in the way"));
     FakeSecretStore secrets;
-    secrets.failWith(FakeSecretStore::Operation::Store, {SecretStatus::NotAvailable, {}});
+    secrets.seed(KeychainAccount::installationId, upper);
     KeychainStore keychain(secrets);
+    TamsoInstallationIdentity installation(m_path, keychain, m_clock);
 
-    const QString first = TamsoInstallationIdentity::identifier(keychain);
-    QVERIFY(isLowerCaseUuid(first));
-    QCOMPARE(secrets.itemCount(), 0);
-    // Nothing was stored, so the next call makes another, and stores it once it can.
-    secrets.clearFailure(FakeSecretStore::Operation::Store);
-    const QString second = TamsoInstallationIdentity::identifier(keychain);
-    QVERIFY(isLowerCaseUuid(second));
-    QVERIFY(second != first);
-    QCOMPARE(secrets.item(KeychainAccount::installationId), Item(second.toUtf8()));
-    QCOMPARE(TamsoInstallationIdentity::identifier(keychain), second);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u".*"_s));
+    QCOMPARE(QCoro::waitFor(installation.identifier()), lower);
+    QCOMPARE(secrets.item(KeychainAccount::installationId), Item(upper));
+    QCOMPARE(secrets.calls(Operation::Remove), 0);
+
+    QVERIFY(QFile::remove(QFileInfo(m_path).path()));
+    QCOMPARE(QCoro::waitFor(installation.identifier()), lower);
+    QCOMPARE(fileContents(m_path), lower.toUtf8() + '\n');
+    QCOMPARE(secrets.item(KeychainAccount::installationId), std::nullopt);
 }
 
-void TestTamsoInstallationIdentity::legacyIdentifierSurvivesAFailedMove()
+// Two token requests at once while the keychain waits for its unlock: one
+// lookup, one identifier for both.
+void TestTamsoInstallationIdentity::callersWaitingForTheKeychainShareOneIdentifier()
 {
     FakeSecretStore secrets;
-    secrets.seed(KeychainAccount::legacyInstallationId, legacyUpper);
-    secrets.failWith(FakeSecretStore::Operation::Store, {SecretStatus::InteractionNotAllowed, {}});
     KeychainStore keychain(secrets);
+    TamsoInstallationIdentity installation(m_path, keychain, m_clock);
+    secrets.hold();
 
-    // The identity is the old one either way, and is not lost while the keychain refuses.
-    QCOMPARE(TamsoInstallationIdentity::identifier(keychain), legacyLower);
-    QCOMPARE(secrets.item(KeychainAccount::legacyInstallationId), Item(legacyUpper));
+    QStringList answers;
+    const auto ask = [](TamsoInstallationIdentity& installation, QStringList& answers) -> QCoro::Task<> {
+        answers << co_await installation.identifier();
+    };
+    ask(installation, answers);
+    ask(installation, answers);
+    QCOMPARE(secrets.waitingCount(), 1);
+    secrets.release();
 
-    secrets.clearFailure(FakeSecretStore::Operation::Store);
-    QCOMPARE(TamsoInstallationIdentity::identifier(keychain), legacyLower);
-    QCOMPARE(secrets.item(KeychainAccount::installationId), Item(legacyLower.toUtf8()));
-    QCOMPARE(secrets.item(KeychainAccount::legacyInstallationId), std::nullopt);
+    QTRY_COMPARE(answers.size(), 2);
+    QCOMPARE(answers.at(0), answers.at(1));
+    QCOMPARE(fileContents(m_path), answers.at(0).toUtf8() + '\n');
+    QCOMPARE(secrets.calls(Operation::Lookup), 2); // current, then legacy
 }
 
 QTEST_GUILESS_MAIN(TestTamsoInstallationIdentity)

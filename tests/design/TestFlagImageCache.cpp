@@ -64,6 +64,7 @@ private slots:
     void missingFileIsLookedUpAgain();
     void unreadableFileIsLookedUpAgain();
     void codeIsNeverAPath();
+    void flagWithoutItsBitmapIsDrawnAtItsOwnSize();
     void icon_data();
     void icon();
 };
@@ -239,6 +240,36 @@ void TestFlagImageCache::codeIsNeverAPath()
 
     QVERIFY(cache.image(u"sub/xx", 18).isNull());
     QVERIFY(cache.image(u"../outside", 18).isNull());
+}
+
+// Out of memory for the bitmap: the flag that was loaded still shows, at the
+// size its file gives; the next call tries the bitmap again.
+void TestFlagImageCache::flagWithoutItsBitmapIsDrawnAtItsOwnSize()
+{
+    QTemporaryDir resources;
+    QVERIFY(resources.isValid());
+    QVERIFY(QDir(resources.path()).mkdir(u"Flags"_s));
+    QVERIFY(writeFile(resources.filePath(u"Flags/xx.svg"_s), redSquare));
+    bool outOfMemory = true;
+    FlagImageCache cache(resources.path(), [&outOfMemory](int side) {
+        return outOfMemory ? QImage() : QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    });
+
+    const QImage asLoaded = cache.image(u"xx", 18);
+    QVERIFY(!asLoaded.isNull());
+    QCOMPARE(asLoaded.size(), QSize(64, 64));
+    QCOMPARE(asLoaded.pixelColor(32, 32), QColor(Qt::red));
+    QImage drawn(QSize(18, 18), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    FlagIcon::paint(painter, QRectF(0, 0, 18, 18), cache, u"xx", 18);
+    painter.end();
+    QCOMPARE(drawn.pixelColor(9, 9), QColor(Qt::red));
+
+    outOfMemory = false;
+    const QImage bitmap = cache.image(u"xx", 18);
+    QCOMPARE(bitmap.size(), QSize(72, 72));
+    QCOMPARE(cache.image(u"xx", 18).cacheKey(), bitmap.cacheKey());
 }
 
 void TestFlagImageCache::icon_data()

@@ -57,12 +57,12 @@ public:
         note();
         return players.play(busName);
     }
-    QCoro::Task<std::optional<int>> volume(QString busName) override
+    QCoro::Task<std::optional<double>> volume(QString busName) override
     {
         note();
         return players.volume(busName);
     }
-    QCoro::Task<bool> setVolume(QString busName, int volume) override
+    QCoro::Task<bool> setVolume(QString busName, double volume) override
     {
         note();
         return players.setVolume(busName, volume);
@@ -72,7 +72,7 @@ public:
         note();
         return players.playNow(busName, deadline);
     }
-    bool setVolumeNow(const QString& busName, int volume, QDeadlineTimer deadline) override
+    bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) override
     {
         note();
         return players.setVolumeNow(busName, volume, deadline);

@@ -12,14 +12,14 @@ using Player = FakeMediaPlayers::Player;
 const QString musicBus = MusicDucking::players()[0].busName;
 const QString spotifyBus = MusicDucking::players()[1].busName;
 
-Player playing(std::optional<int> volume = 50)
+Player playing(std::optional<double> volume = 0.5)
 {
     return {.running = true, .playing = true, .volume = volume};
 }
 
 Player paused()
 {
-    return {.running = true, .playing = false, .volume = 50};
+    return {.running = true, .playing = false, .volume = 0.5};
 }
 
 Player closed()
@@ -162,21 +162,24 @@ void TestMusicDucking::pause()
 
 void TestMusicDucking::lower_data()
 {
-    QTest::addColumn<std::optional<int>>("volume");
-    QTest::addColumn<std::optional<int>>("lowered");
+    // The players' own volumes, 1.0 being full.
+    QTest::addColumn<std::optional<double>>("volume");
+    QTest::addColumn<std::optional<double>>("lowered");
 
-    QTest::newRow("100") << std::optional(100) << std::optional(25);
-    QTest::newRow("8") << std::optional(8) << std::optional(2);
-    QTest::newRow("7") << std::optional(7) << std::optional(2);
-    QTest::newRow("3") << std::optional(3) << std::optional(2);
-    QTest::newRow("2 is left alone") << std::optional(2) << std::optional<int>();
-    QTest::newRow("no volume is left alone") << std::optional<int>() << std::optional<int>();
+    QTest::newRow("100") << std::optional(1.0) << std::optional(0.25);
+    QTest::newRow("8") << std::optional(0.08) << std::optional(0.02);
+    QTest::newRow("7") << std::optional(0.07) << std::optional(0.02);
+    QTest::newRow("3") << std::optional(0.03) << std::optional(0.02);
+    QTest::newRow("2 is left alone") << std::optional(0.02) << std::optional<double>();
+    QTest::newRow("no volume is left alone") << std::optional<double>() << std::optional<double>();
+    // Comes back as the very number it was, not rounded to 0.81.
+    QTest::newRow("81.23 comes back exact") << std::optional(0.8123) << std::optional(0.2);
 }
 
 void TestMusicDucking::lower()
 {
-    QFETCH(std::optional<int>, volume);
-    QFETCH(std::optional<int>, lowered);
+    QFETCH(std::optional<double>, volume);
+    QFETCH(std::optional<double>, lowered);
 
     Dictations dictations(MusicBehavior::Lower);
     dictations.players().setPlayer(musicBus, playing(volume));
@@ -200,7 +203,7 @@ void TestMusicDucking::endedBeforeThePlayersAnswered_data()
     QTest::addColumn<QStringList>("commands");
 
     QTest::newRow("pause") << MusicBehavior::Pause << QStringList {u"pause Music"_s, u"play Music"_s};
-    QTest::newRow("lower") << MusicBehavior::Lower << QStringList {u"setVolume Music 25"_s, u"setVolume Music 100"_s};
+    QTest::newRow("lower") << MusicBehavior::Lower << QStringList {u"setVolume Music 0.25"_s, u"setVolume Music 1"_s};
 }
 
 void TestMusicDucking::endedBeforeThePlayersAnswered()
@@ -209,16 +212,16 @@ void TestMusicDucking::endedBeforeThePlayersAnswered()
     QFETCH(QStringList, commands);
 
     Dictations dictations(behavior);
-    dictations.players().setPlayer(musicBus, playing(100));
+    dictations.players().setPlayer(musicBus, playing(1.0));
     dictations.players().hold();
 
     dictations.ducking().dictationStarted();
     dictations.ducking().dictationEnded();
-    QCOMPARE(dictations.players().player(musicBus), playing(100));
+    QCOMPARE(dictations.players().player(musicBus), playing(1.0));
 
     dictations.players().release();
     QCOMPARE(dictations.commands(), commands);
-    QCOMPARE(dictations.players().player(musicBus), playing(100));
+    QCOMPARE(dictations.players().player(musicBus), playing(1.0));
     QVERIFY(dictations.ducking().pausedPlayers().isEmpty());
     QVERIFY(dictations.ducking().loweredPlayers().isEmpty());
 }
@@ -229,7 +232,7 @@ void TestMusicDucking::quitPlayerStillGetsTheRestore_data()
     QTest::addColumn<QString>("restore");
 
     QTest::newRow("pause") << MusicBehavior::Pause << u"play Spotify"_s;
-    QTest::newRow("lower") << MusicBehavior::Lower << u"setVolume Spotify 80"_s;
+    QTest::newRow("lower") << MusicBehavior::Lower << u"setVolume Spotify 0.8"_s;
 }
 
 void TestMusicDucking::quitPlayerStillGetsTheRestore()
@@ -238,7 +241,7 @@ void TestMusicDucking::quitPlayerStillGetsTheRestore()
     QFETCH(QString, restore);
 
     Dictations dictations(behavior);
-    dictations.players().setPlayer(spotifyBus, playing(80));
+    dictations.players().setPlayer(spotifyBus, playing(0.8));
     dictations.ducking().dictationStarted();
     dictations.players().setPlayer(spotifyBus, closed());
 
@@ -275,15 +278,15 @@ void TestMusicDucking::overlappingDictationsRestoreEverything()
     QFETCH(QStringList, steps);
 
     Dictations dictations(behavior);
-    const Player music = playing(100);
-    const Player spotify = playing(60);
+    const Player music = playing(1.0);
+    const Player spotify = playing(0.6);
     dictations.players().setPlayer(musicBus, music);
     dictations.players().setPlayer(spotifyBus, spotify);
     dictations.players().hold();
 
     const bool pausing = behavior == MusicBehavior::Pause;
-    const Player duckedMusic = pausing ? Player {true, false, 100} : playing(25);
-    const Player duckedSpotify = pausing ? Player {true, false, 60} : playing(15);
+    const Player duckedMusic = pausing ? Player {true, false, 1.0} : playing(0.25);
+    const Player duckedSpotify = pausing ? Player {true, false, 0.6} : playing(0.15);
     for (const QString& step : std::as_const(steps)) {
         if (step == u"start"_s) {
             dictations.ducking().dictationStarted();

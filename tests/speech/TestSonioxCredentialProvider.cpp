@@ -14,6 +14,7 @@
 #include "speech/SonioxCredentialProvider.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -80,11 +81,14 @@ private:
     std::unique_ptr<LoopbackSpeechVendor> m_vendorEU;
     std::unique_ptr<LoopbackSpeechVendor> m_vendorGlobal;
     std::unique_ptr<TrustingNetworkAccessManager> m_network;
-    // The keychain the installation's identifier comes from.
+    // Where the installation's identifier comes from: an earlier version's
+    // keychain item, moved into the identifier file at the first request.
     std::unique_ptr<FakeSecretStore> m_secrets;
     std::unique_ptr<KeychainStore> m_keychain;
     // Times the requests; real time passes only for the servers.
     std::unique_ptr<VirtualClock> m_clock;
+    QTemporaryDir m_data;
+    std::unique_ptr<TamsoInstallationIdentity> m_installation;
     Stored m_stored;
     QString m_defaultTokenEndpoint;
 };
@@ -117,6 +121,9 @@ void TestSonioxCredentialProvider::init()
     m_secrets->seed(KeychainAccount::installationId, "8F14E45F-CEEA-4E7A-9C5E-0C1F3E9E2B6A");
     m_keychain = std::make_unique<KeychainStore>(*m_secrets);
     m_clock = std::make_unique<VirtualClock>();
+    QFile::remove(m_data.filePath(u"installation-id"_s));
+    m_installation =
+        std::make_unique<TamsoInstallationIdentity>(m_data.filePath(u"installation-id"_s), *m_keychain, *m_clock);
     m_defaultTokenEndpoint.clear();
 }
 
@@ -125,9 +132,16 @@ SpeechCredentialSources TestSonioxCredentialProvider::sources()
     return SpeechCredentialSources {
         .region = [this] { return m_stored.region; },
         .storedTokenEndpoint = [this] { return m_stored.tokenEndpoint; },
-        .accountToken = [this] { return m_stored.accountToken; },
-        .masterKey = [this] { return m_stored.masterKey; },
-        .installationIdentifier = [this] { return TamsoInstallationIdentity::identifier(*m_keychain); },
+        // Copied before co_return, which g++ 12 moves from.
+        .accountToken = [this]() -> QCoro::Task<std::optional<QString>> {
+            const std::optional<QString> token = m_stored.accountToken;
+            co_return token;
+        },
+        .masterKey = [this]() -> QCoro::Task<std::optional<QString>> {
+            const std::optional<QString> key = m_stored.masterKey;
+            co_return key;
+        },
+        .installationIdentifier = [this] { return m_installation->identifier(); },
         .markFirstTrialUsed =
             [this] {
                 ++m_stored.firstTrialMarks;

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,16 @@ inline mode_t fileMode(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return mode_t(-1);
     return info.st_mode & 07777;
+}
+
+// Writes the app's settings file under `configHome` (what XDG_CONFIG_HOME
+// points at), as a user or a script would before the app starts.
+inline bool writeAppDefaults(const QString& configHome, const QJsonObject& values)
+{
+    const QString folder = configHome + QStringLiteral("/tamso-rorev");
+    QFile file(folder + QStringLiteral("/defaults.json"));
+    return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(QJsonDocument(values).toJson()) > 0;
 }
 
 // Every entry of `folder` (hidden ones too), sorted by name.

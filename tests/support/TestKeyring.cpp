@@ -8,6 +8,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QStandardPaths>
@@ -28,9 +29,9 @@ const QString kItemInterface = u"org.freedesktop.Secret.Item"_s;
 const QString kLoginCollection = u"/org/freedesktop/secrets/collection/login"_s;
 const QString kUnlockInterface = u"org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"_s;
 const QByteArray kPassword = "tamso-test-keyring";
-// A bus name nobody owns: the daemon asks it to show its prompts and gets an error at once,
-// instead of a dialog on the test display that nobody would ever close.
-const QString kNoPrompter = u"com.tamso.rorev.Test.NoPrompter"_s;
+// Where the daemon shows its prompts instead of a dialog on the test display that nobody
+// would ever close: the prompter this process plays.
+const QString kPrompterName = u"com.tamso.rorev.Test.Prompter"_s;
 
 // The Secret Service's secret: session, parameters, value, content type.
 struct DBusSecret
@@ -92,6 +93,48 @@ bool nameIsOwned()
 
 } // namespace
 
+// The daemon opens a prompt by calling BeginPrompting on the prompter; the prompter
+// then shows it and calls the daemon back. Refused, the call fails and the prompt ends
+// as dismissed; held, the call is acknowledged and the daemon waits for an answer that
+// never comes.
+class TestKeyring::Prompter final : public QDBusVirtualObject
+{
+public:
+    Prompter()
+        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"tamso-test-prompter"_s))
+    {
+        m_connection.registerVirtualObject(u"/"_s, this, QDBusConnection::SubPath);
+        m_connection.registerService(kPrompterName);
+    }
+    ~Prompter() override
+    {
+        m_connection.unregisterService(kPrompterName);
+        m_connection.unregisterObject(u"/"_s, QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(m_connection.name());
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.member() != u"BeginPrompting"_s) {
+            connection.send(message.createReply());
+            return true;
+        }
+        ++m_opened;
+        connection.send(m_hold ? message.createReply()
+                               : message.createErrorReply(QDBusError::AccessDenied, u"Nobody is there to answer"_s));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    int opened() const { return m_opened; }
+    void hold(bool hold) { m_hold = hold; }
+
+private:
+    QDBusConnection m_connection;
+    int m_opened = 0;
+    bool m_hold = false;
+};
+
 TestKeyring::TestKeyring()
 {
     qDBusRegisterMetaType<DBusSecret>();
@@ -109,7 +152,7 @@ TestKeyring::Start TestKeyring::fail(Start kind, QString problem)
     return kind;
 }
 
-TestKeyring::Start TestKeyring::start()
+TestKeyring::Start TestKeyring::start(DefaultCollection kind)
 {
     const QString program = QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s);
     if (program.isEmpty())
@@ -135,16 +178,22 @@ TestKeyring::Start TestKeyring::start()
     environment.insert(u"XDG_DATA_HOME"_s, data);
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     environment.remove(u"GNOME_KEYRING_CONTROL"_s);
-    environment.insert(u"GNOME_KEYRING_TEST_PROMPTER"_s, kNoPrompter);
+    environment.insert(u"GNOME_KEYRING_TEST_PROMPTER"_s, kPrompterName);
+    m_prompter = std::make_unique<Prompter>();
     m_daemon.setProcessEnvironment(environment);
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
     // Gone with the test process, even when it crashes.
     m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_daemon.start(program, {u"--foreground"_s, u"--unlock"_s, u"--components=secrets"_s});
+    const bool withLogin = kind == DefaultCollection::Login;
+    QStringList arguments {u"--foreground"_s, u"--components=secrets"_s};
+    if (withLogin)
+        arguments += u"--unlock"_s;
+    m_daemon.start(program, arguments);
     if (!m_daemon.waitForStarted(10000))
         return fail(Start::Unavailable, u"gnome-keyring-daemon did not start: "_s + m_daemon.errorString());
     // --unlock reads the password of the login keyring, which it creates, from stdin.
-    m_daemon.write(kPassword);
+    if (withLogin)
+        m_daemon.write(kPassword);
     m_daemon.closeWriteChannel();
 
     const QDeadlineTimer deadline(10000);
@@ -159,6 +208,14 @@ TestKeyring::Start TestKeyring::start()
         }
         QCoreApplication::processEvents();
         QThread::msleep(20);
+    }
+
+    if (!withLogin) {
+        if (const QString collection = defaultCollection(); collection != u"/"_s)
+            return fail(Start::Failed, u"the keyring has a default collection: "_s + collection);
+        if (const QString error = openPlainSession(); !error.isEmpty())
+            return fail(Start::Failed, u"cannot open a session with the keyring: "_s + error);
+        return Start::Ready;
     }
 
     // Storing into the default collection must not need a prompt: nobody is
@@ -233,6 +290,17 @@ QString TestKeyring::unlock()
     return failed(reply) ? reply.errorMessage() : QString();
 }
 
+int TestKeyring::promptsOpened() const
+{
+    return m_prompter ? m_prompter->opened() : 0;
+}
+
+void TestKeyring::holdPrompts(bool hold)
+{
+    if (m_prompter)
+        m_prompter->hold(hold);
+}
+
 // Plain: the secrets travel unencrypted over the private bus, which is all a test needs.
 QString TestKeyring::openPlainSession()
 {
@@ -254,11 +322,12 @@ QString TestKeyring::defaultCollection()
 
 void TestKeyring::stop()
 {
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) {
-        m_daemon.kill();
-        m_daemon.waitForFinished(2000);
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(2000);
+        }
     }
+    m_prompter.reset();
 }

@@ -98,7 +98,7 @@ bool FakeMediaPlayers::applyPlay(const QString& busName)
     return true;
 }
 
-QCoro::Task<std::optional<int>> FakeMediaPlayers::volume(QString busName)
+QCoro::Task<std::optional<double>> FakeMediaPlayers::volume(QString busName)
 {
     m_calls.append(u"volume "_s + busName);
     co_await answer();
@@ -106,7 +106,7 @@ QCoro::Task<std::optional<int>> FakeMediaPlayers::volume(QString busName)
     co_return current.running ? current.volume : std::nullopt;
 }
 
-QCoro::Task<bool> FakeMediaPlayers::setVolume(QString busName, int volume)
+QCoro::Task<bool> FakeMediaPlayers::setVolume(QString busName, double volume)
 {
     m_calls.append(u"setVolume "_s + busName + u' ' + QString::number(volume));
     const bool accepted = applyVolume(busName, volume);
@@ -114,13 +114,13 @@ QCoro::Task<bool> FakeMediaPlayers::setVolume(QString busName, int volume)
     co_return accepted;
 }
 
-bool FakeMediaPlayers::setVolumeNow(const QString& busName, int volume, QDeadlineTimer)
+bool FakeMediaPlayers::setVolumeNow(const QString& busName, double volume, QDeadlineTimer)
 {
     m_calls.append(u"setVolume "_s + busName + u' ' + QString::number(volume));
     return applyVolume(busName, volume);
 }
 
-bool FakeMediaPlayers::applyVolume(const QString& busName, int volume)
+bool FakeMediaPlayers::applyVolume(const QString& busName, double volume)
 {
     if (!player(busName).running) {
         return false;

@@ -10,7 +10,7 @@
 
 // Players kept in memory. Commands change the player they reach, as a real one
 // would; a player that is not running refuses them. Every call is logged as it
-// is asked ("isRunning <bus>", "setVolume <bus> 25", ...). While held, calls
+// is asked ("isRunning <bus>", "setVolume <bus> 0.25", ...). While held, calls
 // wait for release(), so a test decides when the players answer; a command
 // reaches its player when it is sent, in the order sent, as on the bus.
 class FakeMediaPlayers final : public MediaPlayers
@@ -21,7 +21,7 @@ public:
         bool running = true;
         bool playing = false;
         // Nothing: the player gives no number for its volume.
-        std::optional<int> volume;
+        std::optional<double> volume;
 
         friend bool operator==(const Player&, const Player&) = default;
     };
@@ -51,15 +51,15 @@ public:
     QCoro::Task<bool> isPlaying(QString busName) override;
     QCoro::Task<bool> pause(QString busName) override;
     QCoro::Task<bool> play(QString busName) override;
-    QCoro::Task<std::optional<int>> volume(QString busName) override;
-    QCoro::Task<bool> setVolume(QString busName, int volume) override;
+    QCoro::Task<std::optional<double>> volume(QString busName) override;
+    QCoro::Task<bool> setVolume(QString busName, double volume) override;
     // Never held: they answer at once, as a player that is there does.
     bool playNow(const QString& busName, QDeadlineTimer deadline) override;
-    bool setVolumeNow(const QString& busName, int volume, QDeadlineTimer deadline) override;
+    bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) override;
 
 private:
     bool applyPlay(const QString& busName);
-    bool applyVolume(const QString& busName, int volume);
+    bool applyVolume(const QString& busName, double volume);
 
     struct Answer
     {

@@ -32,10 +32,10 @@ QDBusMessage playerCommandMessage(const QString& busName, const QString& method)
     return message;
 }
 
-QDBusMessage setVolumeMessage(const QString& busName, int volume)
+QDBusMessage setVolumeMessage(const QString& busName, double volume)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(busName, playerPath, propertiesInterface, u"Set"_s);
-    message << playerInterface << u"Volume"_s << QVariant::fromValue(QDBusVariant(volume / 100.0));
+    message << playerInterface << u"Volume"_s << QVariant::fromValue(QDBusVariant(volume));
     message.setAutoStartService(false);
     return message;
 }
@@ -132,19 +132,19 @@ QCoro::Task<bool> MprisMediaPlayers::play(QString busName)
     return playerCommand(std::move(busName), u"Play"_s);
 }
 
-QCoro::Task<std::optional<int>> MprisMediaPlayers::volume(QString busName)
+QCoro::Task<std::optional<double>> MprisMediaPlayers::volume(QString busName)
 {
     const std::optional<QVariant> value = co_await playerProperty(busName, u"Volume"_s);
     const std::optional<double> level = value ? number(*value) : std::nullopt;
-    // MPRIS volumes are linear, 1.0 being the player's full volume; anything that would not
-    // fit our 0-100 scale as an integer is not a volume we can put back.
+    // MPRIS volumes are linear, 1.0 being the player's full volume; a level far outside
+    // any player's range is not a volume we could put back.
     if (!level || !std::isfinite(*level) || std::abs(*level) > 1.0e6) {
         co_return std::nullopt;
     }
-    co_return int(std::lround(*level * 100.0));
+    co_return *level;
 }
 
-QCoro::Task<bool> MprisMediaPlayers::setVolume(QString busName, int volume)
+QCoro::Task<bool> MprisMediaPlayers::setVolume(QString busName, double volume)
 {
     co_return isReply(co_await call(setVolumeMessage(busName, volume)));
 }
@@ -154,7 +154,7 @@ bool MprisMediaPlayers::playNow(const QString& busName, QDeadlineTimer deadline)
     return callNow(playerCommandMessage(busName, u"Play"_s), deadline);
 }
 
-bool MprisMediaPlayers::setVolumeNow(const QString& busName, int volume, QDeadlineTimer deadline)
+bool MprisMediaPlayers::setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline)
 {
     return callNow(setVolumeMessage(busName, volume), deadline);
 }

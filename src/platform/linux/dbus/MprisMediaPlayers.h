@@ -23,10 +23,10 @@ public:
     QCoro::Task<bool> isPlaying(QString busName) override;
     QCoro::Task<bool> pause(QString busName) override;
     QCoro::Task<bool> play(QString busName) override;
-    QCoro::Task<std::optional<int>> volume(QString busName) override;
-    QCoro::Task<bool> setVolume(QString busName, int volume) override;
+    QCoro::Task<std::optional<double>> volume(QString busName) override;
+    QCoro::Task<bool> setVolume(QString busName, double volume) override;
     bool playNow(const QString& busName, QDeadlineTimer deadline) override;
-    bool setVolumeNow(const QString& busName, int volume, QDeadlineTimer deadline) override;
+    bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) override;
 
 private:
     QCoro::Task<QDBusMessage> call(QDBusMessage message);

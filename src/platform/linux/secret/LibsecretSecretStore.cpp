@@ -2,9 +2,19 @@
 
 #include "platform/linux/secret/SecretStatusFromGError.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QStringDecoder>
+#include <qcoro/qcorofuture.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <libsecret/secret.h>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -117,19 +127,16 @@ bool isUtf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
-} // namespace
+// What the store does on its worker.
 
-LibsecretSecretStore::LibsecretSecretStore(QString service)
-    : m_service(std::move(service))
-{
-}
+const SecretStatus kCanceled {SecretStatus::UserCanceled, {}};
 
 // The default collection replaces an item with equal attributes in the same
 // call, so a failed store leaves the old secret in place.
-SecretStatus LibsecretSecretStore::store(const QString& account, const QByteArray& secret)
+SecretStatus storeNow(const QString& service, const QString& account, const QByteArray& secret)
 {
-    const ItemAttributes attributes(m_service, account);
-    const QByteArray label = u"%1 (%2)"_s.arg(m_service, account).toUtf8();
+    const ItemAttributes attributes(service, account);
+    const QByteArray label = u"%1 (%2)"_s.arg(service, account).toUtf8();
     const char* contentType = isUtf8(secret) ? "text/plain" : "application/octet-stream";
     g_autoptr(SecretValue) value = secret_value_new(secret.constData(), secret.size(), contentType);
     g_autoptr(GError) error = nullptr;
@@ -142,9 +149,9 @@ SecretStatus LibsecretSecretStore::store(const QString& account, const QByteArra
     return {};
 }
 
-SecretLookup LibsecretSecretStore::lookup(const QString& account)
+SecretLookup lookupNow(const QString& service, const QString& account)
 {
-    const ItemAttributes attributes(m_service, account);
+    const ItemAttributes attributes(service, account);
     g_autoptr(GError) error = nullptr;
     g_autoptr(SecretValue) value = secret_password_lookupv_binary_sync(&kSchema, attributes.table(), nullptr, &error);
     if (error)
@@ -157,17 +164,185 @@ SecretLookup LibsecretSecretStore::lookup(const QString& account)
     return {whyNothing(attributes), {}};
 }
 
-SecretStatus LibsecretSecretStore::contains(const QString& account)
+SecretStatus removeNow(const QString& service, const QString& account)
 {
-    return searchWithoutUnlocking(ItemAttributes(m_service, account)).status;
-}
-
-SecretStatus LibsecretSecretStore::remove(const QString& account)
-{
-    const ItemAttributes attributes(m_service, account);
+    const ItemAttributes attributes(service, account);
     g_autoptr(GError) error = nullptr;
     const gboolean removed = secret_password_clearv_sync(&kSchema, attributes.table(), nullptr, &error);
     if (error)
         return secretStatusFromGError(error);
     return removed ? SecretStatus {} : whyNothing(attributes);
+}
+
+// One job: the operation, and its answer, given once, either by the operation
+// or, when the store goes first, as cancelled.
+struct Job
+{
+    std::function<void()> run;
+    std::function<void()> cancel;
+};
+
+} // namespace
+
+class LibsecretSecretStore::Worker
+{
+public:
+    Worker()
+        : m_thread([this] { work(); })
+    {
+    }
+
+    void post(Job job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+    // Answers what is not done yet, then ends the thread: joined when it is free
+    // within a moment, else left to end by itself once its call returns.
+    static void stop(std::shared_ptr<Worker> worker)
+    {
+        std::deque<Job> unstarted;
+        std::function<void()> cancelRunning;
+        {
+            const std::lock_guard lock(worker->m_mutex);
+            worker->m_stopping = true;
+            unstarted.swap(worker->m_jobs);
+            cancelRunning = worker->m_cancelRunning;
+        }
+        worker->m_wake.notify_one();
+        for (Job& job : unstarted)
+            job.cancel();
+        if (cancelRunning)
+            cancelRunning();
+
+        std::unique_lock lock(worker->m_mutex);
+        if (worker->m_ended.wait_for(lock, std::chrono::milliseconds(500), [&worker] { return worker->m_finished; })) {
+            lock.unlock();
+            worker->m_thread.join();
+        } else {
+            // The thread keeps its worker alive until its call returns.
+            worker->m_self = worker;
+            worker->m_thread.detach();
+        }
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                break;
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_cancelRunning = job.cancel;
+            lock.unlock();
+            job.run();
+            lock.lock();
+            m_cancelRunning = {};
+        }
+        m_finished = true;
+        std::shared_ptr<Worker> self = std::move(m_self);
+        lock.unlock();
+        m_ended.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_ended;
+    std::deque<Job> m_jobs;
+    std::function<void()> m_cancelRunning;
+    bool m_stopping = false;
+    bool m_finished = false;
+    std::shared_ptr<Worker> m_self;
+    std::thread m_thread;
+};
+
+namespace {
+
+// The answer of one job, given at most once, from whichever side comes first.
+template<typename Result>
+class Answer
+{
+public:
+    Answer() { m_promise.start(); }
+
+    QFuture<Result> future() { return m_promise.future(); }
+    void give(Result result)
+    {
+        if (m_given.exchange(true))
+            return;
+        m_promise.addResult(std::move(result));
+        m_promise.finish();
+    }
+
+private:
+    QPromise<Result> m_promise;
+    std::atomic_bool m_given = false;
+};
+
+template<typename Result>
+Result canceled()
+{
+    if constexpr (std::is_same_v<Result, SecretLookup>)
+        return SecretLookup {kCanceled, {}};
+    else
+        return kCanceled;
+}
+
+} // namespace
+
+LibsecretSecretStore::LibsecretSecretStore(QString service)
+    : m_service(std::move(service))
+    , m_worker(std::make_shared<Worker>())
+{
+}
+
+LibsecretSecretStore::~LibsecretSecretStore()
+{
+    Worker::stop(std::move(m_worker));
+}
+
+template<typename Result>
+QCoro::Task<Result> LibsecretSecretStore::onWorker(std::function<Result()> operation)
+{
+    auto answer = std::make_shared<Answer<Result>>();
+    QFuture<Result> future = answer->future();
+    m_worker->post(Job {
+        .run = [answer, operation = std::move(operation)] { answer->give(operation()); },
+        .cancel = [answer] { answer->give(canceled<Result>()); },
+    });
+    // Nothing of the store is touched once the answer is in: it may be gone.
+    co_return co_await future;
+}
+
+QCoro::Task<SecretStatus> LibsecretSecretStore::store(QString account, QByteArray secret)
+{
+    return onWorker<SecretStatus>([service = m_service, account = std::move(account), secret = std::move(secret)] {
+        return storeNow(service, account, secret);
+    });
+}
+
+QCoro::Task<SecretLookup> LibsecretSecretStore::lookup(QString account)
+{
+    return onWorker<SecretLookup>(
+        [service = m_service, account = std::move(account)] { return lookupNow(service, account); });
+}
+
+QCoro::Task<SecretStatus> LibsecretSecretStore::contains(QString account)
+{
+    return onWorker<SecretStatus>([service = m_service, account = std::move(account)] {
+        return searchWithoutUnlocking(ItemAttributes(service, account)).status;
+    });
+}
+
+QCoro::Task<SecretStatus> LibsecretSecretStore::remove(QString account)
+{
+    return onWorker<SecretStatus>(
+        [service = m_service, account = std::move(account)] { return removeNow(service, account); });
 }

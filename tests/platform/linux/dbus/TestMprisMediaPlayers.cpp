@@ -118,14 +118,14 @@ public:
         --m_unanswered;
         co_return answer;
     }
-    QCoro::Task<std::optional<int>> volume(QString busName) override
+    QCoro::Task<std::optional<double>> volume(QString busName) override
     {
         note(busName, u"volume"_s);
         const auto answer = co_await m_players.volume(busName);
         --m_unanswered;
         co_return answer;
     }
-    QCoro::Task<bool> setVolume(QString busName, int volume) override
+    QCoro::Task<bool> setVolume(QString busName, double volume) override
     {
         note(busName, u"setVolume"_s);
         const auto answer = co_await m_players.setVolume(busName, volume);
@@ -137,7 +137,7 @@ public:
         m_calls[busName].append(u"playNow"_s);
         return m_players.playNow(busName, deadline);
     }
-    bool setVolumeNow(const QString& busName, int volume, QDeadlineTimer deadline) override
+    bool setVolumeNow(const QString& busName, double volume, QDeadlineTimer deadline) override
     {
         m_calls[busName].append(u"setVolumeNow"_s);
         return m_players.setVolumeNow(busName, volume, deadline);
@@ -199,15 +199,15 @@ void TestMprisMediaPlayers::readsTheState_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("volume");
     QTest::addColumn<bool>("playing");
-    QTest::addColumn<std::optional<int>>("percent");
+    QTest::addColumn<std::optional<double>>("level");
 
-    QTest::newRow("playing") << u"Playing"_s << u"0.8"_s << true << std::optional(80);
-    QTest::newRow("paused") << u"Paused"_s << u"0.8"_s << false << std::optional(80);
-    QTest::newRow("stopped, full volume") << u"Stopped"_s << u"1"_s << false << std::optional(100);
-    QTest::newRow("other spelling") << u"playing"_s << u"0"_s << false << std::optional(0);
-    QTest::newRow("rounded") << u"Playing"_s << u"0.256"_s << true << std::optional(26);
-    QTest::newRow("no volume") << u"Playing"_s << u"none"_s << true << std::optional<int>();
-    QTest::newRow("volume not a number") << u"Playing"_s << u"text"_s << true << std::optional<int>();
+    QTest::newRow("playing") << u"Playing"_s << u"0.8"_s << true << std::optional(0.8);
+    QTest::newRow("paused") << u"Paused"_s << u"0.8"_s << false << std::optional(0.8);
+    QTest::newRow("stopped, full volume") << u"Stopped"_s << u"1"_s << false << std::optional(1.0);
+    QTest::newRow("other spelling") << u"playing"_s << u"0"_s << false << std::optional(0.0);
+    QTest::newRow("exact, not rounded") << u"Playing"_s << u"0.8123"_s << true << std::optional(0.8123);
+    QTest::newRow("no volume") << u"Playing"_s << u"none"_s << true << std::optional<double>();
+    QTest::newRow("volume not a number") << u"Playing"_s << u"text"_s << true << std::optional<double>();
 }
 
 void TestMprisMediaPlayers::readsTheState()
@@ -215,14 +215,14 @@ void TestMprisMediaPlayers::readsTheState()
     QFETCH(QString, status);
     QFETCH(QString, volume);
     QFETCH(bool, playing);
-    QFETCH(std::optional<int>, percent);
+    QFETCH(std::optional<double>, level);
 
     PlayerProcess spotify(spotifyBus, status, volume);
     QVERIFY(spotify.waitUntilReady());
     MprisMediaPlayers players;
 
     QCOMPARE(QCoro::waitFor(players.isPlaying(spotifyBus)), playing);
-    QCOMPARE(QCoro::waitFor(players.volume(spotifyBus)), percent);
+    QCOMPARE(QCoro::waitFor(players.volume(spotifyBus)), level);
     QCOMPARE(spotify.lines(), QStringList());
 }
 
@@ -235,8 +235,8 @@ void TestMprisMediaPlayers::commandsReachThePlayer()
     QVERIFY(QCoro::waitFor(players.pause(spotifyBus)));
     QVERIFY(!QCoro::waitFor(players.isPlaying(spotifyBus)));
     QVERIFY(QCoro::waitFor(players.play(spotifyBus)));
-    QVERIFY(QCoro::waitFor(players.setVolume(spotifyBus, 20)));
-    QCOMPARE(QCoro::waitFor(players.volume(spotifyBus)), std::optional(20));
+    QVERIFY(QCoro::waitFor(players.setVolume(spotifyBus, 0.2)));
+    QCOMPARE(QCoro::waitFor(players.volume(spotifyBus)), std::optional(0.2));
     QTRY_COMPARE_WITH_TIMEOUT(spotify.lines(), (QStringList {u"Pause"_s, u"Play"_s, u"Set Volume 0.2"_s}), timeout);
 
     // A player that quit cannot be brought back: the call fails, and at once.
@@ -249,21 +249,25 @@ void TestMprisMediaPlayers::commandsReachThePlayer()
 void TestMprisMediaPlayers::ducking_data()
 {
     QTest::addColumn<MusicBehavior::Value>("behavior");
+    QTest::addColumn<double>("volume");
     QTest::addColumn<QStringList>("whileDictating");
     QTest::addColumn<QStringList>("atTheEnd");
 
-    QTest::newRow("pause") << MusicBehavior::Pause << QStringList {u"Pause"_s} << QStringList {u"Play"_s};
-    QTest::newRow("lower") << MusicBehavior::Lower << QStringList {u"Set Volume 0.2"_s}
+    QTest::newRow("pause") << MusicBehavior::Pause << 0.8 << QStringList {u"Pause"_s} << QStringList {u"Play"_s};
+    QTest::newRow("lower") << MusicBehavior::Lower << 0.8 << QStringList {u"Set Volume 0.2"_s}
                            << QStringList {u"Set Volume 0.8"_s};
+    QTest::newRow("lower, a volume between whole percents")
+        << MusicBehavior::Lower << 0.8123 << QStringList {u"Set Volume 0.2"_s} << QStringList {u"Set Volume 0.8123"_s};
 }
 
 void TestMprisMediaPlayers::ducking()
 {
     QFETCH(MusicBehavior::Value, behavior);
+    QFETCH(double, volume);
     QFETCH(QStringList, whileDictating);
     QFETCH(QStringList, atTheEnd);
 
-    PlayerProcess spotify(spotifyBus, u"Playing"_s, u"0.8"_s);
+    PlayerProcess spotify(spotifyBus, u"Playing"_s, QString::number(volume, 'g', 17));
     QVERIFY(spotify.waitUntilReady());
     MprisMediaPlayers bus;
     RecordingPlayers players(bus);
@@ -274,6 +278,8 @@ void TestMprisMediaPlayers::ducking()
     ducking.dictationEnded();
     QTRY_COMPARE_WITH_TIMEOUT(spotify.lines(), whileDictating + atTheEnd, timeout);
     QTRY_COMPARE_WITH_TIMEOUT(players.unanswered(), 0, timeout);
+    // The player has its own number back, to the last bit.
+    QCOMPARE(QCoro::waitFor(bus.volume(spotifyBus)), std::optional(volume));
 
     // GNOME Music is not running here: it is asked about, never called.
     QCOMPARE(players.callsTo(gnomeMusicBus), QStringList {u"isRunning"_s});
