@@ -231,11 +231,11 @@ struct Counts
 QCoro::Task<int> run(seconds duration, bool showLevels)
 {
     Counts counts;
-    auto connection = std::make_shared<PulseConnection>();
+    SpeechIoThread speechIo;
+    auto connection = std::make_shared<PulseConnection>(speechIo.thread());
     PulseAudioSourceDirectory directory(connection);
     PulseAudioCaptureBackend backend(connection);
     GrantedMicrophonePermission permission;
-    SpeechIoThread speechIo;
     QtScheduler scheduler; // used on the mixer's thread, where the mixer calls it
 
     auto mixer = speechIo.make<RealtimeAudioMixer>(scheduler, [&counts](QByteArray chunk) -> QCoro::Task<> {

@@ -51,7 +51,7 @@ AppServices::AppServices(AppInfo info)
     , m_keys(m_display.get(), m_clock, m_scheduler)
     , m_insertion({m_accessibility, m_windows, m_focus, m_keys, m_clipboard, m_scheduler, m_insertionProbe, m_probeLog})
     , m_caretGlow(m_settings)
-    , m_pulse(std::make_shared<PulseConnection>())
+    , m_pulse(std::make_shared<PulseConnection>(m_speechIo.thread()))
     , m_audioSources(m_pulse)
     , m_captureBackend(m_pulse)
     , m_pipeline({

@@ -3,7 +3,9 @@
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
 #include "audio/AudioCapture.h"
+#include "audio/AudioCaptureError.h"
 #include "audio/AudioDeviceCatalog.h"
+#include "audio/SpeechIoThread.h"
 #include "audio/SystemAudioCapture.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
@@ -31,6 +33,7 @@ private slots:
 private:
     AudioDeviceCatalog catalog() { return AudioDeviceCatalog(*m_directory); }
 
+    SpeechIoThread m_speechIo;
     std::shared_ptr<PulseConnection> m_connection;
     std::unique_ptr<PulseAudioSourceDirectory> m_directory;
     std::unique_ptr<PulseAudioCaptureBackend> m_backend;
@@ -48,7 +51,7 @@ void TestPulseAudioDeviceCatalog::initTestCase()
 void TestPulseAudioDeviceCatalog::init()
 {
     PulseTesting::drainInputPipe();
-    m_connection = std::make_shared<PulseConnection>();
+    m_connection = std::make_shared<PulseConnection>(m_speechIo.thread());
     m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
     m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
 }
@@ -114,9 +117,12 @@ void TestPulseAudioDeviceCatalog::monitorAsDefaultIsNoInput()
     const QList<AudioInputDevice> inputs = catalog().inputs();
     QVERIFY(std::none_of(inputs.cbegin(), inputs.cend(), [&](const auto& device) { return device.uid == monitor; }));
 
-    // The "microphone" must not record the speakers: there is no default input.
+    // The "microphone" must not record the speakers: there is no default
+    // input, which reads as a microphone problem and offers another one.
     AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
-    QCOMPARE(outcomeOf(capture.start(QString())).description, u"No such entity"_s);
+    const auto noInput = outcomeOf(capture.start(QString()));
+    QCOMPARE(noInput.description, u"The microphone audio format could not be converted."_s);
+    QCOMPARE(noInput.as<AudioCaptureError>()->kind(), AudioCaptureError::FormatUnavailable);
     // A chosen microphone is still there to record from.
     AudioCapture chosen(m_permission, catalog(), *m_backend, {}, {});
     QVERIFY(!outcomeOf(chosen.start(PulseTesting::sourceName())).threw());

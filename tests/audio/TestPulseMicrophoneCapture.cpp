@@ -4,6 +4,7 @@
 #include "PulseTesting.h"
 #include "audio/AudioCapture.h"
 #include "audio/AudioLevel.h"
+#include "audio/SpeechIoThread.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
@@ -70,6 +71,7 @@ private slots:
 private:
     std::unique_ptr<AudioCapture> capture(CaptureLog& log);
 
+    SpeechIoThread m_speechIo;
     std::shared_ptr<PulseConnection> m_connection;
     std::unique_ptr<PulseAudioSourceDirectory> m_directory;
     std::unique_ptr<PulseAudioCaptureBackend> m_backend;
@@ -87,7 +89,7 @@ void TestPulseMicrophoneCapture::initTestCase()
 void TestPulseMicrophoneCapture::init()
 {
     PulseTesting::drainInputPipe();
-    m_connection = std::make_shared<PulseConnection>();
+    m_connection = std::make_shared<PulseConnection>(m_speechIo.thread());
     m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
     m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
 }
