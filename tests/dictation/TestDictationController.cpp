@@ -76,6 +76,8 @@ private slots:
     void endings();
     void failureOffersAnotherMicrophone_data();
     void failureOffersAnotherMicrophone();
+    void unpluggedMicrophoneFailsTheDictation_data();
+    void unpluggedMicrophoneFailsTheDictation();
     void toggleDuringEachWaitOfTheStart_data();
     void toggleDuringEachWaitOfTheStart();
     void overlaps_data();
@@ -453,6 +455,40 @@ void TestDictationController::failureOffersAnotherMicrophone()
     QCOMPARE(f.controller.overlay().finalText(), offer ? u"Hello "_s : QString());
     f.advance(10s);
     QCOMPARE(f.controller.overlay().isShowing(), offer);
+}
+
+void TestDictationController::unpluggedMicrophoneFailsTheDictation_data()
+{
+    QTest::addColumn<bool>("systemAudio");
+
+    QTest::newRow("microphone alone") << false;
+    QTest::newRow("with system audio") << true;
+}
+
+void TestDictationController::unpluggedMicrophoneFailsTheDictation()
+{
+    QFETCH(bool, systemAudio);
+    ControllerFixture f;
+    f.settings.setCaptureSystemAudio(systemAudio);
+    f.startListening();
+    f.pipeline.client().report(u"Hello"_s, u" wor"_s);
+    f.run();
+
+    // The sound server ends the microphone's stream by itself.
+    f.pipeline.backend.end(QString());
+    f.run();
+
+    const DictationStatus failed = DictationStatus::failed(u"The selected microphone is unavailable. Switch mic."_s);
+    QCOMPARE(f.controller.status(), failed);
+    QCOMPARE(f.controller.overlay().status(), failed);
+    QVERIFY(f.controller.overlay().showSwitchMic());
+    QVERIFY(f.pipeline.client().cancelled);
+    QVERIFY(!f.pipeline.isCapturing());
+    QVERIFY(!f.music.isDictating());
+    // Not listening on forever: the offer stays until the user acts on it.
+    f.advance(10s);
+    QCOMPARE(f.controller.status(), failed);
+    QVERIFY(f.controller.overlay().isShowing());
 }
 
 void TestDictationController::toggleDuringEachWaitOfTheStart_data()

@@ -89,9 +89,9 @@ inline double rms(const QByteArray& pcm)
 // microphone would deliver it, 20 ms at a time (PipeWire's pipe source
 // garbles a burst). The server only keeps what arrives while something
 // records from the source (PulseAudio) or keeps it for later (PipeWire).
-inline bool feedInputPipe(const QByteArray& pcm)
+// Another pipe source's pipe may be named.
+inline bool feedInputPipe(const QByteArray& pcm, const QByteArray& path = qgetenv("TAMSO_TEST_PULSE_INPUT_PIPE"))
 {
-    const QByteArray path = qgetenv("TAMSO_TEST_PULSE_INPUT_PIPE");
     const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
