@@ -12,6 +12,9 @@
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
 
+#include <QFile>
+#include <QLocalServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +32,8 @@ private slots:
     void runningFollowsOurCapture();
     void monitorAsDefaultIsNoInput();
     void deadServerAnswersEmpty();
+    void silentServerAnswersWithinTheTimeOut();
+    void threadWithoutGLibLoopReachesNoServer();
 
 private:
     AudioDeviceCatalog catalog() { return AudioDeviceCatalog(*m_directory); }
@@ -141,6 +146,46 @@ void TestPulseAudioDeviceCatalog::deadServerAnswersEmpty()
     // Starting reports the server's own reason, unchanged.
     AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
     QCOMPARE(outcomeOf(capture.start(PulseTesting::sourceName())).description, u"Connection refused"_s);
+}
+
+void TestPulseAudioDeviceCatalog::silentServerAnswersWithinTheTimeOut()
+{
+    // Takes the connection and never says a word.
+    const QTemporaryDir folder;
+    QLocalServer silent;
+    QVERIFY(silent.listen(folder.filePath(u"native"_s)));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(silent.fullServerName()));
+    const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+    m_connection = std::make_shared<PulseConnection>(m_speechIo.thread(), std::chrono::milliseconds(300));
+    m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
+    m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
+
+    QVERIFY(catalog().inputs().isEmpty());
+    // Every try starts over and gives up in time.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
+        QCOMPARE(outcomeOf(capture.start(QString())).description, u"Timeout"_s);
+    }
+}
+
+void TestPulseAudioDeviceCatalog::threadWithoutGLibLoopReachesNoServer()
+{
+    // libpulse's loop needs the GLib main context that Qt runs on a thread,
+    // unless told not to: then nothing may hang waiting for the server.
+    qputenv("QT_NO_GLIB", "1");
+    SpeechIoThread plain;
+    // Made on the thread, which by then runs its event loop.
+    const auto connection = std::make_shared<PulseConnection>(plain.thread());
+    qunsetenv("QT_NO_GLIB");
+    PulseAudioSourceDirectory directory(connection);
+    PulseAudioCaptureBackend backend(connection);
+
+    QVERIFY(AudioDeviceCatalog(directory).inputs().isEmpty());
+    AudioCapture capture(m_permission, AudioDeviceCatalog(directory), backend, {}, {});
+    QCOMPARE(outcomeOf(capture.start(QString())).description, u"Not supported"_s);
+    SystemAudioCapture system(backend, {});
+    QVERIFY(outcomeOf(system.start()).threw());
 }
 
 QTEST_GUILESS_MAIN(TestPulseAudioDeviceCatalog)
