@@ -166,7 +166,7 @@ void PulseAudioRecording::openStream(pa_context* context, const QByteArray& devi
     releaseStream();
     m_stream = pa_stream_new(context, streamName(m_target), &captureSpec, nullptr);
     if (!m_stream) {
-        fail(AudioRecordingError::FormatRejected, PulseConnection::lastError(context));
+        streamRefused(AudioRecordingError::FormatRejected, PulseConnection::lastError(context));
         return;
     }
     pa_stream_set_state_callback(m_stream, &onStateChanged, this);
@@ -180,11 +180,18 @@ void PulseAudioRecording::openStream(pa_context* context, const QByteArray& devi
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(m_stream, device.constData(), &attributes, flags) < 0) {
         const int error = PulseConnection::lastError(context);
-        if (m_settled) {
-            releaseStream();
-        } else {
-            fail(failureKind(error), error);
-        }
+        streamRefused(failureKind(error), error);
+    }
+}
+
+void PulseAudioRecording::streamRefused(AudioRecordingError::Kind kind, int error)
+{
+    // Only a start fails: the output recording, once moving, waits for the
+    // server's next default output.
+    if (m_settled) {
+        releaseStream();
+    } else {
+        fail(kind, error);
     }
 }
 

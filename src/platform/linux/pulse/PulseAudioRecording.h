@@ -38,6 +38,7 @@ private:
     void findDefaultInput(pa_context* context);
     void followDefaultOutput(pa_context* context);
     void openStream(pa_context* context, const QByteArray& device);
+    void streamRefused(AudioRecordingError::Kind kind, int error);
     void streamStateChanged();
     void release();
     void releaseStream();
