@@ -1,8 +1,9 @@
 // What capturing costs while a dictation with system audio runs: the
 // microphone (the test server's pipe source, fed at real-time pace) and the
-// default output's monitor (carrying a tone) are both recorded for a while,
-// the captures hand every buffer on to the mixer on the speech-io thread, the
-// mixer's chunks go to a sink that counts them. The voice levels are taken and
+// default output's monitor (carrying a tone) are both recorded for a while on
+// the speech-io thread, which runs the sound server's loop; the captures hand
+// every buffer on to the mixer there, the mixer's chunks go to a sink that
+// counts them. The voice levels are taken and
 // decayed as the recording panel does; with --show-levels each one is posted
 // to the GUI thread first, as the panel would get it, which costs one more
 // thread wake-up per microphone buffer.
@@ -231,11 +232,11 @@ struct Counts
 QCoro::Task<int> run(seconds duration, bool showLevels)
 {
     Counts counts;
-    auto connection = std::make_shared<PulseConnection>();
+    SpeechIoThread speechIo;
+    auto connection = std::make_shared<PulseConnection>(speechIo.thread());
     PulseAudioSourceDirectory directory(connection);
     PulseAudioCaptureBackend backend(connection);
     GrantedMicrophonePermission permission;
-    SpeechIoThread speechIo;
     QtScheduler scheduler; // used on the mixer's thread, where the mixer calls it
 
     auto mixer = speechIo.make<RealtimeAudioMixer>(scheduler, [&counts](QByteArray chunk) -> QCoro::Task<> {

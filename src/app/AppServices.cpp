@@ -57,7 +57,7 @@ AppServices::AppServices(AppInfo info)
     , m_insertion({m_accessibility, m_windows, m_focus, m_keys, m_clipboard, m_primarySelection, m_scheduler,
                    m_insertionProbe, m_probeLog})
     , m_caretGlow(m_settings)
-    , m_pulse(std::make_shared<PulseConnection>())
+    , m_pulse(std::make_shared<PulseConnection>(m_speechIo.thread()))
     , m_audioSources(m_pulse)
     , m_captureBackend(m_pulse)
     , m_pipeline({

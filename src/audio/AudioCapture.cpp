@@ -40,7 +40,8 @@ QCoro::Task<> AudioCapture::start(QString preferredInputUID)
     const bool chosen = !preferredInputUID.isEmpty() && m_catalog.deviceID(preferredInputUID).has_value();
 
     // Copies of the handlers rather than `this`: the sound server's thread
-    // never touches the capture object itself.
+    // never touches the capture's state. Its stop() waits for that thread, so
+    // the capture outlives every call made there.
     auto handOn = [onAudio = m_onAudio, onLevel = m_onLevel](QByteArray pcm) {
         const qsizetype count = pcm.size() / qsizetype(sizeof(qint16));
         if (count == 0) {
@@ -54,7 +55,19 @@ QCoro::Task<> AudioCapture::start(QString preferredInputUID)
             onAudio(std::move(pcm));
         }
     };
-    m_recording = m_backend.recordSource(chosen ? preferredInputUID : QString(), std::move(handOn));
+    // Reported from the capture's own thread, and only while it records.
+    auto reportEnd = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_stopped) {
+                    emit interrupted(AudioCaptureError(AudioCaptureError::SelectedMicrophoneUnavailable).description());
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    m_recording =
+        m_backend.recordSource(chosen ? preferredInputUID : QString(), std::move(handOn), std::move(reportEnd));
 
     const QFuture<void> started = m_recording->started();
     try {
@@ -68,8 +81,11 @@ QCoro::Task<> AudioCapture::start(QString preferredInputUID)
                 throw AudioCaptureError(AudioCaptureError::SelectedMicrophoneUnavailable);
             }
             throw;
-        case AudioRecordingError::ServerUnavailable:
         case AudioRecordingError::NoSuchDevice:
+            // No microphone at all: nothing to convert from, and the offer
+            // to choose another is what helps.
+            throw AudioCaptureError(AudioCaptureError::FormatUnavailable);
+        case AudioRecordingError::ServerUnavailable:
             throw;
         }
         throw;

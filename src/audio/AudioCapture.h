@@ -17,10 +17,11 @@ class MicrophonePermission;
 // One microphone recording for one dictation or meeting: started once,
 // stopped once, then dropped.
 //
-// The handlers run on the sound server's thread, one buffer at a time and in
-// capture order, the level of a buffer before its audio. They must not block:
-// the owner posts each buffer on as one queued call (audio to the speech-io
-// thread, levels to the GUI thread), which keeps a source's buffers in order.
+// The handlers run on the thread of the sound server's loop (the speech-io
+// thread), one buffer at a time and in capture order, the level of a buffer
+// before its audio. They must not block: the owner posts each buffer on as
+// one queued call (audio to its actor on that thread, levels to the GUI
+// thread), which keeps a source's buffers in order.
 class AudioCapture : public QObject
 {
     Q_OBJECT
@@ -41,8 +42,15 @@ public:
     // server's own error (an AudioRecordingError) when there is no server or
     // nothing to record from. A stop() meanwhile makes it return quietly.
     QCoro::Task<> start(QString preferredInputUID);
-    // Idempotent, never throws; once it returns no handler is called again.
+    // Idempotent, never throws; once it returns no handler is called again,
+    // and interrupted() is not emitted any more.
     void stop();
+
+Q_SIGNALS:
+    // The microphone went away after the start (unplugged, or the sound
+    // server quit): nothing more comes. Emitted once, with the text to show,
+    // which offers another microphone.
+    void interrupted(const QString& description);
 
 private:
     MicrophonePermission& m_permission;

@@ -22,7 +22,9 @@ using ActorPtr = std::unique_ptr<T, ActorDeleter>;
 // The one worker thread, "speech-io", on which the speech actors live: the
 // realtime client, the audio mixer and the meeting audio pipe. Calls reach
 // them as queued invocations and results come back as queued signals or
-// futures, so audio never passes through the GUI thread.
+// futures, so audio never passes through the GUI thread. The sound server's
+// loop runs here too, in the GLib main context of the thread's event loop:
+// captured audio reaches the actors without waking another thread.
 //
 // The composition root owns the one instance and destroys it after every
 // owner of an actor; tests make their own.

@@ -30,8 +30,8 @@ QCoro::Task<> SystemAudioCapture::start()
         pcm.truncate(count * qsizetype(sizeof(qint16)));
         onAudio(std::move(pcm));
     };
-    // The end of the stream is not reported: system audio stops arriving, and
-    // the mixer passes the microphone on alone.
+    // A gap is not reported: system audio stops arriving for a while, and the
+    // mixer passes the microphone on alone.
     m_recording = m_backend.recordOutput(std::move(handOn));
 
     const QFuture<void> started = m_recording->started();

@@ -11,12 +11,14 @@ class AudioCaptureBackend;
 class AudioRecording;
 
 // What the desktop plays through its default output, recorded for one
-// dictation or meeting: started once, stopped once, then dropped. It includes
-// this application's own sounds: an output's monitor carries every stream.
+// dictation or meeting: started once, stopped once, then dropped. It follows
+// the default output: when the user picks another one (or plugs in headphones
+// that become the default), the recording moves there. It includes this
+// application's own sounds: an output's monitor carries every stream.
 //
-// The handler runs on the sound server's thread, one buffer at a time and in
-// capture order, and must not block: the owner posts each buffer on as one
-// queued call to the mixer on the speech-io thread.
+// The handler runs on the thread of the sound server's loop (the speech-io
+// thread), one buffer at a time and in capture order, and must not block: the
+// owner posts each buffer on as one queued call to the mixer there.
 class SystemAudioCapture : public QObject
 {
     Q_OBJECT
@@ -28,8 +30,8 @@ public:
     SystemAudioCapture(AudioCaptureBackend& backend, AudioHandler onAudio, QObject* parent = nullptr);
     ~SystemAudioCapture() override;
 
-    // Resolves once audio flows; throws only SystemAudioCaptureError. When the
-    // output goes away later, audio simply stops arriving.
+    // Resolves once audio flows; throws only SystemAudioCaptureError. Left
+    // without any output later, audio simply stops arriving until there is one.
     QCoro::Task<> start();
     // Idempotent, never throws; once it returns the handler is not called again.
     void stop();

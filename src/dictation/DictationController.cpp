@@ -266,6 +266,11 @@ QCoro::Task<> DictationController::start()
     const std::shared_ptr<AudioCapture> microphone =
         m_pipeline.makeMicrophoneCapture(std::move(onAudio), levelHandler(generation));
     m_audioCapture = microphone;
+    // A microphone unplugged mid-dictation ends it, with the offer of another.
+    connect(microphone.get(), &AudioCapture::interrupted, this, [this, generation](const QString& description) {
+        if (m_generation == generation && m_status.isActive())
+            fail(description);
+    });
     failure = co_await failureOf(microphone->start(m_settings.preferredInputUID()));
     if (!self)
         co_return;

@@ -30,11 +30,14 @@ private:
 };
 
 // Takes what a recording captured: 16 kHz mono signed 16-bit little-endian
-// PCM. Runs on the sound server's thread, one buffer at a time and in capture
-// order; it must hand the buffer on and return at once: never block, never
-// wait for another thread. When the server ends a stream by itself (its
-// device went away), buffers simply stop coming.
+// PCM. Runs on the thread that runs the sound server's loop, one buffer at a
+// time and in capture order; it must hand the buffer on and return at once:
+// never block, never wait for another thread.
 using AudioRecordingHandler = std::function<void(QByteArray pcm)>;
+// Told, on the same thread and at most once, that the server ended a started
+// recording by itself (its device went away, or the server did): nothing
+// more comes.
+using AudioRecordingEndHandler = std::function<void()>;
 
 // One running record stream. Destroying it stops it.
 class AudioRecording
@@ -58,10 +61,14 @@ public:
 
     // Records from the named source; an empty name means the default input,
     // which is never a monitor: when the server's default source is one, there
-    // is no default input and the recording fails with NoSuchDevice.
-    virtual std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingHandler onAudio) = 0;
-    // Records what the default output plays. The stream stays on that output:
-    // when it goes away the recording ends rather than move elsewhere.
+    // is no default input and the recording fails with NoSuchDevice. The
+    // recording stays on that source: when it goes away, `onEnded` is told.
+    virtual std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingHandler onAudio,
+                                                         AudioRecordingEndHandler onEnded) = 0;
+    // Records what the default output plays, and follows the default: when
+    // the server's default output changes (also because the old one went
+    // away), the recording moves to the new one; never to an input. Left
+    // without any output after its start, it waits, silent, for the next one.
     virtual std::unique_ptr<AudioRecording> recordOutput(AudioRecordingHandler onAudio) = 0;
     // Whether output recordings leave out this process's own sounds.
     virtual bool excludesOwnAudio() const = 0;

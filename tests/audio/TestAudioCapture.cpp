@@ -11,6 +11,7 @@
 #include "platform/fake/FakeAudioSourceDirectory.h"
 #include "platform/fake/FakeMicrophonePermission.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,7 @@ private slots:
     void stopDuringThePermissionRequestRecordsNothing();
     void stopDuringTheStartEndsItQuietly();
     void droppingTheCaptureStopsTheRecording();
+    void endByTheServerInterruptsOnceUnlessStopped();
 
     void systemStart_data();
     void systemStart();
@@ -144,8 +146,9 @@ void TestAudioCapture::microphoneStart_data()
     // The server's own words, unchanged.
     QTest::newRow("no server") << true << u""_s << int(AudioRecordingError::ServerUnavailable)
                                << u"Connection refused"_s << QStringList {u""_s} << u"Connection refused"_s;
+    // No microphone at all reads as one, with the offer of another.
     QTest::newRow("no default input") << true << u""_s << int(AudioRecordingError::NoSuchDevice) << u"No such entity"_s
-                                      << QStringList {u""_s} << u"No such entity"_s;
+                                      << QStringList {u""_s} << format;
     QTest::newRow("default input fails to connect") << true << u""_s << int(AudioRecordingError::StreamFailed)
                                                     << u"Timeout"_s << QStringList {u""_s} << u"Timeout"_s;
 }
@@ -246,6 +249,32 @@ void TestAudioCapture::droppingTheCaptureStopsTheRecording()
     QCOMPARE(m_backend.running(u"usb-headset"_s), 0);
     QVERIFY(!m_backend.deliver(u"usb-headset"_s, PulseTesting::tone(1000, 3000, 20)));
     QCOMPARE(log.size(), 0);
+}
+
+void TestAudioCapture::endByTheServerInterruptsOnceUnlessStopped()
+{
+    CaptureLog log;
+    auto capture = microphone(log);
+    QSignalSpy interrupted(capture.get(), &AudioCapture::interrupted);
+    QVERIFY(!outcomeOf(capture->start(QString())).threw());
+
+    m_backend.end(QString());
+    // Told on the capture's own thread, from its event loop.
+    QCOMPARE(interrupted.size(), 0);
+    QTRY_COMPARE(interrupted.size(), 1);
+    QCOMPARE(interrupted.constFirst().constFirst().toString(),
+             u"The selected microphone is unavailable. Switch mic."_s);
+    QVERIFY(!m_backend.deliver(QString(), PulseTesting::tone(1000, 3000, 20)));
+
+    // An end on its way when the owner stops the capture is not reported.
+    auto stopped = microphone(log);
+    QSignalSpy stoppedInterrupted(stopped.get(), &AudioCapture::interrupted);
+    QVERIFY(!outcomeOf(stopped->start(u"usb-headset"_s)).threw());
+    m_backend.end(u"usb-headset"_s);
+    stopped->stop();
+    QTest::qWait(50);
+    QCOMPARE(stoppedInterrupted.size(), 0);
+    QCOMPARE(interrupted.size(), 1);
 }
 
 void TestAudioCapture::systemStart_data()

@@ -3,13 +3,18 @@
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
 #include "audio/AudioCapture.h"
+#include "audio/AudioCaptureError.h"
 #include "audio/AudioDeviceCatalog.h"
+#include "audio/SpeechIoThread.h"
 #include "audio/SystemAudioCapture.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
 
+#include <QFile>
+#include <QLocalServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -27,10 +32,13 @@ private slots:
     void runningFollowsOurCapture();
     void monitorAsDefaultIsNoInput();
     void deadServerAnswersEmpty();
+    void silentServerAnswersWithinTheTimeOut();
+    void threadWithoutGLibLoopReachesNoServer();
 
 private:
     AudioDeviceCatalog catalog() { return AudioDeviceCatalog(*m_directory); }
 
+    SpeechIoThread m_speechIo;
     std::shared_ptr<PulseConnection> m_connection;
     std::unique_ptr<PulseAudioSourceDirectory> m_directory;
     std::unique_ptr<PulseAudioCaptureBackend> m_backend;
@@ -48,7 +56,7 @@ void TestPulseAudioDeviceCatalog::initTestCase()
 void TestPulseAudioDeviceCatalog::init()
 {
     PulseTesting::drainInputPipe();
-    m_connection = std::make_shared<PulseConnection>();
+    m_connection = std::make_shared<PulseConnection>(m_speechIo.thread());
     m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
     m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
 }
@@ -114,9 +122,12 @@ void TestPulseAudioDeviceCatalog::monitorAsDefaultIsNoInput()
     const QList<AudioInputDevice> inputs = catalog().inputs();
     QVERIFY(std::none_of(inputs.cbegin(), inputs.cend(), [&](const auto& device) { return device.uid == monitor; }));
 
-    // The "microphone" must not record the speakers: there is no default input.
+    // The "microphone" must not record the speakers: there is no default
+    // input, which reads as a microphone problem and offers another one.
     AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
-    QCOMPARE(outcomeOf(capture.start(QString())).description, u"No such entity"_s);
+    const auto noInput = outcomeOf(capture.start(QString()));
+    QCOMPARE(noInput.description, u"The microphone audio format could not be converted."_s);
+    QCOMPARE(noInput.as<AudioCaptureError>()->kind(), AudioCaptureError::FormatUnavailable);
     // A chosen microphone is still there to record from.
     AudioCapture chosen(m_permission, catalog(), *m_backend, {}, {});
     QVERIFY(!outcomeOf(chosen.start(PulseTesting::sourceName())).threw());
@@ -135,6 +146,46 @@ void TestPulseAudioDeviceCatalog::deadServerAnswersEmpty()
     // Starting reports the server's own reason, unchanged.
     AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
     QCOMPARE(outcomeOf(capture.start(PulseTesting::sourceName())).description, u"Connection refused"_s);
+}
+
+void TestPulseAudioDeviceCatalog::silentServerAnswersWithinTheTimeOut()
+{
+    // Takes the connection and never says a word.
+    const QTemporaryDir folder;
+    QLocalServer silent;
+    QVERIFY(silent.listen(folder.filePath(u"native"_s)));
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(silent.fullServerName()));
+    const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
+    m_connection = std::make_shared<PulseConnection>(m_speechIo.thread(), std::chrono::milliseconds(300));
+    m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
+    m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
+
+    QVERIFY(catalog().inputs().isEmpty());
+    // Every try starts over and gives up in time.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});
+        QCOMPARE(outcomeOf(capture.start(QString())).description, u"Timeout"_s);
+    }
+}
+
+void TestPulseAudioDeviceCatalog::threadWithoutGLibLoopReachesNoServer()
+{
+    // libpulse's loop needs the GLib main context that Qt runs on a thread,
+    // unless told not to: then nothing may hang waiting for the server.
+    qputenv("QT_NO_GLIB", "1");
+    SpeechIoThread plain;
+    // Made on the thread, which by then runs its event loop.
+    const auto connection = std::make_shared<PulseConnection>(plain.thread());
+    qunsetenv("QT_NO_GLIB");
+    PulseAudioSourceDirectory directory(connection);
+    PulseAudioCaptureBackend backend(connection);
+
+    QVERIFY(AudioDeviceCatalog(directory).inputs().isEmpty());
+    AudioCapture capture(m_permission, AudioDeviceCatalog(directory), backend, {}, {});
+    QCOMPARE(outcomeOf(capture.start(QString())).description, u"Not supported"_s);
+    SystemAudioCapture system(backend, {});
+    QVERIFY(outcomeOf(system.start()).threw());
 }
 
 QTEST_GUILESS_MAIN(TestPulseAudioDeviceCatalog)

@@ -1,14 +1,20 @@
 // The microphone capture against the test PulseAudio server: a tone written
-// into the pipe source comes out whole, in order, each buffer's level first.
+// into the pipe source comes out whole, in order, each buffer's level first,
+// on the speech-io thread; a microphone unplugged meanwhile is reported.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
 #include "audio/AudioCapture.h"
 #include "audio/AudioLevel.h"
+#include "audio/SpeechIoThread.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
 
+#include <QFile>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -66,14 +72,18 @@ private slots:
     void toneArrivesWholeWithItsLevel_data();
     void toneArrivesWholeWithItsLevel();
     void nothingArrivesAfterStop();
+    void unpluggedMicrophoneInterruptsTheCapture_data();
+    void unpluggedMicrophoneInterruptsTheCapture();
 
 private:
     std::unique_ptr<AudioCapture> capture(CaptureLog& log);
 
+    SpeechIoThread m_speechIo;
     std::shared_ptr<PulseConnection> m_connection;
     std::unique_ptr<PulseAudioSourceDirectory> m_directory;
     std::unique_ptr<PulseAudioCaptureBackend> m_backend;
     GrantedMicrophonePermission m_permission;
+    QByteArray m_unpluggedModule;
 };
 
 void TestPulseMicrophoneCapture::initTestCase()
@@ -87,7 +97,7 @@ void TestPulseMicrophoneCapture::initTestCase()
 void TestPulseMicrophoneCapture::init()
 {
     PulseTesting::drainInputPipe();
-    m_connection = std::make_shared<PulseConnection>();
+    m_connection = std::make_shared<PulseConnection>(m_speechIo.thread());
     m_directory = std::make_unique<PulseAudioSourceDirectory>(m_connection);
     m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
 }
@@ -96,6 +106,10 @@ void TestPulseMicrophoneCapture::cleanup()
 {
     // What a test wrote while nothing recorded must not reach the next test.
     PulseTesting::drainInputPipe();
+    if (!m_unpluggedModule.isEmpty()) {
+        PulseTesting::pactl({u"unload-module"_s, QString::fromUtf8(std::exchange(m_unpluggedModule, {}))});
+    }
+    PulseTesting::pactl({u"set-default-source"_s, PulseTesting::sourceName()});
     m_backend.reset();
     m_directory.reset();
     m_connection.reset();
@@ -176,6 +190,68 @@ void TestPulseMicrophoneCapture::nothingArrivesAfterStop()
     QVERIFY(PulseTesting::feedInputPipe(PulseTesting::tone(toneHz, amplitude, 300)));
     QTest::qWait(300);
     QCOMPARE(log.size(), delivered);
+}
+
+void TestPulseMicrophoneCapture::unpluggedMicrophoneInterruptsTheCapture_data()
+{
+    QTest::addColumn<bool>("chosen");
+
+    QTest::newRow("the chosen microphone") << true;
+    QTest::newRow("the default input") << false;
+}
+
+void TestPulseMicrophoneCapture::unpluggedMicrophoneInterruptsTheCapture()
+{
+    QFETCH(bool, chosen);
+    // A microphone of its own, the pipe source the test unplugs.
+    const QTemporaryDir folder;
+    const QByteArray pipe = QFile::encodeName(folder.filePath(u"headset.pipe"_s));
+    const QString headset = u"tamso_unplugged_headset"_s;
+    m_unpluggedModule =
+        PulseTesting::pactl({u"load-module"_s, u"module-pipe-source"_s, u"source_name="_s + headset,
+                             u"file="_s + QFile::decodeName(pipe), u"format=s16le"_s, u"rate=16000"_s, u"channels=1"_s})
+            .trimmed();
+    QVERIFY(!m_unpluggedModule.isEmpty());
+    if (!chosen) {
+        QVERIFY(!PulseTesting::pactl({u"set-default-source"_s, headset}).isNull());
+    }
+
+    CaptureLog log;
+    QMutex threadsMutex;
+    QSet<QString> threads;
+    AudioCapture microphone(m_permission, AudioDeviceCatalog(*m_directory), *m_backend,
+                            [&](QByteArray pcm) {
+                                const QMutexLocker lock(&threadsMutex);
+                                threads.insert(QThread::currentThread()->objectName());
+                                log.audio(pcm);
+                            },
+                            {});
+    QSignalSpy interrupted(&microphone, &AudioCapture::interrupted);
+    const auto started = outcomeOf(microphone.start(chosen ? headset : QString()));
+    QVERIFY2(!started.threw(), qPrintable(started.description));
+    QVERIFY(PulseTesting::feedInputPipe(PulseTesting::tone(toneHz, amplitude, 300), pipe));
+    QTRY_VERIFY_WITH_TIMEOUT(loudSamples(log.allAudio()) > 0, 5000);
+    {
+        // Straight from the sound server's loop to the thread of the speech actors.
+        const QMutexLocker lock(&threadsMutex);
+        QCOMPARE(threads, QSet<QString> {SpeechIoThread::name});
+    }
+    QCOMPARE(interrupted.size(), 0);
+
+    QVERIFY(
+        !PulseTesting::pactl({u"unload-module"_s, QString::fromUtf8(std::exchange(m_unpluggedModule, {}))}).isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(interrupted.size(), 1, 5000);
+    QCOMPARE(interrupted.constFirst().constFirst().toString(),
+             u"The selected microphone is unavailable. Switch mic."_s);
+
+    // Not moved to another input: what the test microphone says is not recorded.
+    const qsizetype delivered = log.size();
+    QVERIFY(PulseTesting::feedInputPipe(PulseTesting::tone(toneHz, amplitude, 300)));
+    QTest::qWait(300);
+    QCOMPARE(log.size(), delivered);
+    microphone.stop();
+    microphone.stop();
+    QCOMPARE(interrupted.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPulseMicrophoneCapture)

@@ -1,7 +1,9 @@
 // System audio against the test PulseAudio server: what the default output
-// plays arrives, and an output that goes away ends the capture silently.
+// plays arrives, and the capture follows the default output when the user
+// picks another one or the default one goes away.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
+#include "audio/SpeechIoThread.h"
 #include "audio/SystemAudioCapture.h"
 #include "audio/SystemAudioCaptureError.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
@@ -30,11 +32,12 @@ private slots:
     void playedToneArrives();
     void ownSoundsAreNotLeftOut();
     void wrongServerIsUnavailable();
-    void vanishingOutputEndsTheCaptureSilently();
+    void followsTheDefaultOutput();
 
 private:
     std::unique_ptr<SystemAudioCapture> capture(CaptureLog& log);
 
+    SpeechIoThread m_speechIo;
     std::shared_ptr<PulseConnection> m_connection;
     std::unique_ptr<PulseAudioCaptureBackend> m_backend;
     QByteArray m_extraSinkModule;
@@ -51,7 +54,7 @@ void TestPulseSystemAudioCapture::initTestCase()
 void TestPulseSystemAudioCapture::init()
 {
     PulseTesting::drainInputPipe();
-    m_connection = std::make_shared<PulseConnection>();
+    m_connection = std::make_shared<PulseConnection>(m_speechIo.thread());
     m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
 }
 
@@ -122,31 +125,66 @@ void TestPulseSystemAudioCapture::wrongServerIsUnavailable()
     system->stop();
 }
 
-void TestPulseSystemAudioCapture::vanishingOutputEndsTheCaptureSilently()
+void TestPulseSystemAudioCapture::followsTheDefaultOutput()
 {
-    m_extraSinkModule =
-        PulseTesting::pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name=tamso_vanishing"_s}).trimmed();
+    const QString second = u"tamso_second_output"_s;
+    m_extraSinkModule = PulseTesting::pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + second,
+                                             u"sink_properties=device.description=Tamso-Second-Output"_s})
+                            .trimmed();
     QVERIFY(!m_extraSinkModule.isEmpty());
-    QVERIFY(!PulseTesting::pactl({u"set-default-sink"_s, u"tamso_vanishing"_s}).isNull());
 
+    // Each output plays its own loudness the whole time, so every buffer
+    // tells where it was recorded.
+    const int firstAmplitude = 2500;
+    const int secondAmplitude = 12000;
+    const auto firstPlayer =
+        PulseTesting::startPlaying(PulseTesting::sinkName(), PulseTesting::tone(440, firstAmplitude, 20000));
+    auto secondPlayer = PulseTesting::startPlaying(second, PulseTesting::tone(440, secondAmplitude, 20000));
+    QVERIFY(firstPlayer && secondPlayer);
+    enum Origin { Silence, FirstOutput, SecondOutput, Louder };
+    const auto originOf = [&](const QByteArray& pcm) {
+        // Allowing for the 3 dB of PipeWire's downmix.
+        const double level = PulseTesting::rms(pcm) * 32768 * std::sqrt(2.0);
+        if (level < firstAmplitude / 2)
+            return Silence;
+        if (level < firstAmplitude * 2)
+            return FirstOutput;
+        if (level < secondAmplitude * 2)
+            return SecondOutput;
+        return Louder;
+    };
     CaptureLog log;
+    const auto lastOrigin = [&] {
+        const auto entries = log.entries();
+        return entries.isEmpty() ? Silence : originOf(entries.constLast().pcm);
+    };
+
     auto system = capture(log);
     QVERIFY(!outcomeOf(system->start()).threw());
-    QVERIFY(PulseTesting::play(u"tamso_vanishing"_s, PulseTesting::tone(440, amplitude, 300)));
-    QTRY_VERIFY_WITH_TIMEOUT(log.size() > 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(lastOrigin(), FirstOutput, 10000);
 
+    // The user picks another output.
+    QVERIFY(!PulseTesting::pactl({u"set-default-sink"_s, second}).isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(lastOrigin(), SecondOutput, 5000);
+
+    // The default output goes away: the server falls back on the one that is
+    // left, and so does the capture. Never on the microphone, which says
+    // something louder meanwhile. (The server would move the player along.)
+    secondPlayer.reset();
     QVERIFY(!PulseTesting::pactl({u"unload-module"_s, QString::fromUtf8(m_extraSinkModule)}).isNull());
     m_extraSinkModule.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(lastOrigin(), FirstOutput, 5000);
+    QVERIFY(PulseTesting::feedInputPipe(PulseTesting::tone(440, 30000, 300)));
     QTest::qWait(300);
-    // Not moved elsewhere, neither to the default input nor to the output
-    // that is left: nothing they carry is recorded.
+    const auto entries = log.entries();
+    QVERIFY(std::none_of(entries.cbegin(), entries.cend(),
+                         [&](const auto& entry) { return originOf(entry.pcm) == Louder; }));
+
+    system->stop();
     const qsizetype delivered = log.size();
-    QVERIFY(PulseTesting::feedInputPipe(PulseTesting::tone(440, amplitude, 300)));
-    QVERIFY(PulseTesting::play(PulseTesting::sinkName(), PulseTesting::tone(440, amplitude, 300)));
-    QTest::qWait(500);
+    system->stop();
+    QTest::qWait(200);
     QCOMPARE(log.size(), delivered);
-    system->stop();
-    system->stop();
 }
 
 QTEST_GUILESS_MAIN(TestPulseSystemAudioCapture)

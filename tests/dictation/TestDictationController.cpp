@@ -86,6 +86,8 @@ private slots:
     void typedOnceAfterAFailureDuringTheDrain_data();
     void typedOnceAfterAFailureDuringTheDrain();
     void earlierResetSparesANewDictation();
+    void unpluggedMicrophoneFailsTheDictation_data();
+    void unpluggedMicrophoneFailsTheDictation();
     void cancelWhileIdle();
     void panelActions();
     void copyCurrentTranscript_data();
@@ -815,6 +817,43 @@ void TestDictationController::earlierResetSparesANewDictation()
     f.advance(3s);
     QCOMPARE(f.controller.status(), DictationStatus(DictationStatus::Listening));
     QCOMPARE(f.controller.overlay().finalText(), u"Hello "_s);
+}
+
+void TestDictationController::unpluggedMicrophoneFailsTheDictation_data()
+{
+    QTest::addColumn<bool>("systemAudio");
+
+    QTest::newRow("microphone alone") << false;
+    QTest::newRow("with system audio") << true;
+}
+
+void TestDictationController::unpluggedMicrophoneFailsTheDictation()
+{
+    QFETCH(bool, systemAudio);
+    ControllerFixture f;
+    f.settings.setCaptureSystemAudio(systemAudio);
+    f.startListening();
+    f.pipeline.client().report(u"Hello"_s, u" wor"_s);
+    f.run();
+
+    // The sound server ends the microphone's stream by itself.
+    f.pipeline.backend.end(QString());
+    f.run();
+
+    // The message may also say that what was said is kept.
+    const DictationStatus failed = f.controller.status();
+    QCOMPARE(failed.kind(), DictationStatus::Failed);
+    QVERIFY2(failed.message().endsWith(u"The selected microphone is unavailable. Switch mic."_s),
+             qPrintable(failed.message()));
+    QCOMPARE(f.controller.overlay().status(), failed);
+    QVERIFY(f.controller.overlay().showSwitchMic());
+    QVERIFY(f.pipeline.client().cancelled);
+    QVERIFY(!f.pipeline.isCapturing());
+    QVERIFY(!f.music.isDictating());
+    // Not listening on forever: the offer stays until the user acts on it.
+    f.advance(10s);
+    QCOMPARE(f.controller.status(), failed);
+    QVERIFY(f.controller.overlay().isShowing());
 }
 
 void TestDictationController::cancelWhileIdle()

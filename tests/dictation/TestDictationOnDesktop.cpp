@@ -170,7 +170,7 @@ struct TestDictationOnDesktop::Application
     LoopbackRealtimeServer speechService;
     TrustingNetworkAccessManager network {QList {LoopbackTls::shared()->authority}};
     SpeechIoThread speechIo;
-    std::shared_ptr<PulseConnection> pulse = std::make_shared<PulseConnection>();
+    std::shared_ptr<PulseConnection> pulse = std::make_shared<PulseConnection>(speechIo.thread());
     PulseAudioSourceDirectory audioSources {pulse};
     PulseAudioCaptureBackend captureBackend {pulse};
     GrantedMicrophonePermission microphonePermission;

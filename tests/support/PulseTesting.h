@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <memory>
 #include <numbers>
 #include <poll.h>
 #include <unistd.h>
@@ -88,9 +89,9 @@ inline double rms(const QByteArray& pcm)
 // microphone would deliver it, 20 ms at a time (PipeWire's pipe source
 // garbles a burst). The server only keeps what arrives while something
 // records from the source (PulseAudio) or keeps it for later (PipeWire).
-inline bool feedInputPipe(const QByteArray& pcm)
+// Another pipe source's pipe may be named.
+inline bool feedInputPipe(const QByteArray& pcm, const QByteArray& path = qgetenv("TAMSO_TEST_PULSE_INPUT_PIPE"))
 {
-    const QByteArray path = qgetenv("TAMSO_TEST_PULSE_INPUT_PIPE");
     const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -146,19 +147,39 @@ inline QByteArray pactl(const QStringList& arguments)
     return output.isNull() ? QByteArray("") : output;
 }
 
+struct StopPlaying
+{
+    void operator()(QProcess* player) const
+    {
+        player->kill();
+        player->waitForFinished();
+        delete player;
+    }
+};
+// A pacat process playing into a sink; dropping it stops it.
+using Player = std::unique_ptr<QProcess, StopPlaying>;
+
+// Starts playing PCM into a sink and returns at once; null when pacat does not start.
+inline Player startPlaying(const QString& sink, const QByteArray& pcm)
+{
+    Player player(new QProcess);
+    player->start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
+                                            QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
+                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=30")});
+    if (!player->waitForStarted(5000)) {
+        return nullptr;
+    }
+    player->write(pcm);
+    player->closeWriteChannel();
+    return player;
+}
+
 // Plays PCM into a sink with pacat; returns once pacat has played it all.
 inline bool play(const QString& sink, const QByteArray& pcm)
 {
-    QProcess process;
-    process.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
-                                            QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
-                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=30")});
-    if (!process.waitForStarted(5000)) {
-        return false;
-    }
-    process.write(pcm);
-    process.closeWriteChannel();
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const Player player = startPlaying(sink, pcm);
+    return player && player->waitForFinished(20000) && player->exitStatus() == QProcess::NormalExit
+           && player->exitCode() == 0;
 }
 
 // What a capture handed over, in the order it came, from whatever thread.

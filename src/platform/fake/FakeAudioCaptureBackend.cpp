@@ -8,6 +8,7 @@ struct FakeAudioCaptureBackend::Channel
 {
     QString sourceName;
     AudioRecordingHandler onAudio;
+    AudioRecordingEndHandler onEnded;
     std::optional<AudioRecordingError> error;
     QPromise<void> promise;
     bool settled = false;
@@ -52,24 +53,27 @@ private:
 };
 
 std::unique_ptr<AudioRecording> FakeAudioCaptureBackend::recordSource(const QString& sourceName,
-                                                                      AudioRecordingHandler onAudio)
+                                                                      AudioRecordingHandler onAudio,
+                                                                      AudioRecordingEndHandler onEnded)
 {
-    return record(sourceName, std::move(onAudio));
+    return record(sourceName, std::move(onAudio), std::move(onEnded));
 }
 
 std::unique_ptr<AudioRecording> FakeAudioCaptureBackend::recordOutput(AudioRecordingHandler onAudio)
 {
-    return record(output, std::move(onAudio));
+    return record(output, std::move(onAudio), {});
 }
 
 std::unique_ptr<AudioRecording> FakeAudioCaptureBackend::record(const QString& sourceName,
-                                                                AudioRecordingHandler onAudio)
+                                                                AudioRecordingHandler onAudio,
+                                                                AudioRecordingEndHandler onEnded)
 {
     requested.append(sourceName);
     const Outcome outcome = outcomes.value(sourceName);
     auto channel = std::make_shared<Channel>();
     channel->sourceName = sourceName;
     channel->onAudio = std::move(onAudio);
+    channel->onEnded = std::move(onEnded);
     channel->error = outcome.error;
     channel->promise.start();
     if (!outcome.pending) {
@@ -105,6 +109,9 @@ void FakeAudioCaptureBackend::end(const QString& sourceName)
     for (const auto& channel : m_channels) {
         if (channel->sourceName == sourceName && channel->running) {
             channel->running = false;
+            if (channel->onEnded) {
+                channel->onEnded();
+            }
         }
     }
 }

@@ -31,7 +31,8 @@ public:
     // The source of every recording asked for, in order.
     QList<QString> requested;
 
-    std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingHandler onAudio) override;
+    std::unique_ptr<AudioRecording> recordSource(const QString& sourceName, AudioRecordingHandler onAudio,
+                                                 AudioRecordingEndHandler onEnded) override;
     std::unique_ptr<AudioRecording> recordOutput(AudioRecordingHandler onAudio) override;
     bool excludesOwnAudio() const override { return false; }
 
@@ -39,7 +40,8 @@ public:
     void finishStarts(const QString& sourceName);
     // Hands PCM to every running recording of the source; false when none runs.
     bool deliver(const QString& sourceName, const QByteArray& pcm);
-    // The server ends every running recording of the source by itself.
+    // The server ends every running recording of the source by itself; a
+    // source recording tells its end handler, the output recording nothing.
     void end(const QString& sourceName);
     int running(const QString& sourceName) const;
 
@@ -47,7 +49,8 @@ private:
     class Recording;
     struct Channel;
 
-    std::unique_ptr<AudioRecording> record(const QString& sourceName, AudioRecordingHandler onAudio);
+    std::unique_ptr<AudioRecording> record(const QString& sourceName, AudioRecordingHandler onAudio,
+                                           AudioRecordingEndHandler onEnded);
 
     QList<std::shared_ptr<Channel>> m_channels;
 };

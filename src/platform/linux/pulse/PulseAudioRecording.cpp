@@ -25,14 +25,29 @@ AudioRecordingError::Kind failureKind(int error)
     }
 }
 
+const char* streamName(PulseAudioRecording::Target target)
+{
+    return target == PulseAudioRecording::Target::DefaultOutput ? "System audio" : "Microphone";
+}
+
 } // namespace
 
-PulseAudioRecording::PulseAudioRecording(std::shared_ptr<PulseConnection> connection, AudioRecordingHandler onAudio)
+PulseAudioRecording::PulseAudioRecording(std::shared_ptr<PulseConnection> connection, Target target,
+                                         QByteArray sourceName, AudioRecordingHandler onAudio,
+                                         AudioRecordingEndHandler onEnded)
     : m_connection(std::move(connection))
+    , m_target(target)
+    , m_sourceName(std::move(sourceName))
     , m_onAudio(std::move(onAudio))
+    , m_onEnded(std::move(onEnded))
 {
     m_promise.start();
     m_future = m_promise.future();
+    m_connection->post([this, alive = std::weak_ptr(m_alive)] {
+        if (!alive.expired()) {
+            begin();
+        }
+    });
 }
 
 PulseAudioRecording::~PulseAudioRecording()
@@ -40,17 +55,118 @@ PulseAudioRecording::~PulseAudioRecording()
     stop();
 }
 
-void PulseAudioRecording::fail(AudioRecordingError::Kind kind, int error)
+void PulseAudioRecording::stop()
 {
-    release();
-    settle(kind, error);
+    m_connection->run([this] {
+        m_stopped = true;
+        m_alive.reset();
+        release();
+        settle();
+    });
 }
 
-void PulseAudioRecording::connect(pa_context* context, const QByteArray& device, const char* streamName)
+void PulseAudioRecording::begin()
 {
-    m_stream = pa_stream_new(context, streamName, &captureSpec, nullptr);
+    if (m_stopped) {
+        return;
+    }
+    m_connection->whenConnected([this, alive = std::weak_ptr(m_alive)](pa_context* context, int error) {
+        if (!alive.expired()) {
+            connected(context, error);
+        }
+    });
+}
+
+void PulseAudioRecording::connected(pa_context* context, int error)
+{
+    if (!context) {
+        fail(AudioRecordingError::ServerUnavailable, error);
+        return;
+    }
+    // From here on the server answers, or the start gives up in time.
+    m_startTimer = m_connection->startTimer(&onStartTimedOut, this);
+    switch (m_target) {
+    case Target::NamedSource:
+        openStream(context, m_sourceName);
+        break;
+    case Target::DefaultInput:
+        findDefaultInput(context);
+        break;
+    case Target::DefaultOutput:
+        m_serverListener =
+            m_connection->addServerListener([this](pa_context* changed) { followDefaultOutput(changed); });
+        followDefaultOutput(context);
+        break;
+    }
+}
+
+void PulseAudioRecording::findDefaultInput(pa_context* context)
+{
+    // Asked by name rather than left to the server: with no microphone
+    // attached its default source is a monitor, and the "microphone" would
+    // record the speakers.
+    m_query = PulseQueries::serverDefaults(context, [this, context](auto defaults) {
+        if (!defaults) {
+            fail(AudioRecordingError::ServerUnavailable, PulseConnection::lastError(context));
+            return;
+        }
+        m_query = PulseQueries::source(context, defaults->sourceName, [this, context](auto source) {
+            if (!source || source->isMonitor) {
+                fail(AudioRecordingError::NoSuchDevice, PA_ERR_NOENTITY);
+                return;
+            }
+            openStream(context, source->name.toUtf8());
+        });
+        if (!m_query) {
+            fail(AudioRecordingError::NoSuchDevice, PA_ERR_NOENTITY);
+        }
+    });
+    if (!m_query) {
+        fail(AudioRecordingError::ServerUnavailable, PulseConnection::lastError(context));
+    }
+}
+
+void PulseAudioRecording::followDefaultOutput(pa_context* context)
+{
+    // Only a start fails; once recording, a question the server does not
+    // answer leaves the stream where it is, and the next change asks again.
+    const auto failStart = [this](AudioRecordingError::Kind kind, int error) {
+        if (!m_settled) {
+            fail(kind, error);
+        }
+    };
+    m_query = PulseQueries::serverDefaults(context, [this, context, failStart](auto defaults) {
+        if (!defaults) {
+            failStart(AudioRecordingError::ServerUnavailable, PulseConnection::lastError(context));
+            return;
+        }
+        if (m_stream && defaults->sinkName == m_followedSink) {
+            return;
+        }
+        const QByteArray sink = defaults->sinkName;
+        m_query = PulseQueries::sinkMonitor(context, sink, [this, context, sink, failStart](auto monitor) {
+            if (!monitor || monitor->isEmpty()) {
+                failStart(AudioRecordingError::NoSuchDevice, PA_ERR_NOENTITY);
+                return;
+            }
+            m_followedSink = sink;
+            openStream(context, *monitor);
+        });
+        if (!m_query) {
+            failStart(AudioRecordingError::NoSuchDevice, PA_ERR_NOENTITY);
+        }
+    });
+    if (!m_query) {
+        failStart(AudioRecordingError::ServerUnavailable, PulseConnection::lastError(context));
+    }
+}
+
+void PulseAudioRecording::openStream(pa_context* context, const QByteArray& device)
+{
+    releaseStream();
+    m_stream = pa_stream_new(context, streamName(m_target), &captureSpec, nullptr);
     if (!m_stream) {
-        fail(AudioRecordingError::FormatRejected, PulseConnection::lastError(context));
+        streamRefused(AudioRecordingError::FormatRejected, PulseConnection::lastError(context));
         return;
     }
     pa_stream_set_state_callback(m_stream, &onStateChanged, this);
@@ -58,45 +174,55 @@ void PulseAudioRecording::connect(pa_context* context, const QByteArray& device,
     pa_buffer_attr attributes;
     std::memset(&attributes, 0xff, sizeof attributes);
     attributes.fragsize = fragmentBytes;
-    // Never moved: a stream the server rescues from a vanished device could
-    // land on another one, even on a monitor of the speakers.
+    // Never moved by the server: a stream it rescues from a vanished device
+    // could land on another one, even on a monitor of the speakers. The
+    // output recording moves itself.
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(m_stream, device.constData(), &attributes, flags) < 0) {
         const int error = PulseConnection::lastError(context);
-        fail(failureKind(error), error);
-        return;
+        streamRefused(failureKind(error), error);
     }
-    const auto timeout = std::chrono::microseconds(m_connection->timeout()).count();
-    m_startTimer = pa_context_rttime_new(context, pa_rtclock_now() + pa_usec_t(timeout), &onStartTimedOut, this);
 }
 
-void PulseAudioRecording::stop()
+void PulseAudioRecording::streamRefused(AudioRecordingError::Kind kind, int error)
 {
-    if (m_connection->isLoopThread()) {
-        // Called from one of our own callbacks: the lock is already held.
-        release();
-        settle();
-        return;
+    // Only a start fails: the output recording, once moving, waits for the
+    // server's next default output.
+    if (m_settled) {
+        releaseStream();
+    } else {
+        fail(kind, error);
     }
-    PulseConnection::Lock lock(*m_connection);
-    release();
-    settle();
 }
 
-void PulseAudioRecording::onStateChanged(pa_stream* stream, void* self)
+void PulseAudioRecording::onStateChanged(pa_stream*, void* self)
 {
-    auto* recording = static_cast<PulseAudioRecording*>(self);
-    switch (pa_stream_get_state(stream)) {
+    static_cast<PulseAudioRecording*>(self)->streamStateChanged();
+}
+
+void PulseAudioRecording::streamStateChanged()
+{
+    switch (pa_stream_get_state(m_stream)) {
     case PA_STREAM_READY:
-        recording->cancelStartTimer();
-        recording->settle();
+        m_connection->cancelTimer(m_startTimer);
+        settle();
         break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED: {
-        const int error = PulseConnection::lastError(pa_stream_get_context(stream));
-        // After the start the end is not reported: audio just stops coming.
-        recording->release();
-        recording->settle(failureKind(error), error);
+        const int error = PulseConnection::lastError(pa_stream_get_context(m_stream));
+        if (!m_settled) {
+            fail(failureKind(error), error);
+            break;
+        }
+        releaseStream();
+        // The output recording waits for the server's next default output;
+        // a source that went away is gone.
+        if (m_target != Target::DefaultOutput) {
+            release();
+            if (m_onEnded) {
+                m_onEnded();
+            }
+        }
         break;
     }
     default:
@@ -142,25 +268,34 @@ void PulseAudioRecording::onStartTimedOut(pa_mainloop_api*, pa_time_event*, cons
 
 void PulseAudioRecording::release()
 {
-    cancelStartTimer();
-    if (m_stream) {
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream))) {
-            pa_stream_disconnect(m_stream);
-        }
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
+    // May run inside the answer of this very query: nothing of it is used after.
+    m_query.reset();
+    if (m_serverListener) {
+        m_connection->removeServerListener(std::exchange(m_serverListener, 0));
     }
+    m_connection->cancelTimer(m_startTimer);
+    releaseStream();
 }
 
-void PulseAudioRecording::cancelStartTimer()
+void PulseAudioRecording::releaseStream()
 {
-    if (m_startTimer) {
-        // Also right for a timer that already fired: the loop frees it later.
-        m_connection->api()->time_free(m_startTimer);
-        m_startTimer = nullptr;
+    if (!m_stream) {
+        return;
     }
+    pa_stream* stream = std::exchange(m_stream, nullptr);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+        pa_stream_disconnect(stream);
+    }
+    pa_stream_unref(stream);
+    m_pending.clear();
+}
+
+void PulseAudioRecording::fail(AudioRecordingError::Kind kind, int error)
+{
+    release();
+    settle(kind, error);
 }
 
 void PulseAudioRecording::settle()

@@ -6,8 +6,9 @@
 
 class PulseConnection;
 
-// The sources of the PulseAudio (or PipeWire) server. Must not be called from
-// a libpulse callback: there it answers empty rather than wait for itself.
+// The sources of the PulseAudio (or PipeWire) server. Waits for the
+// connection's loop thread, so on that thread it answers empty rather than
+// wait for itself.
 class PulseAudioSourceDirectory final : public AudioSourceDirectory
 {
 public:

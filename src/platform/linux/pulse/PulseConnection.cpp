@@ -1,143 +1,217 @@
 #include "platform/linux/pulse/PulseConnection.h"
 
+#include <QAbstractEventDispatcher>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QThread>
+
+#include <algorithm>
+#include <glib.h>
+#include <pulse/glib-mainloop.h>
 #include <sys/time.h>
+
+Q_LOGGING_CATEGORY(lcPulse, "tamso.pulse", QtWarningMsg)
 
 namespace {
 
 constexpr auto applicationName = "Tamso Rorev";
 constexpr auto applicationId = "com.tamso.rorev";
 
-struct Deadline
-{
-    pa_threaded_mainloop* mainloop;
-    bool expired = false;
-};
-
 } // namespace
 
-PulseConnection::Lock::Lock(PulseConnection& connection)
-    : m_mainloop(connection.m_mainloop)
-{
-    pa_threaded_mainloop_lock(m_mainloop);
-}
-
-PulseConnection::Lock::~Lock()
-{
-    pa_threaded_mainloop_unlock(m_mainloop);
-}
-
-PulseConnection::PulseConnection(std::chrono::milliseconds timeout)
+PulseConnection::PulseConnection(QThread* loopThread, std::chrono::milliseconds timeout)
     : m_timeout(timeout)
-    , m_mainloop(pa_threaded_mainloop_new())
+    , m_thread(loopThread)
+    , m_receiver(new QObject)
 {
-    pa_threaded_mainloop_set_name(m_mainloop, "pulse");
-    pa_threaded_mainloop_start(m_mainloop);
+    Q_ASSERT(loopThread->isRunning());
+    m_receiver->moveToThread(loopThread);
+    run([this] { startLoop(); });
 }
 
 PulseConnection::~PulseConnection()
 {
-    pa_threaded_mainloop_lock(m_mainloop);
-    dropContext();
-    pa_threaded_mainloop_unlock(m_mainloop);
-    pa_threaded_mainloop_stop(m_mainloop);
-    pa_threaded_mainloop_free(m_mainloop);
-}
-
-pa_mainloop_api* PulseConnection::api() const
-{
-    return pa_threaded_mainloop_get_api(m_mainloop);
+    run([this] {
+        stopLoop();
+        if (isLoopThread() && m_thread->isRunning()) {
+            // It may be delivering this very call.
+            m_receiver->deleteLater();
+        } else {
+            delete m_receiver;
+        }
+    });
 }
 
 bool PulseConnection::isLoopThread() const
 {
-    return pa_threaded_mainloop_in_thread(m_mainloop) != 0;
+    return QThread::currentThread() == m_thread;
 }
 
-pa_context* PulseConnection::context(int* error)
+void PulseConnection::post(std::function<void()> work)
 {
-    if (m_context && !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context))) {
-        dropContext();
+    QMetaObject::invokeMethod(m_receiver, std::move(work), Qt::QueuedConnection);
+}
+
+void PulseConnection::run(const std::function<void()>& work)
+{
+    if (isLoopThread() || m_thread->isFinished()) {
+        work();
+        return;
     }
-    if (!m_context) {
-        pa_proplist* properties = pa_proplist_new();
-        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName);
-        pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, applicationId);
-        m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_mainloop), applicationName, properties);
-        pa_proplist_free(properties);
-        if (!m_context) {
-            *error = PA_ERR_INTERNAL;
-            return nullptr;
-        }
-        pa_context_set_state_callback(
-            m_context, [](pa_context*, void* self) { static_cast<PulseConnection*>(self)->wake(); }, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
-            *error = lastError(m_context);
-            dropContext();
-            return nullptr;
-        }
+    QMetaObject::invokeMethod(m_receiver, work, Qt::BlockingQueuedConnection);
+}
+
+void PulseConnection::startLoop()
+{
+    // Qt runs its own GLib main context on every thread unless told not to
+    // (QT_NO_GLIB); without one nothing would ever run libpulse's sources.
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || !dispatcher->inherits("QEventDispatcherGlib")) {
+        qCWarning(lcPulse) << "the thread" << m_thread->objectName()
+                           << "runs no GLib main loop (is QT_NO_GLIB set?): no sound server";
+        return;
     }
-    const auto settled = [this] {
-        const pa_context_state_t state = pa_context_get_state(m_context);
-        return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-    };
-    waitUntil(settled);
-    if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
-        return m_context;
-    }
-    *error = settled() ? lastError(m_context) : PA_ERR_TIMEOUT;
-    // Whether it failed or hangs, the next caller starts over.
+    GMainContext* context = g_main_context_ref_thread_default();
+    m_mainloop = pa_glib_mainloop_new(context);
+    g_main_context_unref(context);
+    m_api = pa_glib_mainloop_get_api(m_mainloop);
+}
+
+void PulseConnection::stopLoop()
+{
     dropContext();
-    return nullptr;
+    settleWaiters(nullptr, PA_ERR_CONNECTIONTERMINATED);
+    m_serverListeners.clear();
+    if (m_mainloop) {
+        pa_glib_mainloop_free(m_mainloop);
+        m_mainloop = nullptr;
+        m_api = nullptr;
+    }
 }
 
-bool PulseConnection::finish(pa_operation* operation)
+void PulseConnection::whenConnected(ReadyHandler ready)
 {
-    if (!operation) {
-        return false;
+    Q_ASSERT(isLoopThread());
+    if (!m_api) {
+        ready(nullptr, PA_ERR_NOTSUPPORTED);
+        return;
     }
-    pa_operation_set_state_callback(
-        operation, [](pa_operation*, void* self) { static_cast<PulseConnection*>(self)->wake(); }, this);
-    const bool done = waitUntil([operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; });
-    const bool completed = done && pa_operation_get_state(operation) == PA_OPERATION_DONE;
-    if (!done) {
-        // After this its callback never runs, so the caller's result may go away.
-        pa_operation_cancel(operation);
+    if (m_context) {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (state == PA_CONTEXT_READY) {
+            ready(m_context, PA_OK);
+            return;
+        }
+        if (!PA_CONTEXT_IS_GOOD(state)) {
+            dropContext();
+        }
     }
-    pa_operation_set_state_callback(operation, nullptr, nullptr);
-    pa_operation_unref(operation);
-    return completed;
+    m_waiters.append(std::move(ready));
+    if (!m_context) {
+        connectContext();
+    }
 }
 
-bool PulseConnection::waitUntil(const std::function<bool()>& done)
+void PulseConnection::connectContext()
 {
-    if (done()) {
-        return true;
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName);
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, applicationId);
+    m_context = pa_context_new_with_proplist(m_api, applicationName, properties);
+    pa_proplist_free(properties);
+    if (!m_context) {
+        settleWaiters(nullptr, PA_ERR_INTERNAL);
+        return;
     }
-    Deadline deadline {m_mainloop};
-    timeval when;
-    pa_gettimeofday(&when);
-    pa_timeval_add(&when, pa_usec_t(std::chrono::microseconds(m_timeout).count()));
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_mainloop);
-    pa_time_event* timer = api->time_new(
-        api, &when,
-        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* userdata) {
-            auto* deadline = static_cast<Deadline*>(userdata);
-            deadline->expired = true;
-            pa_threaded_mainloop_signal(deadline->mainloop, 0);
+    pa_context_set_state_callback(
+        m_context, [](pa_context*, void* self) { static_cast<PulseConnection*>(self)->contextStateChanged(); }, this);
+    pa_context_set_subscribe_callback(
+        m_context,
+        [](pa_context*, pa_subscription_event_type_t event, uint32_t, void* self) {
+            if ((event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SERVER) {
+                static_cast<PulseConnection*>(self)->serverChanged();
+            }
         },
-        &deadline);
-    bool result = done();
-    while (!result && !deadline.expired) {
-        pa_threaded_mainloop_wait(m_mainloop);
-        result = done();
+        this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+        const int error = lastError(m_context);
+        dropContext();
+        settleWaiters(nullptr, error);
+        return;
     }
-    api->time_free(timer);
-    return result;
+    m_connectTimer = startTimer(
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            // A server that hangs: the next caller starts over.
+            auto* connection = static_cast<PulseConnection*>(self);
+            connection->dropContext();
+            connection->settleWaiters(nullptr, PA_ERR_TIMEOUT);
+        },
+        this);
 }
 
-void PulseConnection::wake()
+void PulseConnection::contextStateChanged()
 {
-    pa_threaded_mainloop_signal(m_mainloop, 0);
+    const pa_context_state_t state = pa_context_get_state(m_context);
+    if (state == PA_CONTEXT_READY) {
+        cancelTimer(m_connectTimer);
+        subscribeToServer();
+        settleWaiters(m_context, PA_OK);
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+        // Failed, or the server went away: its streams end with it.
+        const int error = lastError(m_context);
+        dropContext();
+        settleWaiters(nullptr, error);
+    }
+}
+
+void PulseConnection::settleWaiters(pa_context* context, int error)
+{
+    // A waiter may wait again.
+    const QList<ReadyHandler> waiters = std::exchange(m_waiters, {});
+    for (const ReadyHandler& ready : waiters) {
+        ready(context, error);
+    }
+}
+
+int PulseConnection::addServerListener(ServerChanged changed)
+{
+    Q_ASSERT(isLoopThread());
+    const int id = m_nextListenerId++;
+    m_serverListeners.append({id, std::move(changed)});
+    subscribeToServer();
+    return id;
+}
+
+void PulseConnection::removeServerListener(int id)
+{
+    m_serverListeners.removeIf([id](const ServerListener& listener) { return listener.id == id; });
+}
+
+void PulseConnection::subscribeToServer()
+{
+    // Only once something listens: the events are few, but none is better.
+    if (m_subscribed || m_serverListeners.isEmpty() || !m_context
+        || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        return;
+    }
+    if (pa_operation* operation = pa_context_subscribe(m_context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr)) {
+        pa_operation_unref(operation);
+        m_subscribed = true;
+    }
+}
+
+void PulseConnection::serverChanged()
+{
+    // A listener may remove itself, or another.
+    pa_context* context = m_context;
+    const QList<ServerListener> listeners = m_serverListeners;
+    for (const ServerListener& listener : listeners) {
+        const bool stillListening = std::any_of(m_serverListeners.cbegin(), m_serverListeners.cend(),
+                                                [&](const ServerListener& other) { return other.id == listener.id; });
+        if (stillListening && context == m_context) {
+            listener.changed(context);
+        }
+    }
 }
 
 int PulseConnection::lastError(pa_context* context)
@@ -148,11 +222,30 @@ int PulseConnection::lastError(pa_context* context)
 
 void PulseConnection::dropContext()
 {
+    cancelTimer(m_connectTimer);
+    m_subscribed = false;
     if (!m_context) {
         return;
     }
-    pa_context_set_state_callback(m_context, nullptr, nullptr);
-    pa_context_disconnect(m_context);
-    pa_context_unref(m_context);
-    m_context = nullptr;
+    pa_context* context = std::exchange(m_context, nullptr);
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+}
+
+pa_time_event* PulseConnection::startTimer(pa_time_event_cb_t expired, void* userdata)
+{
+    timeval when;
+    pa_gettimeofday(&when);
+    pa_timeval_add(&when, pa_usec_t(std::chrono::microseconds(m_timeout).count()));
+    return m_api->time_new(m_api, &when, expired, userdata);
+}
+
+void PulseConnection::cancelTimer(pa_time_event*& timer)
+{
+    if (timer) {
+        // Also right for a timer that already fired: the loop frees it later.
+        m_api->time_free(std::exchange(timer, nullptr));
+    }
 }

@@ -1,10 +1,40 @@
 #include "platform/linux/pulse/PulseQueries.h"
 
-#include "platform/linux/pulse/PulseConnection.h"
-
 #include <utility>
 
 namespace PulseQueries {
+
+Query::~Query()
+{
+    if (!m_operation) {
+        return;
+    }
+    pa_operation_set_state_callback(m_operation, nullptr, nullptr);
+    if (pa_operation_get_state(m_operation) == PA_OPERATION_RUNNING) {
+        // After this its callbacks never run, so what they fill may go.
+        pa_operation_cancel(m_operation);
+    }
+    pa_operation_unref(m_operation);
+}
+
+bool Query::watch(pa_operation* operation)
+{
+    if (!operation) {
+        return false;
+    }
+    m_operation = operation;
+    pa_operation_set_state_callback(operation, &Query::stateChanged, this);
+    return true;
+}
+
+void Query::stateChanged(pa_operation* operation, void* self)
+{
+    const pa_operation_state_t state = pa_operation_get_state(operation);
+    if (state != PA_OPERATION_RUNNING) {
+        // The answer may drop this query: nothing of it is touched after.
+        static_cast<Query*>(self)->ended(state == PA_OPERATION_DONE);
+    }
+}
 
 namespace {
 
@@ -24,77 +54,107 @@ QByteArray monitorName(const pa_sink_info& info)
     return QByteArray(info.monitor_source_name);
 }
 
-// Collects the entries of a list answer; a negative eol is the server's refusal.
-template<typename Info, auto convert>
-struct ListAnswer
+ServerDefaults defaults(const pa_server_info& info)
 {
-    QList<decltype(convert(std::declval<const Info&>()))> entries;
-    bool refused = false;
+    return ServerDefaults {QByteArray(info.default_source_name), QByteArray(info.default_sink_name)};
+}
 
-    static void collect(pa_context*, const Info* info, int eol, void* userdata)
+// Collects the entries of one answer; a negative eol is the server's refusal.
+// A list answers with all it got; a single item answers none when it got none.
+template<typename Info, auto convert, bool isList>
+class Collected final : public Query
+{
+public:
+    using Entry = decltype(convert(std::declval<const Info&>()));
+    using Value = std::conditional_t<isList, QList<Entry>, Entry>;
+
+    static Pending ask(Answer<Value> answer, const std::function<pa_operation*(void* self)>& start)
     {
-        auto* answer = static_cast<ListAnswer*>(userdata);
+        auto query = std::unique_ptr<Collected>(new Collected(std::move(answer)));
+        if (!query->watch(start(query.get()))) {
+            return nullptr;
+        }
+        return query;
+    }
+
+    // The shape of a list answer.
+    static void collect(pa_context*, const Info* info, int eol, void* self)
+    {
+        static_cast<Collected*>(self)->add(info, eol);
+    }
+    // The shape of the server's one-off answer.
+    static void collectOne(pa_context*, const Info* info, void* self) { static_cast<Collected*>(self)->add(info, 0); }
+
+private:
+    explicit Collected(Answer<Value> answer)
+        : m_answer(std::move(answer))
+    {
+    }
+
+    void add(const Info* info, int eol)
+    {
         if (eol < 0) {
-            answer->refused = true;
+            m_refused = true;
         } else if (eol == 0 && info) {
-            answer->entries.append(convert(*info));
+            m_entries.append(convert(*info));
         }
     }
-};
 
-using SourceAnswer = ListAnswer<pa_source_info, &sourceInfo>;
-using MonitorAnswer = ListAnswer<pa_sink_info, &monitorName>;
+    void ended(bool completed) override
+    {
+        std::optional<Value> value;
+        if (completed && !m_refused) {
+            if constexpr (isList) {
+                value = std::move(m_entries);
+            } else if (!m_entries.isEmpty()) {
+                value = std::move(m_entries.first());
+            }
+        }
+        // The answer may drop this query.
+        std::exchange(m_answer, {})(std::move(value));
+    }
+
+    Answer<Value> m_answer;
+    QList<Entry> m_entries;
+    bool m_refused = false;
+};
 
 } // namespace
 
-std::optional<ServerDefaults> serverDefaults(PulseConnection& connection, pa_context* context)
+Pending serverDefaults(pa_context* context, Answer<ServerDefaults> answer)
 {
-    std::optional<ServerDefaults> defaults;
-    const bool answered = connection.finish(pa_context_get_server_info(
-        context,
-        [](pa_context*, const pa_server_info* info, void* userdata) {
-            if (info) {
-                *static_cast<std::optional<ServerDefaults>*>(userdata) =
-                    ServerDefaults {QByteArray(info->default_source_name), QByteArray(info->default_sink_name)};
-            }
-        },
-        &defaults));
-    return answered ? defaults : std::nullopt;
+    using Asked = Collected<pa_server_info, &defaults, false>;
+    return Asked::ask(std::move(answer),
+                      [&](void* self) { return pa_context_get_server_info(context, &Asked::collectOne, self); });
 }
 
-std::optional<QList<AudioSourceInfo>> sources(PulseConnection& connection, pa_context* context)
+Pending sources(pa_context* context, Answer<QList<AudioSourceInfo>> answer)
 {
-    using Answer = SourceAnswer;
-    Answer answer;
-    if (!connection.finish(pa_context_get_source_info_list(context, &Answer::collect, &answer)) || answer.refused) {
-        return std::nullopt;
-    }
-    return answer.entries;
+    using Asked = Collected<pa_source_info, &sourceInfo, true>;
+    return Asked::ask(std::move(answer),
+                      [&](void* self) { return pa_context_get_source_info_list(context, &Asked::collect, self); });
 }
 
-std::optional<AudioSourceInfo> source(PulseConnection& connection, pa_context* context, const QByteArray& name)
+Pending source(pa_context* context, const QByteArray& name, Answer<AudioSourceInfo> answer)
 {
-    using Answer = SourceAnswer;
-    Answer answer;
-    if (name.isEmpty()
-        || !connection.finish(pa_context_get_source_info_by_name(context, name.constData(), &Answer::collect, &answer))
-        || answer.refused || answer.entries.isEmpty()) {
-        return std::nullopt;
+    using Asked = Collected<pa_source_info, &sourceInfo, false>;
+    if (name.isEmpty()) {
+        return nullptr;
     }
-    return answer.entries.first();
+    return Asked::ask(std::move(answer), [&](void* self) {
+        return pa_context_get_source_info_by_name(context, name.constData(), &Asked::collect, self);
+    });
 }
 
-std::optional<QByteArray> sinkMonitor(PulseConnection& connection, pa_context* context, const QByteArray& sinkName)
+Pending sinkMonitor(pa_context* context, const QByteArray& sinkName, Answer<QByteArray> answer)
 {
-    using Answer = MonitorAnswer;
-    Answer answer;
-    if (sinkName.isEmpty()
-        || !connection.finish(
-            pa_context_get_sink_info_by_name(context, sinkName.constData(), &Answer::collect, &answer))
-        || answer.refused || answer.entries.isEmpty() || answer.entries.first().isEmpty()) {
-        return std::nullopt;
+    using Asked = Collected<pa_sink_info, &monitorName, false>;
+    if (sinkName.isEmpty()) {
+        return nullptr;
     }
-    return answer.entries.first();
+    return Asked::ask(std::move(answer), [&](void* self) {
+        return pa_context_get_sink_info_by_name(context, sinkName.constData(), &Asked::collect, self);
+    });
 }
 
 } // namespace PulseQueries

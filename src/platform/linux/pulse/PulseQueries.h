@@ -5,15 +5,41 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <pulse/pulseaudio.h>
 
-class PulseConnection;
-
-// Synchronous questions to the sound server. Each needs the connection's lock
-// held, off the loop thread, and a ready context; each is none when the server
-// does not answer in time or refuses (the context's error then says why).
+// Questions to the sound server, asked on the loop thread with a ready
+// context. Each hands its answer to a callback on that thread, once: none
+// when the server refused or the context died first. Dropping the returned
+// query cancels it without a call. A null query was refused at once, and its
+// callback is never called.
 namespace PulseQueries {
+
+// One running question; owns its libpulse operation.
+class Query
+{
+public:
+    virtual ~Query();
+
+protected:
+    Query() = default;
+    // Takes the operation's reference; false when there is none.
+    bool watch(pa_operation* operation);
+    // The operation is over: completed, or cancelled by the server or the context.
+    virtual void ended(bool completed) = 0;
+
+private:
+    static void stateChanged(pa_operation* operation, void* self);
+
+    pa_operation* m_operation = nullptr;
+};
+
+using Pending = std::unique_ptr<Query>;
+
+template<typename Value>
+using Answer = std::function<void(std::optional<Value>)>;
 
 struct ServerDefaults
 {
@@ -21,10 +47,10 @@ struct ServerDefaults
     QByteArray sinkName;
 };
 
-std::optional<ServerDefaults> serverDefaults(PulseConnection& connection, pa_context* context);
-std::optional<QList<AudioSourceInfo>> sources(PulseConnection& connection, pa_context* context);
-std::optional<AudioSourceInfo> source(PulseConnection& connection, pa_context* context, const QByteArray& name);
+[[nodiscard]] Pending serverDefaults(pa_context* context, Answer<ServerDefaults> answer);
+[[nodiscard]] Pending sources(pa_context* context, Answer<QList<AudioSourceInfo>> answer);
+[[nodiscard]] Pending source(pa_context* context, const QByteArray& name, Answer<AudioSourceInfo> answer);
 // The name of the monitor source that carries what the sink plays.
-std::optional<QByteArray> sinkMonitor(PulseConnection& connection, pa_context* context, const QByteArray& sinkName);
+[[nodiscard]] Pending sinkMonitor(pa_context* context, const QByteArray& sinkName, Answer<QByteArray> answer);
 
 } // namespace PulseQueries
