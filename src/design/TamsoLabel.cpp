@@ -54,6 +54,8 @@ qreal TamsoLabel::layOut(QTextLayout& layout, qreal width) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
 
+    if (m_text.isEmpty())
+        return 0;
     const qreal natural = QFontMetricsF(font()).lineSpacing();
     const qreal lineWidth = width < 0 ? std::numeric_limits<qreal>::max() / 4 : width;
     int lines = 0;

@@ -51,12 +51,13 @@ QFont TamsoType::display(qreal size)
 
 bool TamsoType::faceExists(const QString& face)
 {
+    // Qt keeps substitutions in lower case.
     const QStringList families = QFontDatabase::families();
-    if (families.contains(face))
-        return true;
+    const auto known = [&](const QString& family) {
+        return families.contains(family, Qt::CaseInsensitive);
+    };
     const QStringList substitutes = QFont::substitutes(face);
-    return std::any_of(substitutes.begin(), substitutes.end(),
-                       [&](const QString& substitute) { return families.contains(substitute); });
+    return known(face) || std::any_of(substitutes.begin(), substitutes.end(), known);
 }
 
 qreal TamsoType::lineSpacing(qreal size, qreal ratio, const QString& face)
