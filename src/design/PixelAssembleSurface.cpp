@@ -29,7 +29,7 @@ double PixelAssembleSurface::opacity(std::uint64_t threshold) const
     return std::min(a, 1.0);
 }
 
-void PixelAssembleSurface::paint(QPainter& painter, const QSizeF& canvas) const
+void PixelAssembleSurface::paint(QPainter& painter, const QRectF& canvas) const
 {
     // A cell that is not a positive finite size would divide by zero or never
     // end the loops: there is nothing sound to draw.
@@ -50,7 +50,7 @@ void PixelAssembleSurface::paint(QPainter& painter, const QSizeF& canvas) const
             if (alpha <= 0)
                 continue;
             painter.setOpacity(alpha);
-            painter.fillRect(QRectF(column * cell, row * cell, cell, cell), color);
+            painter.fillRect(QRectF(canvas.left() + column * cell, canvas.top() + row * cell, cell, cell), color);
         }
     }
     painter.restore();

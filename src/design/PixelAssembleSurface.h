@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QSizeF>
+#include <QRectF>
 
 #include <cstdint>
 
@@ -18,7 +18,8 @@ struct PixelAssembleSurface
     double ramp = 0.09;
     double spread = 0.88;
 
-    void paint(QPainter& painter, const QSizeF& canvas) const;
+    // Cells start at the canvas's top left; the last column and row may reach beyond it.
+    void paint(QPainter& painter, const QRectF& canvas) const;
 
     // The cell's place in the order of appearance, 0 to 9999.
     static std::uint64_t threshold(std::uint64_t column, std::uint64_t row);

@@ -19,6 +19,11 @@ QString twoDecimals(double value)
 // The cubic ease-out 99 ms (three ticks) into 0.3 s: 1 − 0.67³.
 constexpr double easedAtThirdTick = 1 - 0.67 * 0.67 * 0.67;
 
+bool isCloseTo(double actual, double expected)
+{
+    return std::abs(actual - expected) < 1e-9;
+}
+
 std::unique_ptr<CountingStat> makeStat(VirtualClock& clock, double from, double to, double duration = 0.3)
 {
     return std::make_unique<CountingStat>(from, to, duration, twoDecimals, clock, clock);
@@ -60,7 +65,7 @@ private slots:
         auto stat = makeStat(clock, from, to);
         stat->show();
         clock.advance(99ms);
-        QVERIFY(std::abs(stat->value() - (from + easedAtThirdTick * (to - from))) < 1e-9);
+        QVERIFY(isCloseTo(stat->value(), from + easedAtThirdTick * (to - from)));
         clock.advance(198ms); // the ninth tick, t = 0.99
         QVERIFY(stat->isCounting());
         QVERIFY(stat->value() != to);
@@ -99,7 +104,7 @@ private slots:
         clock.advance(33ms);
         clock.setWallTime(clock.now().addSecs(-3600));
         clock.advance(66ms);
-        QVERIFY(std::abs(stat->value() - easedAtThirdTick * 100) < 1e-9);
+        QVERIFY(isCloseTo(stat->value(), easedAtThirdTick * 100));
         clock.advance(231ms);
         QCOMPARE(stat->value(), 100.0);
         QCOMPARE(clock.pendingCount(), 0);
@@ -124,7 +129,7 @@ private slots:
         stat->setTo(200);
         QCOMPARE(stat->value(), shown);
         clock.advance(99ms);
-        QVERIFY(std::abs(stat->value() - (shown + easedAtThirdTick * (200 - shown))) < 1e-9);
+        QVERIFY(isCloseTo(stat->value(), shown + easedAtThirdTick * (200 - shown)));
         clock.advance(1s);
         QCOMPARE(stat->value(), 200.0);
         QCOMPARE(clock.pendingCount(), 0);
@@ -150,7 +155,7 @@ private slots:
         QCOMPARE(clock.pendingCount(), 0);
         stat->show();
         clock.advance(99ms);
-        QVERIFY(std::abs(stat->value() - easedAtThirdTick * 50) < 1e-9);
+        QVERIFY(isCloseTo(stat->value(), easedAtThirdTick * 50));
         clock.advance(1s);
         QCOMPARE(stat->value(), 50.0);
     }

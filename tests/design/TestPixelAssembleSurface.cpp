@@ -16,7 +16,7 @@ QImage render(const PixelAssembleSurface& surface, QSize size = QSize(390, 216))
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    surface.paint(painter, QSizeF(size));
+    surface.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return image;
 }
 
@@ -108,6 +108,20 @@ private slots:
         QCOMPARE(cellAlpha(image, 0, 0), 255);
         QCOMPARE(cellAlpha(image, 0, 1), 255);
         QCOMPARE(cellAlpha(image, 1, 0), 0);
+    }
+
+    void cellsStartAtTheCanvasOrigin()
+    {
+        QImage image(100, 100, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        panelSurface(1).paint(painter, QRectF(10, 20, 28, 28));
+        painter.end();
+        QCOMPARE(qAlpha(image.pixel(9, 30)), 0);
+        QCOMPARE(qAlpha(image.pixel(30, 19)), 0);
+        QCOMPARE(image.pixel(10, 20), cellColour.rgb());
+        QCOMPARE(image.pixel(37, 47), cellColour.rgb());
+        QCOMPARE(qAlpha(image.pixel(38, 48)), 0);
     }
 
     void unusableCellsDrawNothing_data()
