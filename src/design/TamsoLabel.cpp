@@ -1,0 +1,110 @@
+#include "design/TamsoLabel.h"
+
+#include "design/TamsoType.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+#include <limits>
+
+TamsoLabel::TamsoLabel(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void TamsoLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    relayout();
+}
+
+void TamsoLabel::setLineSpacing(qreal spacing)
+{
+    if (!std::isfinite(spacing))
+        spacing = 0;
+    if (spacing == m_lineSpacing)
+        return;
+    m_lineSpacing = spacing;
+    relayout();
+}
+
+void TamsoLabel::tamsoLeading(qreal size, qreal ratio)
+{
+    setFont(TamsoType::sans(size));
+    setLineSpacing(TamsoType::lineSpacing(size, ratio, TamsoType::sansFamily));
+}
+
+qreal TamsoLabel::layOut(QTextLayout& layout, qreal width) const
+{
+    QString text = m_text;
+    // QTextLayout breaks lines only at the Unicode line separator.
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(text);
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+
+    if (m_text.isEmpty())
+        return 0;
+    const qreal natural = QFontMetricsF(font()).lineSpacing();
+    const qreal lineWidth = width < 0 ? std::numeric_limits<qreal>::max() / 4 : width;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, lines * (natural + m_lineSpacing)));
+        ++lines;
+    }
+    layout.endLayout();
+    if (lines == 0)
+        return 0;
+    return lines * natural + (lines - 1) * m_lineSpacing;
+}
+
+int TamsoLabel::heightForWidth(int width) const
+{
+    QTextLayout layout;
+    return int(std::ceil(layOut(layout, width)));
+}
+
+QSize TamsoLabel::sizeHint() const
+{
+    QTextLayout layout;
+    const qreal height = layOut(layout, -1);
+    qreal width = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        width = std::max(width, layout.lineAt(i).naturalTextWidth());
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+void TamsoLabel::paintEvent(QPaintEvent*)
+{
+    QTextLayout layout;
+    layOut(layout, width());
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    layout.draw(&painter, QPointF(0, 0));
+}
+
+void TamsoLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        relayout();
+    QWidget::changeEvent(event);
+}
+
+void TamsoLabel::relayout()
+{
+    updateGeometry();
+    update();
+}

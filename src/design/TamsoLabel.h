@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QTextLayout;
+
+// Multi-line text that wraps to its width, with extra spacing between its
+// lines (never above the first or below the last). Painted in the palette's
+// WindowText colour with the widget's font.
+class TamsoLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TamsoLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+
+    // The extra spacing between lines, in points.
+    qreal lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(qreal spacing);
+    // Sets the font to the sans face at `size` and the spacing that puts its
+    // lines `size × ratio` apart.
+    void tamsoLeading(qreal size, qreal ratio);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Lays the text out in lines of at most `width` (unbounded when negative)
+    // and returns the height they take.
+    qreal layOut(QTextLayout& layout, qreal width) const;
+    void relayout();
+
+    QString m_text;
+    qreal m_lineSpacing = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The three faces every view asks for by name, and the one line-spacing rule.
+// Sizes are in points, which are device-independent pixels here. The faces
+// themselves are registered by FontRegistrar.
+class TamsoType
+{
+public:
+    TamsoType() = delete;
+
+    static const QString sansFamily;
+    static const QString monoFamily;
+    static const QString displayFamily;
+
+    // Body, labels and buttons; the weight is always set.
+    static QFont sans(qreal size, QFont::Weight weight = QFont::Normal);
+    // Eyebrows, tags and numbers; the weight is set only when it is not regular.
+    static QFont mono(qreal size, QFont::Weight weight = QFont::Normal);
+    // Headlines and section titles; never weighted.
+    static QFont display(qreal size);
+
+    // The extra spacing between lines that puts lines of `face` at `size`
+    // `size × ratio` apart; 0 rather than negative. A face that is not
+    // installed counts as 1.2 × size high.
+    static qreal lineSpacing(qreal size, qreal ratio, const QString& face);
+
+    // Whether the font database holds `face` or a substitute of it. Qt
+    // silently substitutes unknown families, so a QFont resolving says nothing.
+    static bool faceExists(const QString& face);
+};
