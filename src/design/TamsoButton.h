@@ -1,0 +1,67 @@
+#pragma once
+
+#include "design/AnimatedValue.h"
+#include "design/TamsoButtonStyle.h"
+
+#include <QAbstractButton>
+
+class Clock;
+class Scheduler;
+
+// A push button in one of the four styles. It keeps only hover, press and
+// their animations; what it does is the caller's, through clicked().
+class TamsoButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr qreal pressedScale = 0.97;
+    static constexpr qreal disabledOpacity = 0.6;
+    static constexpr double transitionSeconds = 0.15;
+
+    TamsoButton(const QString& text, TamsoButtonStyle style, const Clock& clock, Scheduler& scheduler,
+                QWidget* parent = nullptr);
+
+    const TamsoButtonStyle& buttonStyle() const { return m_style; }
+    void setButtonStyle(TamsoButtonStyle style);
+
+    bool isHovering() const { return m_hovering; }
+    // Hover and press count only while enabled; the danger style always counts
+    // its hover, since it looks the same disabled.
+    bool effectiveHover() const;
+    bool effectivePress() const;
+
+    // The shown state, moving while an animation runs.
+    qreal scale() const { return m_scale.value(); }
+    qreal hoverAmount() const { return m_hoverAmount.value(); }
+    qreal opacity() const;
+
+    // The drawn button; the rest of the widget is room for its shadow.
+    QRectF bodyRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool isSolid() const { return std::holds_alternative<TamsoSolidButtonStyle>(m_style); }
+    bool isDanger() const { return std::holds_alternative<TamsoDangerButtonStyle>(m_style); }
+    bool animatesHover() const;
+    QFont labelFont() const;
+    QMargins shadowMargins() const;
+    qreal labelWidth() const;
+    void applySizePolicy();
+    void followState();
+    void paintBody(QPainter& painter) const;
+
+    TamsoButtonStyle m_style;
+    bool m_hovering = false;
+    AnimatedValue<double> m_scale;
+    AnimatedValue<double> m_hoverAmount;
+};
