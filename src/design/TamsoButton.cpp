@@ -259,6 +259,10 @@ void TamsoButton::paintBody(QPainter& painter) const
     }
     painter.setFont(labelFont());
     painter.setPen(foreground);
-    painter.drawText(QRectF(textLeft, body.top(), body.right() - textLeft, body.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+    // A shown label wider than the real one is cut off where the real one ends.
+    const QRectF labelArea(textLeft, body.top(), std::min(labelWidth(), body.right() - textLeft), body.height());
+    painter.save();
+    painter.setClipRect(labelArea, Qt::IntersectClip);
+    painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownLabel());
+    painter.restore();
 }

@@ -43,6 +43,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // What the label shows now; its size is always that of text().
+    virtual QString shownLabel() const { return text(); }
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
