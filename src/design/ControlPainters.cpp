@@ -1,6 +1,7 @@
 #include "design/ControlPainters.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,4 +57,20 @@ void paintWithGroupOpacity(QPainter& painter, const QPaintDevice& device, qreal 
     painter.setOpacity(painter.opacity() * opacity);
     painter.drawImage(QPointF(0, 0), layer);
     painter.restore();
+}
+
+void scaleAround(QPainter& painter, const QPointF& centre, qreal scale)
+{
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+}
+
+void applyTrackedFace(QLabel& label, QFont font, qreal tracking, const QColor& tint)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    label.setFont(font);
+    QPalette colours = label.palette();
+    colours.setColor(QPalette::WindowText, tint);
+    label.setPalette(colours);
 }

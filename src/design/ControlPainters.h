@@ -5,10 +5,12 @@
 
 #include <functional>
 
+class QFont;
+class QLabel;
 class QPainter;
 class QPaintDevice;
 
-// Small painters the controls share.
+// Small painters and styling steps the controls share.
 
 // A 1-point stroke inside `rect`, butt caps and miter joins.
 void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour);
@@ -23,3 +25,9 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, 
 // other, and an overlay blend inside never reaches what lies behind.
 void paintWithGroupOpacity(QPainter& painter, const QPaintDevice& device, qreal opacity,
                            const std::function<void(QPainter&)>& paint);
+
+// Scales what `painter` draws next by `scale` around `centre`.
+void scaleAround(QPainter& painter, const QPointF& centre, qreal scale);
+
+// Gives `label` `font` tracked by `tracking` points and `tint` as its text colour.
+void applyTrackedFace(QLabel& label, QFont font, qreal tracking, const QColor& tint);

@@ -208,10 +208,7 @@ void TamsoButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintWithGroupOpacity(painter, *this, opacity(), [this](QPainter& layer) {
-        const QPointF centre = bodyRect().center();
-        layer.translate(centre);
-        layer.scale(scale(), scale());
-        layer.translate(-centre);
+        scaleAround(layer, bodyRect().center(), scale());
         paintBody(layer);
     });
 }

@@ -191,9 +191,7 @@ void TamsoSegmentedControl::paintEvent(QPaintEvent*)
     for (int index = 0; index < rects.size(); ++index) {
         const QRectF segment = rects.at(index);
         painter.save();
-        painter.translate(segment.center());
-        painter.scale(labelScale(index), labelScale(index));
-        painter.translate(-segment.center());
+        scaleAround(painter, segment.center(), labelScale(index));
         painter.setFont(labelFont(index));
         painter.setPen(labelColour(index));
         painter.drawText(segment, Qt::AlignCenter, m_options.at(index).second);

@@ -77,10 +77,7 @@ void TamsoSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintWithGroupOpacity(painter, *this, opacity(), [this](QPainter& layer) {
-        const QPointF centre = QRectF(rect()).center();
-        layer.translate(centre);
-        layer.scale(scale(), scale());
-        layer.translate(-centre);
+        scaleAround(layer, QRectF(rect()).center(), scale());
         paintSwitch(layer);
     });
 }

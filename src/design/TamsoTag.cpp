@@ -9,12 +9,7 @@ TamsoTag::TamsoTag(const QString& text, const QColor& tint, QWidget* parent)
     : QLabel(text.toUpper(), parent)
     , m_tint(tint)
 {
-    QFont font = TamsoType::mono(9);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-    setFont(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, tint);
-    setPalette(colours);
+    applyTrackedFace(*this, TamsoType::mono(9), 0.4, tint);
     setContentsMargins(6, 3, 6, 3);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
