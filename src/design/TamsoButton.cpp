@@ -55,6 +55,12 @@ qreal minimumBodyHeight(const TamsoButtonStyle& style)
         style);
 }
 
+QFont labelFont(const TamsoButtonStyle& style)
+{
+    const auto* solid = std::get_if<TamsoSolidButtonStyle>(&style);
+    return TamsoType::sans(solid && solid->large ? 13.5 : 12);
+}
+
 bool isFullWidth(const TamsoButtonStyle& style)
 {
     if (const auto* solid = std::get_if<TamsoSolidButtonStyle>(&style))
@@ -110,8 +116,8 @@ QRectF TamsoButton::bodyRect() const
 
 QSize TamsoButton::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
-    qreal contentWidth = labelWidth();
+    const QFontMetricsF metrics(labelFont(m_style));
+    qreal contentWidth = metrics.horizontalAdvance(text());
     qreal contentHeight = metrics.height();
     if (const auto* outline = std::get_if<TamsoOutlineButtonStyle>(&m_style); outline && outline->chevron) {
         contentWidth += chevronSize + chevronSpacing;
@@ -165,22 +171,11 @@ bool TamsoButton::animatesHover() const
            || std::holds_alternative<TamsoOutlineButtonStyle>(m_style);
 }
 
-QFont TamsoButton::labelFont() const
-{
-    const auto* solid = std::get_if<TamsoSolidButtonStyle>(&m_style);
-    return TamsoType::sans(solid && solid->large ? 13.5 : 12);
-}
-
 QMargins TamsoButton::shadowMargins() const
 {
     // The solid button's shadow (radius 1, one point down) needs a point on
     // each side and two below.
     return isSolid() ? QMargins(1, 0, 1, 2) : QMargins();
-}
-
-qreal TamsoButton::labelWidth() const
-{
-    return QFontMetricsF(labelFont()).horizontalAdvance(text());
 }
 
 void TamsoButton::applySizePolicy()
@@ -209,15 +204,16 @@ void TamsoButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     paintWithGroupOpacity(painter, *this, opacity(), [this](QPainter& layer) {
         scaleAround(layer, bodyRect().center(), scale());
-        paintBody(layer);
+        paintTamsoButton(layer, bodyRect(), m_style, text(), shownLabel(), hoverAmount());
     });
 }
 
-void TamsoButton::paintBody(QPainter& painter) const
+void paintTamsoButton(QPainter& painter, const QRectF& body, const TamsoButtonStyle& style, const QString& text,
+                      const QString& shownText, qreal hover)
 {
-    const QRectF body = bodyRect();
-    const qreal hover = hoverAmount();
-    const qreal padding = horizontalPadding(m_style);
+    const qreal padding = horizontalPadding(style);
+    const QFont font = labelFont(style);
+    const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(text);
     QColor foreground;
 
     std::visit(
@@ -235,18 +231,19 @@ void TamsoButton::paintBody(QPainter& painter) const
                 foreground = look.tint;
             } else if constexpr (std::is_same_v<Look, TamsoQuietButtonStyle>) {
                 painter.fillRect(body, withAlpha(TamsoPalette::alpha4(), hover));
-                foreground = effectiveHover() ? TamsoPalette::ink() : look.tint;
+                // Its hover is never animated, so the amount is 0 or 1.
+                foreground = hover > 0.5 ? TamsoPalette::ink() : look.tint;
             } else {
                 painter.fillRect(body, withAlpha(TamsoPalette::crimson(), 0.06 * hover));
                 paintHairline(painter, body, withAlpha(TamsoPalette::crimson(), 0.28));
                 foreground = TamsoPalette::crimson();
             }
         },
-        m_style);
+        style);
 
     const bool withChevron =
-        std::holds_alternative<TamsoOutlineButtonStyle>(m_style) && std::get<TamsoOutlineButtonStyle>(m_style).chevron;
-    const qreal contentWidth = labelWidth() + (withChevron ? chevronSize + chevronSpacing : 0);
+        std::holds_alternative<TamsoOutlineButtonStyle>(style) && std::get<TamsoOutlineButtonStyle>(style).chevron;
+    const qreal contentWidth = labelWidth + (withChevron ? chevronSize + chevronSpacing : 0);
     // Centred in the body; a body narrower than its content keeps the padding on the left.
     const qreal left = std::max(body.left() + padding, body.center().x() - contentWidth / 2);
     qreal textLeft = left;
@@ -254,12 +251,12 @@ void TamsoButton::paintBody(QPainter& painter) const
         paintChevron(painter, QRectF(left, body.center().y() - chevronSize / 2, chevronSize, chevronSize), foreground);
         textLeft += chevronSize + chevronSpacing;
     }
-    painter.setFont(labelFont());
+    painter.setFont(font);
     painter.setPen(foreground);
     // A shown label wider than the real one is cut off where the real one ends.
-    const QRectF labelArea(textLeft, body.top(), std::min(labelWidth(), body.right() - textLeft), body.height());
+    const QRectF labelArea(textLeft, body.top(), std::min(labelWidth, body.right() - textLeft), body.height());
     painter.save();
     painter.setClipRect(labelArea, Qt::IntersectClip);
-    painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownLabel());
+    painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText);
     painter.restore();
 }

@@ -6,7 +6,14 @@
 #include <QAbstractButton>
 
 class Clock;
+class QPainter;
 class Scheduler;
+
+// Draws a button of `style` filling `body`: `shownText` where `text` would be,
+// cut to its width, hovered by `hoverAmount` (0 to 1). Scale and dimming are
+// the caller's.
+void paintTamsoButton(QPainter& painter, const QRectF& body, const TamsoButtonStyle& style, const QString& text,
+                      const QString& shownText, qreal hoverAmount);
 
 // A push button in one of the four styles. It keeps only hover, press and
 // their animations; what it does is the caller's, through clicked().
@@ -55,12 +62,9 @@ private:
     bool isSolid() const { return std::holds_alternative<TamsoSolidButtonStyle>(m_style); }
     bool isDanger() const { return std::holds_alternative<TamsoDangerButtonStyle>(m_style); }
     bool animatesHover() const;
-    QFont labelFont() const;
     QMargins shadowMargins() const;
-    qreal labelWidth() const;
     void applySizePolicy();
     void followState();
-    void paintBody(QPainter& painter) const;
 
     TamsoButtonStyle m_style;
     bool m_hovering = false;

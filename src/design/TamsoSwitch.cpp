@@ -78,19 +78,21 @@ void TamsoSwitch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     paintWithGroupOpacity(painter, *this, opacity(), [this](QPainter& layer) {
         scaleAround(layer, QRectF(rect()).center(), scale());
-        paintSwitch(layer);
+        paintTamsoSwitch(layer, QRectF(0, 0, trackWidth, trackHeight), m_onAmount.value());
     });
 }
 
-void TamsoSwitch::paintSwitch(QPainter& painter) const
+void paintTamsoSwitch(QPainter& painter, const QRectF& track, qreal onAmount)
 {
-    const QRectF track(0, 0, trackWidth, trackHeight);
     // Colours fade with the same spring that slides the thumb, kept in range.
-    const double on = std::clamp(m_onAmount.value(), 0.0, 1.0);
+    const double on = std::clamp(onAmount, 0.0, 1.0);
     painter.fillRect(track, motion::interpolate(TamsoPalette::alpha8(), TamsoPalette::volt(), on));
     if (on > 0)
         TamsoGrain::paintLayer(painter, track, 0.55 * on);
     paintHairline(painter, track, TamsoPalette::alpha12());
-    const QRectF thumb(thumbX(), (trackHeight - thumbSide) / 2, thumbSide, thumbSide);
+    const qreal thumbSide = TamsoSwitch::thumbSide;
+    const qreal travel = track.width() - 2 * TamsoSwitch::thumbInset - thumbSide;
+    const QRectF thumb(track.left() + TamsoSwitch::thumbInset + travel * onAmount, track.center().y() - thumbSide / 2,
+                       thumbSide, thumbSide);
     painter.fillRect(thumb, motion::interpolate(TamsoPalette::alpha32(), TamsoPalette::ink(), on));
 }

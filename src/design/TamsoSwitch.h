@@ -5,7 +5,12 @@
 #include <QAbstractButton>
 
 class Clock;
+class QPainter;
 class Scheduler;
+
+// Draws the switch filling `track`, `onAmount` of the way from off (0) to on
+// (1); a spring may take it beyond. Scale and dimming are the caller's.
+void paintTamsoSwitch(QPainter& painter, const QRectF& track, qreal onAmount);
 
 // An on/off switch that shows the value it is given. A click asks for the
 // other value through toggleRequested(); only setOn() moves the thumb, so a
@@ -48,7 +53,6 @@ protected:
 
 private:
     void followHover();
-    void paintSwitch(QPainter& painter) const;
 
     bool m_hovering = false;
     AnimatedValue<double> m_onAmount; // 0 off, 1 on; a spring may overshoot
