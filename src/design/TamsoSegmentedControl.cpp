@@ -27,6 +27,17 @@ void paintRoundedBox(QPainter& painter, const QRectF& rect, qreal radius, const 
 
 } // namespace
 
+void paintSegmentTrack(QPainter& painter, const QRectF& track)
+{
+    paintRoundedBox(painter, track, 6, TamsoPalette::tabTrack(), TamsoPalette::border());
+}
+
+void paintSegmentPill(QPainter& painter, const QRectF& pill)
+{
+    paintSoftShadow(painter, pill, 4, QColor::fromRgbF(0, 0, 0, 0.05f), 1.5, QPointF(0, 1));
+    paintRoundedBox(painter, pill, 4, TamsoPalette::surfaceRaised(), TamsoPalette::border());
+}
+
 TamsoSegmentedControl::TamsoSegmentedControl(QList<Option> options, QVariant selection, bool fullWidth,
                                              const Clock& clock, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
@@ -181,12 +192,9 @@ void TamsoSegmentedControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintRoundedBox(painter, rect(), 6, TamsoPalette::tabTrack(), TamsoPalette::border());
-    if (hasPill()) {
-        const QRectF pill = pillRect();
-        paintSoftShadow(painter, pill, 4, QColor::fromRgbF(0, 0, 0, 0.05f), 1.5, QPointF(0, 1));
-        paintRoundedBox(painter, pill, 4, TamsoPalette::surfaceRaised(), TamsoPalette::border());
-    }
+    paintSegmentTrack(painter, rect());
+    if (hasPill())
+        paintSegmentPill(painter, pillRect());
     const QList<QRectF> rects = segmentRects();
     for (int index = 0; index < rects.size(); ++index) {
         const QRectF segment = rects.at(index);

@@ -9,7 +9,13 @@
 #include <utility>
 
 class Clock;
+class QPainter;
 class Scheduler;
+
+// The control's rounded track, filling `track`.
+void paintSegmentTrack(QPainter& painter, const QRectF& track);
+// The pill under the selected segment, with its shadow below `pill`.
+void paintSegmentPill(QPainter& painter, const QRectF& pill);
 
 // A row of labelled segments on a rounded track; a pill marks the segment whose
 // value equals the selection and glides when the selection changes. A tap asks
