@@ -1,4 +1,5 @@
 #include "ControlEvents.h"
+#include "design/ScrambleText.h"
 #include "design/TamsoScrambleButton.h"
 #include "platform/fake/VirtualClock.h"
 
@@ -51,21 +52,22 @@ private slots:
         Fixture fixture(style);
         QCOMPARE(int(fixture.button.bodyRect().height()), height);
         const QSize size = fixture.button.sizeHint();
-        const QImage atRest = fixture.button.grab().toImage();
+        const auto* label = fixture.button.findChild<ScrambleText*>();
+        QVERIFY(label);
 
         for (int entry = 0; entry < 2; ++entry) {
             ControlEvents::enter(fixture.button);
             QVERIFY(fixture.button.isScrambling());
             fixture.clock.advance(34ms);
             QCOMPARE(fixture.button.sizeHint(), size);
-            // The scrambled frame is drawn by the button itself.
-            QVERIFY(fixture.button.grab().toImage() != atRest);
+            QVERIFY(label->display() != title);
+            QCOMPARE(label->display().size(), title.size());
             QEvent leave(QEvent::Leave);
             QCoreApplication::sendEvent(&fixture.button, &leave);
             QVERIFY(fixture.button.isScrambling()); // leaving does nothing
             fixture.clock.advance(340ms);
             QVERIFY(!fixture.button.isScrambling());
-            QCOMPARE(fixture.button.grab().toImage(), atRest);
+            QCOMPARE(label->display(), title);
         }
     }
 
