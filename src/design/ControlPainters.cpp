@@ -1,0 +1,76 @@
+#include "design/ControlPainters.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour)
+{
+    painter.save();
+    QPen pen(colour, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.restore();
+}
+
+void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& colour, qreal radius,
+                     const QPointF& offset)
+{
+    // Three nested fills approximate the blur: full strength at the edge of
+    // the shape, fading to nothing `radius` beyond it.
+    constexpr int steps = 3;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (int step = 0; step < steps; ++step) {
+        const qreal grow = radius * (steps - step) / steps;
+        QColor layer = colour;
+        layer.setAlphaF(colour.alphaF() / steps);
+        painter.setBrush(layer);
+        const QRectF shape = rect.translated(offset).adjusted(-grow, -grow, grow, grow);
+        painter.drawRoundedRect(shape, cornerRadius + grow, cornerRadius + grow);
+    }
+    painter.restore();
+}
+
+void paintWithGroupOpacity(QPainter& painter, const QPaintDevice& device, qreal opacity,
+                           const std::function<void(QPainter&)>& paint)
+{
+    if (opacity >= 1.0) {
+        paint(painter);
+        return;
+    }
+    const qreal ratio = device.devicePixelRatioF();
+    QImage layer(QSize(qCeil(device.width() * ratio), qCeil(device.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHints(painter.renderHints());
+        paint(layerPainter);
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(QPointF(0, 0), layer);
+    painter.restore();
+}
+
+void scaleAround(QPainter& painter, const QPointF& centre, qreal scale)
+{
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+}
+
+void applyTrackedFace(QLabel& label, QFont font, qreal tracking, const QColor& tint)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    label.setFont(font);
+    QPalette colours = label.palette();
+    colours.setColor(QPalette::WindowText, tint);
+    label.setPalette(colours);
+}

@@ -1,0 +1,218 @@
+#include "ControlEvents.h"
+#include "design/TamsoButton.h"
+#include "design/TamsoPalette.h"
+#include "design/TamsoType.h"
+#include "platform/fake/VirtualClock.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TamsoButtonStyle)
+
+namespace {
+
+const QString title = u"Continue"_s;
+
+QColor pixel(QWidget& widget, const QPoint& point)
+{
+    return widget.grab().toImage().pixelColor(point);
+}
+
+// Left of the label, clear of the hairline even at the pressed scale.
+QPoint fillPoint(const TamsoButton& button)
+{
+    return QPoint(int(button.bodyRect().left()) + 5, int(button.bodyRect().center().y()));
+}
+
+QColor over(const QColor& top, const QColor& bottom, qreal opacity)
+{
+    const qreal alpha = top.alphaF() * opacity;
+    const auto mix = [alpha](qreal a, qreal b) {
+        return a * alpha + b * (1 - alpha);
+    };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
+                            float(mix(top.blueF(), bottom.blueF())));
+}
+
+bool near(const QColor& actual, const QColor& expected)
+{
+    return qAbs(actual.red() - expected.red()) <= 2 && qAbs(actual.green() - expected.green()) <= 2
+           && qAbs(actual.blue() - expected.blue()) <= 2;
+}
+
+} // namespace
+
+class TestTamsoButton : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reactsToHoverPressAndEnabled_data()
+    {
+        QTest::addColumn<TamsoButtonStyle>("style");
+        QTest::addColumn<bool>("hover");
+        QTest::addColumn<bool>("press");
+        QTest::addColumn<bool>("enabled");
+        const QList<std::pair<const char*, TamsoButtonStyle>> styles {
+            {"solid", TamsoSolidButtonStyle {}},
+            {"outline", TamsoOutlineButtonStyle {.chevron = true}},
+            {"quiet", TamsoQuietButtonStyle {}},
+            {"danger", TamsoDangerButtonStyle {}},
+        };
+        for (const auto& [name, style] : styles) {
+            for (const bool hover : {false, true}) {
+                for (const bool press : {false, true}) {
+                    for (const bool enabled : {true, false}) {
+                        QTest::addRow("%s%s%s%s", name, hover ? " hovered" : "", press ? " pressed" : "",
+                                      enabled ? "" : " disabled")
+                            << style << hover << press << enabled;
+                    }
+                }
+            }
+        }
+    }
+
+    void reactsToHoverPressAndEnabled()
+    {
+        QFETCH(TamsoButtonStyle, style);
+        QFETCH(bool, hover);
+        QFETCH(bool, press);
+        QFETCH(bool, enabled);
+        const bool danger = std::holds_alternative<TamsoDangerButtonStyle>(style);
+
+        VirtualClock clock;
+        TamsoButton button(title, style, clock, clock);
+        button.resize(button.sizeHint());
+        button.setEnabled(enabled);
+        if (hover)
+            ControlEvents::enter(button);
+        if (press)
+            ControlEvents::press(button, button.bodyRect().center());
+        clock.advance(150ms);
+
+        // A disabled button cannot be pressed; only the danger style shows hover while disabled.
+        const bool shownPress = press && enabled;
+        const bool shownHover = hover && (enabled || danger);
+        QCOMPARE(button.isDown(), shownPress);
+        QCOMPARE(button.effectivePress(), shownPress);
+        QCOMPARE(button.effectiveHover(), shownHover);
+        QCOMPARE(button.scale(), shownPress ? TamsoButton::pressedScale : 1.0);
+        QCOMPARE(button.hoverAmount(), shownHover ? 1.0 : 0.0);
+        QCOMPARE(button.opacity(), enabled || danger ? 1.0 : TamsoButton::disabledOpacity);
+        clock.advance(10ms); // the next frame sees the motion has ended
+        QCOMPARE(clock.pendingCount(), 0);
+
+        // Released, the same look enabled and unhovered differs exactly where
+        // the state should show (the scale would move the grain under the point).
+        ControlEvents::release(button, button.bodyRect().center());
+        clock.advance(160ms);
+        TamsoButton plain(title, style, clock, clock);
+        plain.resize(button.size());
+        // A quiet button has no fill to dim until it is hovered.
+        const bool hasFill = !std::holds_alternative<TamsoQuietButtonStyle>(style) || shownHover;
+        const bool looksDifferent = shownHover || (!(enabled || danger) && hasFill);
+        QCOMPARE(pixel(button, fillPoint(button)) != pixel(plain, fillPoint(plain)), looksDifferent);
+    }
+
+    void pressScalesWithAnEaseOut()
+    {
+        VirtualClock clock;
+        TamsoButton button(title, TamsoSolidButtonStyle {}, clock, clock);
+        button.resize(button.sizeHint());
+        ControlEvents::press(button, button.bodyRect().center());
+        clock.advance(75ms);
+        // The ease-out (0, 0, 0.58, 1) covers 0.6846 of the way at half its time.
+        QVERIFY(qAbs(button.scale() - (1 - 0.03 * 0.6846)) < 1e-4);
+        ControlEvents::release(button, button.bodyRect().center());
+        clock.advance(150ms);
+        QCOMPARE(button.scale(), 1.0);
+    }
+
+    void disabledSolidShowsNeitherHoverColourNorPress()
+    {
+        VirtualClock clock;
+        TamsoButton disabled(title, TamsoSolidButtonStyle {}, clock, clock);
+        TamsoButton hoveredDisabled(title, TamsoSolidButtonStyle {}, clock, clock);
+        TamsoButton enabled(title, TamsoSolidButtonStyle {}, clock, clock);
+        for (TamsoButton* button : {&disabled, &hoveredDisabled, &enabled})
+            button->resize(button->sizeHint());
+        disabled.setEnabled(false);
+        hoveredDisabled.setEnabled(false);
+        ControlEvents::enter(hoveredDisabled);
+        ControlEvents::press(hoveredDisabled, hoveredDisabled.bodyRect().center());
+        clock.advance(150ms);
+        QCOMPARE(pixel(hoveredDisabled, fillPoint(hoveredDisabled)), pixel(disabled, fillPoint(disabled)));
+        QVERIFY(pixel(disabled, fillPoint(disabled)) != pixel(enabled, fillPoint(enabled)));
+    }
+
+    void disabledOutlineFadesAsOneLayer()
+    {
+        VirtualClock clock;
+        TamsoButton button(title, TamsoOutlineButtonStyle {}, clock, clock);
+        button.resize(button.sizeHint());
+        button.setEnabled(false);
+        const QImage image = button.grab().toImage();
+        const QColor window = button.palette().color(QPalette::Window);
+        // Surface at 0.6 over the window; the hairline over the surface, not over the window.
+        QVERIFY(near(image.pixelColor(fillPoint(button)), over(TamsoPalette::surface(), window, 0.6)));
+        const QColor hairlineOnSurface = over(TamsoPalette::alpha20(), TamsoPalette::surface(), 1);
+        QVERIFY(near(image.pixelColor(0, int(button.bodyRect().center().y())), over(hairlineOnSurface, window, 0.6)));
+    }
+
+    void disabledDangerKeepsItsHoverFill()
+    {
+        VirtualClock clock;
+        TamsoButton disabled(title, TamsoDangerButtonStyle {}, clock, clock);
+        TamsoButton enabled(title, TamsoDangerButtonStyle {}, clock, clock);
+        for (TamsoButton* button : {&disabled, &enabled}) {
+            button->resize(button->sizeHint());
+            ControlEvents::enter(*button);
+        }
+        disabled.setEnabled(false);
+        const QColor window = enabled.palette().color(QPalette::Window);
+        QVERIFY(near(pixel(enabled, fillPoint(enabled)), over(TamsoPalette::crimson(), window, 0.06)));
+        QCOMPARE(pixel(disabled, fillPoint(disabled)), pixel(enabled, fillPoint(enabled)));
+    }
+
+    void largeSolidIsAtLeast38High_data()
+    {
+        QTest::addColumn<qreal>("height");
+        QTest::newRow("lower") << 20.0;
+        QTest::newRow("higher") << 50.0;
+    }
+
+    void largeSolidIsAtLeast38High()
+    {
+        QFETCH(qreal, height);
+        VirtualClock clock;
+        TamsoButton button(title, TamsoSolidButtonStyle {.fullWidth = true, .height = height, .large = true}, clock,
+                           clock);
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(&button);
+        window.resize(300, 100);
+        window.show(); // the layout places its widgets once shown
+        QCOMPARE(button.bodyRect().height(), 38.0);
+        QCOMPARE(button.width(), 300);
+        layout->removeWidget(&button);
+        button.setParent(nullptr);
+    }
+
+    void outlineSpacesOnlyAChevron()
+    {
+        VirtualClock clock;
+        TamsoButton plain(title, TamsoOutlineButtonStyle {}, clock, clock);
+        TamsoButton withChevron(title, TamsoOutlineButtonStyle {.chevron = true}, clock, clock);
+        const qreal label = QFontMetricsF(TamsoType::sans(12)).horizontalAdvance(title);
+        QCOMPARE(plain.sizeHint().width(), qCeil(label + 2 * 16));
+        QCOMPARE(withChevron.sizeHint().width(), qCeil(label + 2 * 16 + 12 + 8));
+    }
+};
+
+QTEST_MAIN(TestTamsoButton)
+#include "TestTamsoButton.moc"

@@ -1,0 +1,95 @@
+#include "ControlEvents.h"
+#include "design/ScrambleText.h"
+#include "design/TamsoScrambleButton.h"
+#include "platform/fake/VirtualClock.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TamsoScrambleButton::Style)
+
+namespace {
+
+const QString title = u"Start recording"_s;
+
+struct Fixture
+{
+    explicit Fixture(TamsoScrambleButton::Style style)
+        : button(title, style, clock, clock, random)
+    {
+        button.resize(button.sizeHint());
+    }
+
+    VirtualClock clock;
+    QRandomGenerator random {11};
+    TamsoScrambleButton button;
+};
+
+} // namespace
+
+class TestTamsoScrambleButton : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyEntryScramblesOnce_data()
+    {
+        QTest::addColumn<TamsoScrambleButton::Style>("style");
+        QTest::addColumn<int>("height");
+        QTest::newRow("solid") << TamsoScrambleButton::Style::Solid << 30;
+        QTest::newRow("outline") << TamsoScrambleButton::Style::Outline << 30;
+        QTest::newRow("quiet") << TamsoScrambleButton::Style::Quiet << 30;
+    }
+
+    void everyEntryScramblesOnce()
+    {
+        QFETCH(TamsoScrambleButton::Style, style);
+        QFETCH(int, height);
+        Fixture fixture(style);
+        QCOMPARE(int(fixture.button.bodyRect().height()), height);
+        const QSize size = fixture.button.sizeHint();
+        const auto* label = fixture.button.findChild<ScrambleText*>();
+        QVERIFY(label);
+
+        for (int entry = 0; entry < 2; ++entry) {
+            ControlEvents::enter(fixture.button);
+            QVERIFY(fixture.button.isScrambling());
+            fixture.clock.advance(34ms);
+            QCOMPARE(fixture.button.sizeHint(), size);
+            QVERIFY(label->display() != title);
+            QCOMPARE(label->display().size(), title.size());
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(&fixture.button, &leave);
+            QVERIFY(fixture.button.isScrambling()); // leaving does nothing
+            fixture.clock.advance(340ms);
+            QVERIFY(!fixture.button.isScrambling());
+            QCOMPARE(label->display(), title);
+        }
+    }
+
+    void aNewTitleShowsAtOnce()
+    {
+        Fixture fixture(TamsoScrambleButton::Style::Outline);
+        ControlEvents::enter(fixture.button);
+        fixture.clock.advance(34ms);
+        fixture.button.setTitle(u"Stop"_s);
+        QVERIFY(!fixture.button.isScrambling());
+        QCOMPARE(fixture.button.title(), u"Stop"_s);
+        QVERIFY(fixture.button.sizeHint().width() < QSize(fixture.button.size()).width());
+    }
+
+    void aClickIsTheAction()
+    {
+        Fixture fixture(TamsoScrambleButton::Style::Solid);
+        QSignalSpy clicks(&fixture.button, &QAbstractButton::clicked);
+        ControlEvents::click(fixture.button, fixture.button.bodyRect().center());
+        QCOMPARE(clicks.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestTamsoScrambleButton)
+#include "TestTamsoScrambleButton.moc"
