@@ -1,5 +1,7 @@
 #include "audio/SystemAudioCaptureError.h"
 
+#include "core/LinuxDesktopTexts.h"
+
 using namespace Qt::StringLiterals;
 
 SystemAudioCaptureError::SystemAudioCaptureError(Kind kind)
@@ -14,7 +16,7 @@ QString SystemAudioCaptureError::descriptionOf(Kind kind)
     case NoDisplay:
         return u"No display is available for system audio capture."_s;
     case Unavailable:
-        return u"System audio could not start. Allow Screen & System Audio Recording, then try again."_s;
+        return LinuxDesktopTexts::systemAudioUnavailable.onLinux.toString();
     }
     return {};
 }

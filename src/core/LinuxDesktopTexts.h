@@ -29,6 +29,12 @@ inline constexpr LinuxDesktopText speechAccessMissing {
     u"Speech access is not configured for this computer.",
 };
 
-inline constexpr std::array all {accessibilityMissing, shortcutUnavailable, speechAccessMissing};
+inline constexpr LinuxDesktopText systemAudioUnavailable {
+    u"System audio could not start. Allow Screen & System Audio Recording, then try again.",
+    u"System audio could not start. Check that the sound server (PulseAudio or PipeWire) is running, then try again.",
+};
+
+inline constexpr std::array all {accessibilityMissing, shortcutUnavailable, speechAccessMissing,
+                                 systemAudioUnavailable};
 
 } // namespace LinuxDesktopTexts

@@ -100,7 +100,7 @@ void TestAudioCapture::errorTexts_data()
                                << u"No display is available for system audio capture."_s;
     QTest::newRow("unavailable")
         << SystemAudioCaptureError(SystemAudioCaptureError::Unavailable).description()
-        << u"System audio could not start. Allow Screen & System Audio Recording, then try again."_s;
+        << u"System audio could not start. Check that the sound server (PulseAudio or PipeWire) is running, then try again."_s;
 }
 
 void TestAudioCapture::errorTexts()
@@ -283,7 +283,7 @@ void TestAudioCapture::systemStart_data()
     QTest::addColumn<QString>("error");
 
     const QString unavailable =
-        u"System audio could not start. Allow Screen & System Audio Recording, then try again."_s;
+        u"System audio could not start. Check that the sound server (PulseAudio or PipeWire) is running, then try again."_s;
     QTest::newRow("starts") << starts << QString();
     QTest::newRow("no server") << int(AudioRecordingError::ServerUnavailable) << unavailable;
     QTest::newRow("no output") << int(AudioRecordingError::NoSuchDevice) << unavailable;

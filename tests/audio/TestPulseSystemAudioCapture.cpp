@@ -119,8 +119,9 @@ void TestPulseSystemAudioCapture::wrongServerIsUnavailable()
     CaptureLog log;
     auto system = capture(log);
     const auto result = outcomeOf(system->start());
-    QCOMPARE(result.description,
-             u"System audio could not start. Allow Screen & System Audio Recording, then try again."_s);
+    QCOMPARE(
+        result.description,
+        u"System audio could not start. Check that the sound server (PulseAudio or PipeWire) is running, then try again."_s);
     QCOMPARE(result.as<SystemAudioCaptureError>()->kind(), SystemAudioCaptureError::Unavailable);
     system->stop();
 }
