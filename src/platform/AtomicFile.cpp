@@ -170,6 +170,11 @@ int fsyncRetrying(int fd)
 
 namespace AtomicFile {
 
+bool makeFolders(const QString& folder)
+{
+    return ::makeFolders(QFile::encodeName(folder)) == 0;
+}
+
 void write(const QString& path, const QByteArray& contents)
 {
     const QFileInfo target(path);

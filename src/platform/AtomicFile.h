@@ -22,6 +22,10 @@ namespace AtomicFile {
 
 void write(const QString& path, const QByteArray& contents);
 
+// Creates the folder and its missing parents owner-only (0700), as write()
+// does; a folder that exists keeps its permissions. False when one cannot be made.
+bool makeFolders(const QString& folder);
+
 // A file that exists but cannot be read or decoded is kept for the user rather
 // than overwritten: it is renamed to "<name>.unreadable-<time>" (with a counter
 // when that name is taken). Returns the new path, or an empty string when the
