@@ -71,9 +71,9 @@ bool MeetingList::encodeAll()
     return true;
 }
 
-std::optional<QByteArray> MeetingList::contents()
+std::optional<QList<QByteArrayView>> MeetingList::fileParts()
 {
     if (!encodeAll())
         return std::nullopt;
-    return MeetingsFile::join(m_encoded);
+    return MeetingsFile::arrayParts(m_encoded);
 }

@@ -3,6 +3,7 @@
 #include "meetings/MeetingRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QUuid>
@@ -33,8 +34,9 @@ public:
     // Encodes the records whose bytes are not known yet; false when one of
     // them cannot be written.
     bool encodeAll();
-    // The whole file; none when a record cannot be written.
-    std::optional<QByteArray> contents();
+    // The whole file in pieces, valid until the list changes; none when a
+    // record cannot be written.
+    std::optional<QList<QByteArrayView>> fileParts();
 
 private:
     QList<MeetingRecord> m_records;

@@ -239,8 +239,7 @@ std::optional<MeetingRecord> MeetingRecord::fromJson(const QJsonValue& json)
         && MeetingJson::readOptional(object.value(languageCodeKey), record.languageCode, MeetingJson::string)
         && MeetingJson::readOptional(object.value(analysisKey), record.analysis, MeetingAnalysis::fromJson)
         && MeetingJson::readOptional(object.value(recordingPathKey), record.recordingPath, MeetingJson::string)
-        && MeetingJson::readOptional(object.value(calendarMeetingIDKey), record.calendarMeetingID,
-                                     MeetingJson::string)
+        && MeetingJson::readOptional(object.value(calendarMeetingIDKey), record.calendarMeetingID, MeetingJson::string)
         && MeetingJson::readOptional(object.value(uploadedAtKey), record.uploadedAt, MeetingJson::date);
     if (!optionalsRead)
         return std::nullopt;

@@ -181,7 +181,7 @@ bool MeetingStore::writeMerged()
     }
     if (!takeInFileChanges(Unreadable::SetAside))
         return false;
-    const std::optional<QByteArray> contents = m_list.contents();
+    const std::optional<QList<QByteArrayView>> contents = m_list.fileParts();
     if (!contents) {
         qCWarning(lcMeetings) << "Cannot encode the meetings - nothing written";
         return false;

@@ -3,6 +3,7 @@
 #include "meetings/MeetingRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -45,7 +46,10 @@ std::optional<Reading> read(const QString& path);
 std::optional<QList<MeetingRecord>> decode(const QByteArray& contents);
 // One record's compact JSON; none when one of its dates cannot be written.
 std::optional<QByteArray> encode(const MeetingRecord& record);
-// The array of already encoded records.
+// The array of already encoded records, as the pieces of the file: they
+// point into `encodedRecords`, which must outlive them.
+QList<QByteArrayView> arrayParts(const QList<QByteArray>& encodedRecords);
+// The same array as one piece.
 QByteArray join(const QList<QByteArray>& encodedRecords);
 
 } // namespace MeetingsFile

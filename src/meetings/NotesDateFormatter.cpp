@@ -46,8 +46,7 @@ QString NotesDateFormatter::format(const QDateTime& date) const
 
 const NotesDateFormatter& NotesDateFormatter::user()
 {
-    static const NotesDateFormatter formatter(
-        userLocale(qgetenv("LC_ALL"), qgetenv("LC_TIME"), qgetenv("LANG")));
+    static const NotesDateFormatter formatter(userLocale(qgetenv("LC_ALL"), qgetenv("LC_TIME"), qgetenv("LANG")));
     return formatter;
 }
 

@@ -138,7 +138,7 @@ void removeLeftoverTemporaryFiles(const QString& folder)
     }
 }
 
-int writeAll(int fd, const QByteArray& contents)
+int writeAll(int fd, QByteArrayView contents)
 {
     const char* next = contents.constData();
     qsizetype left = contents.size();
@@ -177,6 +177,11 @@ bool makeFolders(const QString& folder)
 
 void write(const QString& path, const QByteArray& contents)
 {
+    write(path, QList<QByteArrayView> {contents});
+}
+
+void write(const QString& path, const QList<QByteArrayView>& parts)
+{
     const QFileInfo target(path);
     if (target.fileName().isEmpty())
         fail(u"Could not write"_s, path, EISDIR);
@@ -194,8 +199,10 @@ void write(const QString& path, const QByteArray& contents)
 
     if (::fchmod(fd.get(), fileMode) != 0)
         fail(u"Could not restrict"_s, QFile::decodeName(temporary.path()), errno);
-    if (const int error = writeAll(fd.get(), contents))
-        fail(u"Could not write"_s, path, error);
+    for (const QByteArrayView part : parts) {
+        if (const int error = writeAll(fd.get(), part))
+            fail(u"Could not write"_s, path, error);
+    }
     if (const int error = fsyncRetrying(fd.get()))
         fail(u"Could not write"_s, path, error);
     if (fd.close() != 0)

@@ -3,7 +3,9 @@
 #include "platform/TamsoError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class FileWriteError : public TamsoError
@@ -21,6 +23,9 @@ public:
 namespace AtomicFile {
 
 void write(const QString& path, const QByteArray& contents);
+// The parts one after the other, as one file: a large file made of pieces
+// need not be joined in memory first.
+void write(const QString& path, const QList<QByteArrayView>& parts);
 
 // Creates the folder and its missing parents owner-only (0700), as write()
 // does; a folder that exists keeps its permissions. False when one cannot be made.

@@ -41,8 +41,8 @@ MeetingRecord fullRecord()
         .transcript = u"Speaker 1: Hello. Speaker 2: Hi."_s,
         .segments = {segment(u"1"_s, 0, 900, u"Hello."_s), segment(u"2"_s, 1000, 1500, u"Hi."_s)},
         .speakerNames = {{u"1"_s, u"Ana"_s}},
-        .speakerSources = QMap<QString, SpeakerSource> {{u"1"_s, SpeakerSource::Microphone},
-                                                        {u"2"_s, SpeakerSource::Call}},
+        .speakerSources =
+            QMap<QString, SpeakerSource> {{u"1"_s, SpeakerSource::Microphone}, {u"2"_s, SpeakerSource::Call}},
         .languageCode = u"en"_s,
         .analysis = MeetingAnalysis {.summary = u"Short."_s,
                                      .actions = {u"Ship it"_s},
@@ -68,7 +68,9 @@ std::optional<QList<MeetingRecord>> decodeRecords(const QJsonArray& records)
 
 MeetingRecord withWholeSeconds(MeetingRecord record)
 {
-    const auto whole = [](const QDateTime& date) { return date.addMSecs(-date.time().msec()); };
+    const auto whole = [](const QDateTime& date) {
+        return date.addMSecs(-date.time().msec());
+    };
     record.startedAt = whole(record.startedAt);
     record.endedAt = whole(record.endedAt);
     if (record.uploadedAt)
@@ -98,10 +100,10 @@ private slots:
         const QJsonObject json = fullRecordJson();
         QStringList keys = json.keys();
         keys.sort();
-        QStringList expected {u"id"_s,           u"startedAt"_s,         u"endedAt"_s,      u"title"_s,
-                              u"source"_s,       u"transcript"_s,        u"segments"_s,     u"speakerNames"_s,
-                              u"speakerSources"_s, u"languageCode"_s,    u"analysis"_s,     u"recordingPath"_s,
-                              u"calendarMeetingID"_s, u"uploadedAt"_s};
+        QStringList expected {
+            u"id"_s,         u"startedAt"_s,     u"endedAt"_s,           u"title"_s,          u"source"_s,
+            u"transcript"_s, u"segments"_s,      u"speakerNames"_s,      u"speakerSources"_s, u"languageCode"_s,
+            u"analysis"_s,   u"recordingPath"_s, u"calendarMeetingID"_s, u"uploadedAt"_s};
         expected.sort();
         QCOMPARE(keys, expected);
         QCOMPARE(json[u"id"].toString(), u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s);
@@ -172,7 +174,9 @@ private slots:
                 json.insert(u"segments"_s, segments);
             });
         };
-        const auto remove = [](const QString& key) { return Edit([=](QJsonObject& json) { json.remove(key); }); };
+        const auto remove = [](const QString& key) {
+            return Edit([=](QJsonObject& json) { json.remove(key); });
+        };
 
         QTest::newRow("as written") << Edit([](QJsonObject&) {}) << true;
         QTest::newRow("lower-case id") << set(u"id"_s, u"0f8fad5b-d9cb-469f-a165-70867728950e"_s) << true;
@@ -229,8 +233,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("labels without segments")
-            << QList<MeetingSegment> {} << u"Speaker 1: a Speaker 2: b Speaker 1: c"_s
-            << QStringList {u"1"_s, u"2"_s};
+            << QList<MeetingSegment> {} << u"Speaker 1: a Speaker 2: b Speaker 1: c"_s << QStringList {u"1"_s, u"2"_s};
         QTest::newRow("identifiers compared as text")
             << QList<MeetingSegment> {} << u"Speaker 01: a Speaker 1: b"_s << QStringList {u"01"_s, u"1"_s};
         QTest::newRow("segments win over labels")
@@ -309,9 +312,8 @@ private slots:
 
         const QString date = u"March 5, 2024 at 3:07\u202FPM"_s;
         const QStringList transcript {u"Transcript"_s, u"Ana: Hello. Speaker 2: Hi."_s};
-        QTest::newRow("no notes, no segments")
-            << std::optional<MeetingAnalysis>() << QList<MeetingSegment> {}
-            << QStringList {u"Weekly sync"_s, date, u""_s} + transcript;
+        QTest::newRow("no notes, no segments") << std::optional<MeetingAnalysis>() << QList<MeetingSegment> {}
+                                               << QStringList {u"Weekly sync"_s, date, u""_s} + transcript;
 
         const MeetingAnalysis empty {.summary = u""_s,
                                      .actions = {},
@@ -319,9 +321,9 @@ private slots:
                                      .suggestions = {},
                                      .language = std::nullopt,
                                      .generatedAt = fixedStart};
-        QTest::newRow("empty summary")
-            << std::optional<MeetingAnalysis>(empty) << QList<MeetingSegment> {}
-            << QStringList {u"Weekly sync"_s, date, u""_s, u"Summary"_s, u""_s, u""_s} + transcript;
+        QTest::newRow("empty summary") << std::optional<MeetingAnalysis>(empty) << QList<MeetingSegment> {}
+                                       << QStringList {u"Weekly sync"_s, date, u""_s, u"Summary"_s, u""_s, u""_s}
+                                              + transcript;
 
         const MeetingAnalysis notes {.summary = u"Short."_s,
                                      .actions = {u"Ship it"_s, u"Tell Bo"_s},
@@ -332,17 +334,29 @@ private slots:
         QTest::newRow("notes and shares 1 s to 7 s")
             << std::optional<MeetingAnalysis>(notes)
             << QList<MeetingSegment> {segment(u"1"_s, 0, 1000, u"a"_s), segment(u"2"_s, 1000, 8000, u"b"_s)}
-            << QStringList {u"Weekly sync"_s, date,           u""_s,           u"Summary"_s,
-                            u"Short."_s,      u""_s,          u"Actions"_s,    u"- Ship it"_s,
-                            u"- Tell Bo"_s,   u""_s,          u"Suggestions"_s, u"- Test more"_s,
-                            u""_s,            u"Talk ratio"_s, u"- Ana: 13%"_s, u"- Speaker 2: 88%"_s,
+            << QStringList {u"Weekly sync"_s,
+                            date,
+                            u""_s,
+                            u"Summary"_s,
+                            u"Short."_s,
+                            u""_s,
+                            u"Actions"_s,
+                            u"- Ship it"_s,
+                            u"- Tell Bo"_s,
+                            u""_s,
+                            u"Suggestions"_s,
+                            u"- Test more"_s,
+                            u""_s,
+                            u"Talk ratio"_s,
+                            u"- Ana: 13%"_s,
+                            u"- Speaker 2: 88%"_s,
                             u""_s}
                    + transcript;
         QTest::newRow("shares 1 s to 199 s")
             << std::optional<MeetingAnalysis>()
             << QList<MeetingSegment> {segment(u"1"_s, 0, 1000, u"a"_s), segment(u"2"_s, 1000, 200000, u"b"_s)}
-            << QStringList {u"Weekly sync"_s, date, u""_s, u"Talk ratio"_s, u"- Ana: 1%"_s, u"- Speaker 2: 100%"_s,
-                            u""_s}
+            << QStringList {u"Weekly sync"_s,       date, u""_s, u"Talk ratio"_s, u"- Ana: 1%"_s,
+                            u"- Speaker 2: 100%"_s, u""_s}
                    + transcript;
     }
     void notesText()
@@ -373,11 +387,26 @@ private slots:
         QTest::addColumn<QByteArray>("time");
         QTest::addColumn<QByteArray>("lang");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("LC_ALL first") << "fr_FR.UTF-8"_ba << "de_DE.UTF-8"_ba << "en_GB.UTF-8"_ba << "fr_FR"_ba;
-        QTest::newRow("then LC_TIME") << ""_ba << "de_DE.UTF-8@euro"_ba << "en_GB.UTF-8"_ba << "de_DE"_ba;
-        QTest::newRow("then LANG") << ""_ba << ""_ba << "en_GB.UTF-8"_ba << "en_GB"_ba;
-        QTest::newRow("C is POSIX") << ""_ba << ""_ba << "C.UTF-8"_ba << "en_US_POSIX"_ba;
-        QTest::newRow("none set") << ""_ba << ""_ba << ""_ba << "en_US_POSIX"_ba;
+        QTest::newRow("LC_ALL first") << "fr_FR.UTF-8"_ba
+                                      << "de_DE.UTF-8"_ba
+                                      << "en_GB.UTF-8"_ba
+                                      << "fr_FR"_ba;
+        QTest::newRow("then LC_TIME") << ""_ba
+                                      << "de_DE.UTF-8@euro"_ba
+                                      << "en_GB.UTF-8"_ba
+                                      << "de_DE"_ba;
+        QTest::newRow("then LANG") << ""_ba
+                                   << ""_ba
+                                   << "en_GB.UTF-8"_ba
+                                   << "en_GB"_ba;
+        QTest::newRow("C is POSIX") << ""_ba
+                                    << ""_ba
+                                    << "C.UTF-8"_ba
+                                    << "en_US_POSIX"_ba;
+        QTest::newRow("none set") << ""_ba
+                                  << ""_ba
+                                  << ""_ba
+                                  << "en_US_POSIX"_ba;
     }
     void usersTimeLocale()
     {

@@ -41,9 +41,12 @@ private slots:
         QTest::addColumn<Timeline>("timeline");
         QTest::addColumn<Sources>("expected");
 
-        const auto whole = [](int slotCount) { return QList {segment(u"1"_s, 0, slotCount * 20)}; };
+        const auto whole = [](int slotCount) {
+            return QList {segment(u"1"_s, 0, slotCount * 20)};
+        };
         QTest::newRow("empty timeline") << whole(10) << Timeline {} << Sources {};
-        QTest::newRow("0-59 ms covers slots 0 and 1") << QList {segment(u"1"_s, 0, 59)} << timelineOf(3, 0) << Sources {};
+        QTest::newRow("0-59 ms covers slots 0 and 1")
+            << QList {segment(u"1"_s, 0, 59)} << timelineOf(3, 0) << Sources {};
         QTest::newRow("0-60 ms covers slots 0 to 2")
             << QList {segment(u"1"_s, 0, 60)} << timelineOf(3, 0) << Sources {{u"1"_s, SpeakerSource::Microphone}};
         QTest::newRow("0-19 ms covers none") << QList {segment(u"1"_s, 0, 19)} << timelineOf(3, 0) << Sources {};
@@ -54,7 +57,8 @@ private slots:
         QTest::newRow("microphone 3, call 2: undecided") << whole(5) << timelineOf(3, 2) << Sources {};
         QTest::newRow("microphone 4, call 2: microphone")
             << whole(6) << timelineOf(4, 2) << Sources {{u"1"_s, SpeakerSource::Microphone}};
-        QTest::newRow("call 3, microphone 0: call") << whole(3) << timelineOf(0, 3) << Sources {{u"1"_s, SpeakerSource::Call}};
+        QTest::newRow("call 3, microphone 0: call")
+            << whole(3) << timelineOf(0, 3) << Sources {{u"1"_s, SpeakerSource::Call}};
         QTest::newRow("microphone 2, call 0: undecided") << whole(2) << timelineOf(2, 0) << Sources {};
         QTest::newRow("other values count for nobody")
             << whole(6) << Timeline {1, 1, 1, 3, 255, 0} << Sources {{u"1"_s, SpeakerSource::Microphone}};

@@ -113,8 +113,8 @@ private slots:
 
     void addKeepsOneCopyFirst()
     {
-        writeFixture({meetingAt(u"a"_s, QTime(11, 0)), meetingAt(u"b"_s, QTime(10, 0)),
-                      meetingAt(u"c"_s, QTime(9, 0))});
+        writeFixture(
+            {meetingAt(u"a"_s, QTime(11, 0)), meetingAt(u"b"_s, QTime(10, 0)), meetingAt(u"c"_s, QTime(9, 0))});
         auto store = makeStore();
         QSignalSpy changed(store.get(), &MeetingStore::meetingsChanged);
         MeetingRecord again = meetingAt(u"c"_s, QTime(9, 0));
@@ -242,10 +242,10 @@ private slots:
         QVERIFY(touch(movie));
         const MeetingRecord first = meetingAt(u"first"_s, QTime(10, 0, 5), movie);
         // The same path written another way.
-        const MeetingRecord second = meetingAt(
-            u"second"_s, QTime(10, 0, 40),
-            otherNamesIt ? std::optional(store->recordingsDirectory() + u"/./Meeting 2024-03-05 10.00.mp4"_s)
-                         : std::nullopt);
+        const MeetingRecord second =
+            meetingAt(u"second"_s, QTime(10, 0, 40),
+                      otherNamesIt ? std::optional(store->recordingsDirectory() + u"/./Meeting 2024-03-05 10.00.mp4"_s)
+                                   : std::nullopt);
         store->add(first);
         store->add(second);
 
@@ -447,10 +447,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<MeetingStore> makeStore()
-    {
-        return std::make_unique<MeetingStore>(*m_paths, *m_clock, *m_clock);
-    }
+    std::unique_ptr<MeetingStore> makeStore() { return std::make_unique<MeetingStore>(*m_paths, *m_clock, *m_clock); }
 
     void writeFixture(const QByteArray& contents)
     {
