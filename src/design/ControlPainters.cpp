@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 
 void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour)
 {
@@ -14,25 +13,6 @@ void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour)
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
-    painter.restore();
-}
-
-void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& colour, qreal radius,
-                     const QPointF& offset)
-{
-    // Three nested fills approximate the blur: full strength at the edge of
-    // the shape, fading to nothing `radius` beyond it.
-    constexpr int steps = 3;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (int step = 0; step < steps; ++step) {
-        const qreal grow = radius * (steps - step) / steps;
-        QColor layer = colour;
-        layer.setAlphaF(colour.alphaF() / steps);
-        painter.setBrush(layer);
-        const QRectF shape = rect.translated(offset).adjusted(-grow, -grow, grow, grow);
-        painter.drawRoundedRect(shape, cornerRadius + grow, cornerRadius + grow);
-    }
     painter.restore();
 }
 

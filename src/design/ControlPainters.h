@@ -15,11 +15,6 @@ class QPaintDevice;
 // A 1-point stroke inside `rect`, butt caps and miter joins.
 void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour);
 
-// A soft shadow under `rect`: `colour` spread over `radius` around `rect`
-// moved by `offset`. The caller leaves room for it inside the widget.
-void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& colour, qreal radius,
-                     const QPointF& offset);
-
 // Runs `paint` into a transparent image of `device`'s size and draws it once at
 // `opacity`, so overlapping layers fade as one instead of showing through each
 // other, and an overlay blend inside never reaches what lies behind.

@@ -1,6 +1,7 @@
 #include "design/TamsoButton.h"
 
 #include "design/ControlPainters.h"
+#include "design/SoftShadow.h"
 #include "design/TamsoChevron.h"
 #include "design/TamsoGrain.h"
 #include "design/TamsoPalette.h"
@@ -18,6 +19,10 @@ constexpr qreal chevronSize = 12;
 constexpr qreal chevronSpacing = 8;
 constexpr qreal smallButtonHeight = 30;
 constexpr qreal largeSolidHeight = 38;
+// The solid button's shadow: black at 5 %, radius 1, one point down.
+const QColor solidShadowColour = QColor::fromRgbF(0, 0, 0, 0.05f);
+constexpr qreal solidShadowRadius = 1;
+constexpr QPointF solidShadowOffset(0, 1);
 
 QColor withAlpha(QColor colour, qreal alpha)
 {
@@ -173,9 +178,11 @@ bool TamsoButton::animatesHover() const
 
 QMargins TamsoButton::shadowMargins() const
 {
-    // The solid button's shadow (radius 1, one point down) needs a point on
-    // each side and two below.
-    return isSolid() ? QMargins(1, 0, 1, 2) : QMargins();
+    if (!isSolid())
+        return {};
+    // Whole points, so the body stays on the pixel grid.
+    const QMarginsF reach = SoftShadow::reach(solidShadowRadius, solidShadowOffset);
+    return QMargins(qCeil(reach.left()), qCeil(reach.top()), qCeil(reach.right()), qCeil(reach.bottom()));
 }
 
 void TamsoButton::applySizePolicy()
@@ -220,7 +227,7 @@ void paintTamsoButton(QPainter& painter, const QRectF& body, const TamsoButtonSt
         [&](const auto& look) {
             using Look = std::decay_t<decltype(look)>;
             if constexpr (std::is_same_v<Look, TamsoSolidButtonStyle>) {
-                paintSoftShadow(painter, body, 0, QColor::fromRgbF(0, 0, 0, 0.05f), 1, QPointF(0, 1));
+                SoftShadow::paint(painter, body, 0, solidShadowColour, solidShadowRadius, solidShadowOffset);
                 painter.fillRect(body, motion::interpolate(TamsoPalette::forest(), TamsoPalette::forestDeep(), hover));
                 TamsoGrain::paintLayer(painter, body, 0.7);
                 foreground = Qt::white;

@@ -1,11 +1,15 @@
 #include "ControlEvents.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoPalette.h"
+#include "design/TamsoScrambleButton.h"
 #include "design/TamsoType.h"
 #include "platform/fake/VirtualClock.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -211,6 +215,58 @@ private slots:
         const qreal label = QFontMetricsF(TamsoType::sans(12)).horizontalAdvance(title);
         QCOMPARE(plain.sizeHint().width(), qCeil(label + 2 * 16));
         QCOMPARE(withChevron.sizeHint().width(), qCeil(label + 2 * 16 + 12 + 8));
+    }
+
+    void solidShadowFitsInside()
+    {
+        VirtualClock clock;
+        TamsoButton button(title, TamsoSolidButtonStyle {}, clock, clock);
+        button.resize(button.sizeHint());
+        // Painted on a larger canvas, the shadow shows whether the button would cut it off.
+        constexpr int margin = 10;
+        QImage canvas(button.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(margin, margin);
+            paintTamsoButton(painter, button.bodyRect(), button.buttonStyle(), title, title, 0);
+        }
+        QRect painted;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                if (qAlpha(canvas.pixel(x, y)) > 0)
+                    painted |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(button.rect().translated(margin, margin).contains(painted));
+
+        // Below the body the shadow fades out; above it, where none falls, nothing is drawn.
+        QImage own(button.size(), QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+        button.render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int x = int(button.bodyRect().center().x());
+        const int below = int(button.bodyRect().bottom());
+        QVERIFY(qAlpha(own.pixel(x, below)) > 0);
+        QVERIFY(qAlpha(own.pixel(x, below + 1)) < qAlpha(own.pixel(x, below)));
+        QCOMPARE(qAlpha(own.pixel(0, int(button.bodyRect().top()))), 0);
+    }
+
+    void assistiveToolsReadTheTitle()
+    {
+        VirtualClock clock;
+        QRandomGenerator random(3);
+        TamsoScrambleButton button(title, TamsoScrambleButton::Style::Outline, clock, clock, random);
+        ControlEvents::enter(button);
+        QVERIFY(button.isScrambling());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), title);
+        // The scrambling label inside is the button's own drawing, not a second text.
+        for (int index = 0; index < accessible->childCount(); ++index) {
+            QVERIFY(accessible->child(index)->state().invisible);
+            QVERIFY(accessible->child(index)->text(QAccessible::Name).isEmpty());
+        }
     }
 };
 
