@@ -121,9 +121,11 @@ QRectF TamsoButton::bodyRect() const
 
 QSize TamsoButton::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont(m_style));
-    qreal contentWidth = metrics.horizontalAdvance(text());
-    qreal contentHeight = metrics.height();
+    const QFont font = labelFont(m_style);
+    const QFontMetricsF metrics(font);
+    const qreal scale = TamsoType::renderScale(font);
+    qreal contentWidth = metrics.horizontalAdvance(text()) * scale;
+    qreal contentHeight = metrics.height() * scale;
     if (const auto* outline = std::get_if<TamsoOutlineButtonStyle>(&m_style); outline && outline->chevron) {
         contentWidth += chevronSize + chevronSpacing;
         contentHeight = std::max(contentHeight, chevronSize);
@@ -220,7 +222,9 @@ void paintTamsoButton(QPainter& painter, const QRectF& body, const TamsoButtonSt
 {
     const qreal padding = horizontalPadding(style);
     const QFont font = labelFont(style);
-    const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(text);
+    // The large label's 13.5 points are drawn exactly, not at Qt's whole 14.
+    const qreal scale = TamsoType::renderScale(font);
+    const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(text) * scale;
     QColor foreground;
 
     std::visit(
@@ -264,6 +268,9 @@ void paintTamsoButton(QPainter& painter, const QRectF& body, const TamsoButtonSt
     const QRectF labelArea(textLeft, body.top(), std::min(labelWidth, body.right() - textLeft), body.height());
     painter.save();
     painter.setClipRect(labelArea, Qt::IntersectClip);
-    painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText);
+    painter.translate(labelArea.topLeft());
+    painter.scale(scale, scale);
+    painter.drawText(QRectF(0, 0, labelArea.width() / scale, labelArea.height() / scale),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText);
     painter.restore();
 }

@@ -1,4 +1,5 @@
 #include "ControlEvents.h"
+#include "design/FontRegistrar.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
@@ -55,6 +56,8 @@ class TestTamsoButton : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FontRegistrar::registerBundledFonts(QStringLiteral(TAMSO_RESOURCE_DIR)); }
+
     void reactsToHoverPressAndEnabled_data()
     {
         QTest::addColumn<TamsoButtonStyle>("style");
@@ -205,6 +208,18 @@ private slots:
         QCOMPARE(button.width(), 300);
         layout->removeWidget(&button);
         button.setParent(nullptr);
+    }
+
+    void largeLabelIsDrawnAtThirteenAndAHalf()
+    {
+        VirtualClock clock;
+        TamsoButton button(title, TamsoSolidButtonStyle {.large = true}, clock, clock);
+        // Qt draws 13.5 at 14 pixels; the label is scaled back to its exact size.
+        const qreal exact = QFontMetricsF(TamsoType::sans(27)).horizontalAdvance(title) / 2;
+        QVERIFY(QFontMetricsF(TamsoType::sans(14)).horizontalAdvance(title) - exact > 1);
+        const int shadowSides = 2;
+        QVERIFY2(qAbs(button.sizeHint().width() - (exact + 2 * 20 + shadowSides)) <= 1,
+                 qPrintable(QString::number(button.sizeHint().width())));
     }
 
     void outlineSpacesOnlyAChevron()
