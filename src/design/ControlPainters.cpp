@@ -16,6 +16,15 @@ void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour)
     painter.restore();
 }
 
+QImage transparentLayer(const QSizeF& size, qreal devicePixelRatio)
+{
+    QImage layer(QSize(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(devicePixelRatio);
+    layer.fill(Qt::transparent);
+    return layer;
+}
+
 void paintWithGroupOpacity(QPainter& painter, const QPaintDevice& device, qreal opacity,
                            const std::function<void(QPainter&)>& paint)
 {
@@ -23,11 +32,7 @@ void paintWithGroupOpacity(QPainter& painter, const QPaintDevice& device, qreal 
         paint(painter);
         return;
     }
-    const qreal ratio = device.devicePixelRatioF();
-    QImage layer(QSize(qCeil(device.width() * ratio), qCeil(device.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
+    QImage layer = transparentLayer(QSizeF(device.width(), device.height()), device.devicePixelRatioF());
     {
         QPainter layerPainter(&layer);
         layerPainter.setRenderHints(painter.renderHints());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 
 #include <functional>
@@ -14,6 +15,9 @@ class QPaintDevice;
 
 // A 1-point stroke inside `rect`, butt caps and miter joins.
 void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour);
+
+// A transparent image of `size` points at `devicePixelRatio`, to paint a layer into.
+QImage transparentLayer(const QSizeF& size, qreal devicePixelRatio);
 
 // Runs `paint` into a transparent image of `device`'s size and draws it once at
 // `opacity`, so overlapping layers fade as one instead of showing through each

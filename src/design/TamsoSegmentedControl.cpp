@@ -272,11 +272,7 @@ void TamsoSegmentedControl::paintLabel(QPainter& painter, int index, const QRect
     }
     // Between the two weights the label dissolves from one into the other:
     // each drawn at its share, added, so the ink never thins in between.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage layer(QSize(qCeil(segment.width() * ratio), qCeil(segment.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
+    QImage layer = transparentLayer(segment.size(), painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     {
         QPainter layerPainter(&layer);
         layerPainter.setRenderHints(painter.renderHints());

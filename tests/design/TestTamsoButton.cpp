@@ -1,4 +1,5 @@
 #include "ControlEvents.h"
+#include "PaintedBounds.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoPalette.h"
@@ -237,24 +238,10 @@ private slots:
         VirtualClock clock;
         TamsoButton button(title, TamsoSolidButtonStyle {}, clock, clock);
         button.resize(button.sizeHint());
-        // Painted on a larger canvas, the shadow shows whether the button would cut it off.
-        constexpr int margin = 10;
-        QImage canvas(button.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        {
-            QPainter painter(&canvas);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.translate(margin, margin);
+        const QRect painted = paintedBounds(button.size(), [&button](QPainter& painter) {
             paintTamsoButton(painter, button.bodyRect(), button.buttonStyle(), title, title, 0);
-        }
-        QRect painted;
-        for (int y = 0; y < canvas.height(); ++y) {
-            for (int x = 0; x < canvas.width(); ++x) {
-                if (qAlpha(canvas.pixel(x, y)) > 0)
-                    painted |= QRect(x, y, 1, 1);
-            }
-        }
-        QVERIFY(button.rect().translated(margin, margin).contains(painted));
+        });
+        QVERIFY(button.rect().contains(painted));
 
         // Below the body the shadow fades out; above it, where none falls, nothing is drawn.
         QImage own(button.size(), QImage::Format_ARGB32_Premultiplied);

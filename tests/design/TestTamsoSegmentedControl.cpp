@@ -1,4 +1,5 @@
 #include "ControlEvents.h"
+#include "PaintedBounds.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoSegmentedControl.h"
@@ -21,19 +22,6 @@ const QList<TamsoSegmentedControl::Option> periods {{7, u"Week"_s}, {30, u"Month
 qreal labelWidth(const QString& label, QFont::Weight weight)
 {
     return QFontMetricsF(TamsoType::sans(13, weight)).horizontalAdvance(label);
-}
-
-// The bounds of everything painted with some alpha.
-QRect paintedBounds(const QImage& image)
-{
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) > 0)
-                bounds |= QRect(x, y, 1, 1);
-        }
-    }
-    return bounds;
 }
 
 struct Fixture
@@ -226,24 +214,14 @@ private slots:
     void thePillShadowFitsInside()
     {
         Fixture fixture(7);
-        const QRect widget = fixture.control.rect();
-        // Painted on a canvas larger than the control, the shadow shows whether
-        // the control would have cut it off.
-        constexpr int margin = 10;
-        QImage canvas(widget.size() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        {
-            QPainter painter(&canvas);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.translate(margin, margin);
-            paintSegmentPill(painter, fixture.control.pillRect());
-        }
-        QVERIFY(widget.translated(margin, margin).contains(paintedBounds(canvas)));
+        const QRectF pill = fixture.control.pillRect();
+        const QRect painted =
+            paintedBounds(fixture.control.size(), [&pill](QPainter& painter) { paintSegmentPill(painter, pill); });
+        QVERIFY(fixture.control.rect().contains(painted));
 
         // On the control, the shadow shows below the pill and fades towards its
         // edge; beside a pill, where no shadow falls, the track stays plain.
         const QImage image = fixture.control.grab().toImage();
-        const QRectF pill = fixture.control.pillRect();
         const int x = int(pill.center().x());
         const int below = int(pill.bottom());
         const QRgb track = TamsoPalette::tabTrack().rgb();
