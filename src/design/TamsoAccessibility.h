@@ -6,6 +6,9 @@ class QWidget;
 // The widgets that need one call it themselves.
 void installTamsoAccessibility();
 
+// Tells assistive tools that the text `widget` reads as has changed.
+void announceNameChange(QWidget& widget);
+
 // Hides a purely decorative widget from assistive tools: it reports itself
 // invisible, with no name, description or action.
 void hideFromAssistiveTools(QWidget& widget);

@@ -1,5 +1,6 @@
 #include "design/TamsoLabel.h"
 
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoType.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ TamsoLabel::TamsoLabel(const QString& text, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    installTamsoAccessibility();
 }
 
 void TamsoLabel::setText(const QString& text)
@@ -25,6 +27,7 @@ void TamsoLabel::setText(const QString& text)
         return;
     m_text = text;
     relayout();
+    announceNameChange(*this);
 }
 
 void TamsoLabel::setLineSpacing(qreal spacing)

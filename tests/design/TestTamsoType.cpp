@@ -2,6 +2,7 @@
 #include "design/TamsoLabel.h"
 #include "design/TamsoType.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -35,6 +36,7 @@ private slots:
     void labelHeight();
     void wrappedLinesKeepTheSpacing();
     void labelPaintsItsLinesTheSpacingApart();
+    void labelIsReadAsItsText();
 };
 
 void TestTamsoType::initTestCase()
@@ -215,6 +217,16 @@ void TestTamsoType::labelPaintsItsLinesTheSpacingApart()
     QCOMPARE(tops.size(), 3);
     QVERIFY2(std::abs(tops[1] - tops[0] - 19.5) <= 1, qPrintable(QString::number(tops[1] - tops[0])));
     QVERIFY2(std::abs(tops[2] - tops[0] - 39) <= 1, qPrintable(QString::number(tops[2] - tops[0])));
+}
+
+void TestTamsoType::labelIsReadAsItsText()
+{
+    TamsoLabel label(u"Speak, and the words appear."_s);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&label);
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Speak, and the words appear."_s);
+    label.setText(u"Copied"_s);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Copied"_s);
 }
 
 int main(int argc, char** argv)
