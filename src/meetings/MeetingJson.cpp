@@ -62,16 +62,7 @@ std::optional<QStringList> strings(const QJsonValue& value)
 
 std::optional<QMap<QString, QString>> stringMap(const QJsonValue& value)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    QMap<QString, QString> result;
-    for (auto member = object.begin(); member != object.end(); ++member) {
-        if (!member.value().isString())
-            return std::nullopt;
-        result.insert(member.key(), member.value().toString());
-    }
-    return result;
+    return map<QString>(value, string);
 }
 
 QJsonValue fromStrings(const QStringList& strings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
@@ -22,6 +23,23 @@ std::optional<qint64> integer(const QJsonValue& value);
 std::optional<QDateTime> date(const QJsonValue& value);
 std::optional<QStringList> strings(const QJsonValue& value);
 std::optional<QMap<QString, QString>> stringMap(const QJsonValue& value);
+
+// An object whose every member reads with `read`; keys are kept as they are.
+template<typename T, typename Reader>
+std::optional<QMap<QString, T>> map(const QJsonValue& value, Reader read)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    QMap<QString, T> result;
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        std::optional<T> element = read(member.value());
+        if (!element)
+            return std::nullopt;
+        result.insert(member.key(), std::move(*element));
+    }
+    return result;
+}
 
 // For optional members: true when the value is absent (leaving `into` as it
 // is) or reads; false when it is there but does not read.

@@ -66,19 +66,11 @@ std::optional<QList<MeetingSegment>> readSegments(const QJsonValue& value)
 
 std::optional<QMap<QString, SpeakerSource>> readSpeakerSources(const QJsonValue& value)
 {
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    QMap<QString, SpeakerSource> sources;
-    for (auto member = object.begin(); member != object.end(); ++member) {
-        if (!member.value().isString())
+    return MeetingJson::map<SpeakerSource>(value, [](const QJsonValue& source) -> std::optional<SpeakerSource> {
+        if (!source.isString())
             return std::nullopt;
-        const std::optional<SpeakerSource> source = SpeakerSource::fromRawValue(member.value().toString());
-        if (!source)
-            return std::nullopt;
-        sources.insert(member.key(), *source);
-    }
-    return sources;
+        return SpeakerSource::fromRawValue(source.toString());
+    });
 }
 
 void appendList(QStringList& lines, QStringView heading, const QStringList& items)

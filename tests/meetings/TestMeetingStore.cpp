@@ -49,18 +49,10 @@ QStringList titles(const QList<MeetingRecord>& records)
     return result;
 }
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
 // What the file holds, as titles; "<unreadable>" when it does not read.
 QStringList fileTitles(const QString& path)
 {
-    const std::optional<QList<MeetingRecord>> records = MeetingsFile::decode(contentsOf(path));
+    const std::optional<QList<MeetingRecord>> records = MeetingsFile::decode(fileBytes(path));
     return records ? titles(*records) : QStringList {u"<unreadable>"_s};
 }
 
@@ -123,7 +115,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(titles(store->meetings()), (QStringList {u"c again"_s, u"a"_s, u"b"_s}));
         // The file holds exactly the list, in its order.
-        QCOMPARE(MeetingsFile::decode(contentsOf(m_path)).value(), store->meetings());
+        QCOMPARE(MeetingsFile::decode(fileBytes(m_path)).value(), store->meetings());
     }
 
     void onlyKnownMeetingsAreUpdated_data()
@@ -140,7 +132,7 @@ private slots:
         QFETCH(QStringList, expectedTitles);
         QFETCH(int, expectedWrites);
         writeFixture({meetingAt(u"a"_s, QTime(11, 0)), meetingAt(u"b"_s, QTime(10, 0))});
-        const QByteArray before = contentsOf(m_path);
+        const QByteArray before = fileBytes(m_path);
         const QDateTime modified = QFileInfo(m_path).lastModified();
         auto store = makeStore();
         FileWriteCounter writes(m_path);
@@ -154,7 +146,7 @@ private slots:
         QCOMPARE(writes.count(), expectedWrites);
         QCOMPARE(changed.count(), expectedWrites);
         if (!known) {
-            QCOMPARE(contentsOf(m_path), before);
+            QCOMPARE(fileBytes(m_path), before);
             QCOMPARE(QFileInfo(m_path).lastModified(), modified);
         }
     }
@@ -200,7 +192,7 @@ private slots:
         auto store = makeStore();
         store->setSpeakerNames(names, named.id);
         QCOMPARE(store->meeting(named.id)->speakerNames, expected);
-        QCOMPARE(MeetingsFile::decode(contentsOf(m_path))->first().speakerNames, expected);
+        QCOMPARE(MeetingsFile::decode(fileBytes(m_path))->first().speakerNames, expected);
     }
 
     void speakerNamesOfAnUnknownMeetingWriteNothing()
@@ -278,11 +270,11 @@ private slots:
         auto store = makeStore();
         QVERIFY(store->meetings().isEmpty());
         store->mergeFromFile();
-        QCOMPARE(contentsOf(m_path), contents);
+        QCOMPARE(fileBytes(m_path), contents);
 
         store->add(meetingAt(u"new"_s, QTime(12, 0)));
         const QString aside = AtomicFile::asidePath(m_path, m_clock->now());
-        QCOMPARE(contentsOf(aside), contents);
+        QCOMPARE(fileBytes(aside), contents);
         QCOMPARE(fileTitles(m_path), QStringList {u"new"_s});
         QVERIFY(!store->lastSaveFailed());
     }
@@ -362,7 +354,7 @@ private slots:
         b->update(y);
 
         // B took in A's change of x and kept its own of y.
-        const QList<MeetingRecord> file = MeetingsFile::decode(contentsOf(m_path)).value();
+        const QList<MeetingRecord> file = MeetingsFile::decode(fileBytes(m_path)).value();
         QCOMPARE(file.at(0).speakerNames, (Names {{u"1"_s, u"from A"_s}}));
         QCOMPARE(file.at(1).speakerNames, (Names {{u"1"_s, u"from B"_s}}));
         QCOMPARE(b->meetings(), file);
@@ -404,7 +396,7 @@ private slots:
         store->add(meetingAt(u"mine"_s, QTime(9, 0)));
         writeFixture("[{\"id\": 1}]");
         store->add(meetingAt(u"later"_s, QTime(10, 0)));
-        QCOMPARE(contentsOf(AtomicFile::asidePath(m_path, m_clock->now())), "[{\"id\": 1}]"_ba);
+        QCOMPARE(fileBytes(AtomicFile::asidePath(m_path, m_clock->now())), "[{\"id\": 1}]"_ba);
         QCOMPARE(fileTitles(m_path), (QStringList {u"later"_s, u"mine"_s}));
     }
 
