@@ -28,13 +28,17 @@ inline constexpr LinuxDesktopText speechAccessMissing {
     u"Speech access is not configured for this Mac.",
     u"Speech access is not configured for this computer.",
 };
+inline constexpr LinuxDesktopText accessRevoked {
+    u"This Mac's access was revoked. Reconnect your Tamso account in Settings.",
+    u"This computer's access was revoked. Reconnect your Tamso account in Settings.",
+};
 
 inline constexpr LinuxDesktopText systemAudioUnavailable {
     u"System audio could not start. Allow Screen & System Audio Recording, then try again.",
     u"System audio could not start. Check that the sound server (PulseAudio or PipeWire) is running, then try again.",
 };
 
-inline constexpr std::array all {accessibilityMissing, shortcutUnavailable, speechAccessMissing,
+inline constexpr std::array all {accessibilityMissing, shortcutUnavailable, speechAccessMissing, accessRevoked,
                                  systemAudioUnavailable};
 
 } // namespace LinuxDesktopTexts
