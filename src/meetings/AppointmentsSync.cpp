@@ -53,7 +53,8 @@ void AppointmentsSync::start()
 QCoro::Task<> AppointmentsSync::refresh()
 {
     m_lastFetch.reset();
-    co_await tick();
+    QCoro::Task<> ticking = tick();
+    co_await std::move(ticking);
 }
 
 QCoro::Task<> AppointmentsSync::tick()
@@ -76,8 +77,9 @@ QCoro::Task<> AppointmentsSync::tick()
     const QPointer<AppointmentsSync> self(this);
     std::optional<QList<CalendarMeeting>> meetings;
     std::optional<QString> failure;
+    QCoro::Task<QList<CalendarMeeting>> request = m_dependencies.api.upcoming();
     try {
-        meetings = co_await m_dependencies.api.upcoming();
+        meetings = co_await std::move(request);
     } catch (const TamsoError& error) {
         failure = error.description();
     }

@@ -37,14 +37,18 @@ QCoro::Task<> MeetingIntelligence::analyze(QUuid id)
     setAnalysing(m_analysing + Ids {id});
     clearError(id);
 
-    const std::optional<QString> host = record->hostSpeaker();
+    std::optional<QString> host = record->hostSpeaker();
+    if (host)
+        host = SpeakerLabels::name(*host, record->speakerNames);
+    // Made before it is awaited: g++ 12 destroys temporaries of an awaited expression twice.
+    QCoro::Task<MeetingAnalysis> request =
+        m_api.analyze(SpeakerLabels::apply(record->speakerNames, record->transcript), record->speakerNames,
+                      record->languageCode, record->title, host);
     const QPointer<MeetingIntelligence> self(this);
     std::optional<MeetingAnalysis> notes;
     std::optional<QString> failure;
     try {
-        notes = co_await m_api.analyze(
-            SpeakerLabels::apply(record->speakerNames, record->transcript), record->speakerNames, record->languageCode,
-            record->title, host ? std::optional(SpeakerLabels::name(*host, record->speakerNames)) : std::nullopt);
+        notes = co_await std::move(request);
     } catch (const TamsoError& error) {
         failure = error.description();
     }
@@ -70,10 +74,11 @@ QCoro::Task<> MeetingIntelligence::upload(QUuid id)
     setUploading(m_uploading + Ids {id});
     clearError(id);
 
+    QCoro::Task<> request = m_api.upload(*record);
     const QPointer<MeetingIntelligence> self(this);
     std::optional<QString> failure;
     try {
-        co_await m_api.upload(*record);
+        co_await std::move(request);
     } catch (const TamsoError& error) {
         failure = error.description();
     }

@@ -21,7 +21,9 @@ QCoro::Task<> MeetingUsage::refresh()
         setBudget(std::nullopt);
         co_return;
     }
-    co_await apply(m_api.usage());
+    // Made before they are awaited: g++ 12 destroys temporaries of an awaited expression twice.
+    QCoro::Task<> applying = apply(m_api.usage());
+    co_await std::move(applying);
 }
 
 QCoro::Task<> MeetingUsage::report(double seconds)
@@ -30,7 +32,8 @@ QCoro::Task<> MeetingUsage::report(double seconds)
     constexpr double limit = 9223372036854775807.0;
     if (!m_intelligence.isAvailable() || !(seconds >= 1.0) || !(seconds < limit))
         co_return;
-    co_await apply(m_api.reportUsage(seconds));
+    QCoro::Task<> applying = apply(m_api.reportUsage(seconds));
+    co_await std::move(applying);
 }
 
 QCoro::Task<> MeetingUsage::apply(QCoro::Task<MeetingBudget> request)

@@ -99,7 +99,9 @@ QCoro::Task<QByteArray> VoiceMeetingsAPI::call(QString path, std::optional<QJson
     const std::optional<QUrl> base = baseAddress();
     if (!base)
         throw VoiceMeetingsError::notLinked();
-    const std::optional<QString> token = co_await m_keychain.get(KeychainAccount::endpointToken);
+    // Every task is made before it is awaited: g++ 12 destroys temporaries of an awaited expression twice.
+    QCoro::Task<std::optional<QString>> lookup = m_keychain.get(KeychainAccount::endpointToken);
+    const std::optional<QString> token = co_await std::move(lookup);
     // A token that could end the header and add others is sent nowhere.
     if (!token || !BearerCredential::isWellFormed(*token))
         throw VoiceMeetingsError::notLinked();
@@ -116,9 +118,10 @@ QCoro::Task<QByteArray> VoiceMeetingsAPI::call(QString path, std::optional<QJson
     if (body)
         payload = QJsonDocument(*body).toJson(QJsonDocument::Compact);
 
-    const std::optional<ServiceExchange::Answer> answer = co_await ServiceExchange::send(
+    QCoro::Task<std::optional<ServiceExchange::Answer>> exchange = ServiceExchange::send(
         &m_network, m_scheduler, std::move(request), std::move(payload),
         {.maximumSize = maximumAnswerSize, .inactivity = requestTimeout, .overall = longestRequest});
+    const std::optional<ServiceExchange::Answer> answer = co_await std::move(exchange);
     if (!answer)
         throw VoiceMeetingsError::invalidResponse();
     if (!ServiceRefusal::isSuccess(answer->statusCode))
@@ -130,7 +133,8 @@ QCoro::Task<QByteArray> VoiceMeetingsAPI::call(QString path, std::optional<QJson
 
 QCoro::Task<QList<CalendarMeeting>> VoiceMeetingsAPI::upcoming()
 {
-    const QByteArray body = co_await call(u"upcoming"_s, std::nullopt);
+    QCoro::Task<QByteArray> request = call(u"upcoming"_s, std::nullopt);
+    const QByteArray body = co_await std::move(request);
     const QJsonValue meetings = decodeObject(body).value("meetings"_L1);
     if (!meetings.isArray())
         throw VoiceMeetingsError::invalidResponse();
@@ -148,14 +152,16 @@ QCoro::Task<MeetingAnalysis> VoiceMeetingsAPI::analyze(QString transcript, QMap<
                                                        std::optional<QString> languageHint, QString title,
                                                        std::optional<QString> hostSpeaker)
 {
-    const QJsonObject request {
+    const QJsonObject body {
         {u"title"_s, title},
         {u"transcript"_s, transcript},
         {u"speaker_names"_s, MeetingJson::fromStringMap(speakerNames)},
         {u"language_hint"_s, languageHint.value_or(QString())},
         {u"host_speaker"_s, hostSpeaker.value_or(QString())},
     };
-    const QJsonObject answer = decodeObject(co_await call(u"analyze"_s, request));
+    QCoro::Task<QByteArray> request = call(u"analyze"_s, body);
+    const QByteArray reply = co_await std::move(request);
+    const QJsonObject answer = decodeObject(reply);
 
     const std::optional<QString> summary = MeetingJson::string(answer.value("summary"_L1));
     if (!summary)
@@ -205,8 +211,8 @@ QJsonObject VoiceMeetingsAPI::uploadBody(const MeetingRecord& record)
 
 QCoro::Task<> VoiceMeetingsAPI::upload(MeetingRecord record)
 {
-    const QJsonObject body = uploadBody(record);
-    co_await call(u"upload"_s, body);
+    QCoro::Task<QByteArray> request = call(u"upload"_s, uploadBody(record));
+    co_await std::move(request);
 }
 
 MeetingBudget VoiceMeetingsAPI::decodeBudget(const QByteArray& body)
@@ -219,7 +225,9 @@ MeetingBudget VoiceMeetingsAPI::decodeBudget(const QByteArray& body)
 
 QCoro::Task<MeetingBudget> VoiceMeetingsAPI::usage()
 {
-    co_return decodeBudget(co_await call(u"usage"_s, std::nullopt));
+    QCoro::Task<QByteArray> request = call(u"usage"_s, std::nullopt);
+    const QByteArray body = co_await std::move(request);
+    co_return decodeBudget(body);
 }
 
 QCoro::Task<MeetingBudget> VoiceMeetingsAPI::reportUsage(double seconds)
@@ -228,6 +236,7 @@ QCoro::Task<MeetingBudget> VoiceMeetingsAPI::reportUsage(double seconds)
     constexpr double limit = 9223372036854775808.0; // 2^63
     if (!std::isfinite(seconds) || std::fabs(std::round(seconds)) >= limit)
         throw EncodingError::invalidValue();
-    const QJsonObject body {{u"seconds"_s, qint64(std::llround(seconds))}};
-    co_return decodeBudget(co_await call(u"usage"_s, body));
+    QCoro::Task<QByteArray> request = call(u"usage"_s, QJsonObject {{u"seconds"_s, qint64(std::llround(seconds))}});
+    const QByteArray answer = co_await std::move(request);
+    co_return decodeBudget(answer);
 }

@@ -105,9 +105,11 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintDirectly() 
 
 QCoro::Task<std::pair<int, QByteArray>> SonioxCredentialProvider::post(QNetworkRequest request, QByteArray body) const
 {
-    const std::optional<ServiceExchange::Answer> answer = co_await ServiceExchange::send(
+    // Made before it is awaited: g++ 12 destroys temporaries of an awaited expression twice.
+    QCoro::Task<std::optional<ServiceExchange::Answer>> exchange = ServiceExchange::send(
         m_network, *m_scheduler, std::move(request), std::move(body),
         {.maximumSize = maximumAnswerSize, .inactivity = requestTimeout, .overall = requestTimeout});
+    const std::optional<ServiceExchange::Answer> answer = co_await std::move(exchange);
     if (!answer)
         throw CredentialError::invalidResponse();
     co_return std::pair {answer->statusCode, answer->body};
