@@ -45,12 +45,18 @@ MeetingPromptSpec TestMeetingPromptController::spec(const QString& name, std::op
     result.title = name;
     result.primary = u"OK"_s;
     result.timeout = timeout;
-    result.onPrimary = [this, name] { m_ran << name + u" primary"_s; };
+    result.onPrimary = [this, name] {
+        m_ran << name + u" primary"_s;
+    };
     if (withSecond) {
         result.secondary = u"Skip"_s;
-        result.onSecondary = [this, name] { m_ran << name + u" secondary"_s; };
+        result.onSecondary = [this, name] {
+            m_ran << name + u" secondary"_s;
+        };
     }
-    result.onTimeout = [this, name] { m_ran << name + u" timeout"_s; };
+    result.onTimeout = [this, name] {
+        m_ran << name + u" timeout"_s;
+    };
     return result;
 }
 
@@ -138,7 +144,9 @@ void TestMeetingPromptController::everyShowIsNumbered()
 void TestMeetingPromptController::anActionMayShowTheNextPrompt()
 {
     MeetingPromptSpec first = spec(u"a"_s, 5);
-    first.onPrimary = [this] { m_prompts->show(spec(u"b"_s, 5)); };
+    first.onPrimary = [this] {
+        m_prompts->show(spec(u"b"_s, 5));
+    };
     m_prompts->show(first);
     m_prompts->answer(true);
     QCOMPARE(m_prompts->spec()->title, u"b"_s);
