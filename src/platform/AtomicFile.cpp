@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -157,6 +158,39 @@ int writeAll(int fd, QByteArrayView contents)
     return 0;
 }
 
+// Small parts are gathered into writes of about this size: one system call
+// per part makes a file of many small parts much slower to write.
+constexpr qsizetype gatheredWriteSize = 1 << 20;
+
+int writeParts(int fd, const QList<QByteArrayView>& parts)
+{
+    if (parts.size() == 1)
+        return writeAll(fd, parts.first());
+    qsizetype total = 0;
+    for (const QByteArrayView part : parts)
+        total += part.size();
+    QByteArray gathered;
+    gathered.reserve(std::min(total, gatheredWriteSize));
+    const auto flush = [&] {
+        const int error = writeAll(fd, gathered);
+        gathered.resize(0);
+        return error;
+    };
+    for (const QByteArrayView part : parts) {
+        if (gathered.size() + part.size() > gatheredWriteSize) {
+            if (const int error = flush())
+                return error;
+        }
+        if (part.size() >= gatheredWriteSize) {
+            if (const int error = writeAll(fd, part))
+                return error;
+            continue;
+        }
+        gathered.append(part);
+    }
+    return flush();
+}
+
 int fsyncRetrying(int fd)
 {
     while (::fsync(fd) != 0) {
@@ -199,10 +233,8 @@ void write(const QString& path, const QList<QByteArrayView>& parts)
 
     if (::fchmod(fd.get(), fileMode) != 0)
         fail(u"Could not restrict"_s, QFile::decodeName(temporary.path()), errno);
-    for (const QByteArrayView part : parts) {
-        if (const int error = writeAll(fd.get(), part))
-            fail(u"Could not write"_s, path, error);
-    }
+    if (const int error = writeParts(fd.get(), parts))
+        fail(u"Could not write"_s, path, error);
     if (const int error = fsyncRetrying(fd.get()))
         fail(u"Could not write"_s, path, error);
     if (fd.close() != 0)
