@@ -25,7 +25,8 @@ struct CapturedFrame
 };
 
 // Captures the screen, frame by frame, at up to 10 frames a second with the
-// pointer drawn in.
+// pointer drawn in. Every frame handed over is a whole picture of the area: an X
+// screen has no idle or blank frames to tell apart.
 class FrameSource
 {
 public:

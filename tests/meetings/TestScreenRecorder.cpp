@@ -200,36 +200,40 @@ private slots:
         TaskTesting::await(recorder.stop());
     }
 
-    void failedStartSaysWhyAndLeavesNoFile_data()
+    void failedStartSaysWhyAndLeavesNoMovie_data()
     {
         QTest::addColumn<std::optional<QRect>>("display");
         QTest::addColumn<bool>("writerOpens");
         QTest::addColumn<bool>("captureStarts");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("earlierFileStays");
 
+        const QString noDisplay = u"No display is available to record."_s;
+        const std::optional<QRect> screen = QRect(0, 0, 1920, 1080);
+        // Without a display nothing is written, so nothing that lay there is removed.
         QTest::newRow("no display") << std::optional<QRect>() << true << true << int(ScreenRecorderError::NoDisplay)
-                                    << u"No display is available to record."_s;
-        QTest::newRow("an empty display")
-            << std::optional<QRect>(QRect(0, 0, 0, 0)) << true << true << int(ScreenRecorderError::NoDisplay)
-            << u"No display is available to record."_s;
-        QTest::newRow("the file cannot be written")
-            << std::optional<QRect>(QRect(0, 0, 1920, 1080)) << false << true << int(ScreenRecorderError::WriterFailed)
-            << u"The recording file could not be created."_s;
+                                    << noDisplay << true;
+        QTest::newRow("an empty display") << std::optional<QRect>(QRect(0, 0, 0, 0)) << true << true
+                                          << int(ScreenRecorderError::NoDisplay) << noDisplay << true;
+        QTest::newRow("the file cannot be written") << screen << false << true << int(ScreenRecorderError::WriterFailed)
+                                                    << u"The recording file could not be created."_s << false;
         QTest::newRow("the capture does not start")
-            << std::optional<QRect>(QRect(0, 0, 1920, 1080)) << true << false << int(ScreenRecorderError::Unavailable)
-            << u"Screen recording could not start. Allow Screen & System Audio Recording, then try again."_s;
+            << screen << true << false << int(ScreenRecorderError::Unavailable)
+            << u"Screen recording could not start. Allow Screen & System Audio Recording, then try again."_s << false;
     }
 
-    void failedStartSaysWhyAndLeavesNoFile()
+    void failedStartSaysWhyAndLeavesNoMovie()
     {
         QFETCH(std::optional<QRect>, display);
         QFETCH(bool, writerOpens);
         QFETCH(bool, captureStarts);
         QFETCH(int, kind);
         QFETCH(QString, description);
+        QFETCH(bool, earlierFileStays);
 
         QTemporaryDir folder;
+        createFile(moviePath(folder));
         auto source = std::make_unique<FakeFrameSource>();
         auto writer = std::make_unique<FakeMovieWriter>();
         source->setDisplayArea(display);
@@ -245,9 +249,9 @@ private slots:
         QCOMPARE(int(error->kind()), kind);
         QCOMPARE(error->description(), description);
         QCOMPARE(*error, ScreenRecorderError(ScreenRecorderError::Kind(kind)));
-        QVERIFY(!QFile::exists(moviePath(folder)));
         QVERIFY(!capture.isCapturing());
         QCOMPARE(*TaskTesting::await(recorder.stop()).value, std::nullopt);
+        QCOMPARE(QFile::exists(moviePath(folder)), earlierFileStays);
     }
 
     void droppedWhileStoppingStillCompletesTheMovie()

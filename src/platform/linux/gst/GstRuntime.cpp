@@ -19,15 +19,11 @@ QStringList missingElements()
         "ximagesrc",    "appsink",   "appsrc", "videoconvert", "videoscale", "x264enc",
         "audioconvert", "avenc_aac", "mp4mux", "filesink",     "capsfilter",
     };
+    const bool initialised = ensureInitialised();
     QStringList missing;
-    if (!ensureInitialised()) {
-        for (const char* name : required) {
-            missing.append(QString::fromLatin1(name));
-        }
-        return missing;
-    }
     for (const char* name : required) {
-        if (GstElementFactory* factory = gst_element_factory_find(name)) {
+        GstElementFactory* factory = initialised ? gst_element_factory_find(name) : nullptr;
+        if (factory) {
             gst_object_unref(factory);
         } else {
             missing.append(QString::fromLatin1(name));
