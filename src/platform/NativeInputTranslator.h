@@ -1,0 +1,25 @@
+#pragma once
+
+#include <Qt>
+
+#include <optional>
+
+// Reads the toolkit's native key and mouse data in the terms stored shortcuts are written
+// in: mac virtual key codes, the event's modifier-flags word (KeyDownEvent's bits) and mac
+// button numbers (0 left, 1 right, 2 middle, 3 and up further buttons). Backends translate
+// through the tables their hot keys use, so a recorded shortcut is the one they grab.
+class NativeInputTranslator
+{
+public:
+    virtual ~NativeInputTranslator() = default;
+
+    // The mac key code of the key a key event names by this native scan code; null for a
+    // key that has none.
+    virtual std::optional<quint16> macKeyCode(quint32 nativeScanCode) const = 0;
+    // The kind bits (shift, control, option, command, Caps Lock) of a key event's native
+    // modifier state; no per-key device bits.
+    virtual quint64 modifierFlags(quint32 nativeModifiers) const = 0;
+    // The mac button number of one toolkit mouse button; null for none or one beyond
+    // what the window system numbers.
+    virtual std::optional<int> buttonNumber(Qt::MouseButton button) const = 0;
+};
