@@ -127,7 +127,12 @@ void ShortcutRecorder::showShortcut()
         m_caps.append(cap);
         m_paintedCaps.append(QString());
     }
-    setAccessibleName(isRecording() ? prompt : parts.join(u' '));
+    refreshLook();
+}
+
+void ShortcutRecorder::refreshLook()
+{
+    setAccessibleName(isRecording() ? prompt : caps().join(u' '));
     updateGeometry();
     placeCaps();
     update();
@@ -158,10 +163,7 @@ void ShortcutRecorder::followRecording(bool recording)
     if (m_recordingAmount.target() != target) {
         m_recordingAmount.animateTo(target, EaseOut {transitionSeconds});
     }
-    setAccessibleName(recording ? prompt : caps().join(u' '));
-    updateGeometry();
-    placeCaps();
-    update();
+    refreshLook();
 }
 
 void ShortcutRecorder::enterEvent(QEnterEvent* event)

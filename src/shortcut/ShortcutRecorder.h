@@ -82,6 +82,8 @@ protected:
 private:
     void followRecording(bool recording);
     void showShortcut();
+    // The size, the caps' places and the accessible name for the state and caps now.
+    void refreshLook();
     void placeCaps();
     QSizeF capsSize() const;
     QSizeF promptSize() const;

@@ -1,6 +1,5 @@
 #include "platform/linux/x11/X11NativeInputTranslator.h"
 
-#include "platform/CarbonModifiers.h"
 #include "platform/KeyDownEvent.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
@@ -14,17 +13,10 @@ namespace {
 quint64 flagsOfCarbonMask(quint32 carbon)
 {
     quint64 flags = 0;
-    if (carbon & CarbonModifiers::Shift) {
-        flags |= KeyDownEvent::ShiftFlag;
-    }
-    if (carbon & CarbonModifiers::Control) {
-        flags |= KeyDownEvent::ControlFlag;
-    }
-    if (carbon & CarbonModifiers::Option) {
-        flags |= KeyDownEvent::OptionFlag;
-    }
-    if (carbon & CarbonModifiers::Command) {
-        flags |= KeyDownEvent::CommandFlag;
+    for (const KeyDownEvent::CombinationModifier& modifier : KeyDownEvent::combinationModifiers) {
+        if (carbon & modifier.carbonMask) {
+            flags |= modifier.flag;
+        }
     }
     return flags;
 }
