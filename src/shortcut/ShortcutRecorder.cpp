@@ -59,6 +59,7 @@ ShortcutRecorder::~ShortcutRecorder()
 {
     if (m_watchingInput) {
         QCoreApplication::instance()->removeEventFilter(this);
+        m_services.input.stopWatchingKeys();
     }
 }
 
@@ -154,8 +155,10 @@ void ShortcutRecorder::followRecording(bool recording)
     if (recording != m_watchingInput) {
         if (recording) {
             QCoreApplication::instance()->installEventFilter(this);
+            m_services.input.startWatchingKeys();
         } else {
             QCoreApplication::instance()->removeEventFilter(this);
+            m_services.input.stopWatchingKeys();
         }
         m_watchingInput = recording;
     }
@@ -247,8 +250,15 @@ bool ShortcutRecorder::handleKey(QKeyEvent* event)
     // modifiers, and passes on like one.
     if (const quint64 deviceFlag = keyCode ? ShortcutConfiguration::deviceFlag(*keyCode) : 0; deviceFlag != 0) {
         if (event->type() != QEvent::ShortcutOverride && !event->isAutoRepeat()) {
+            if (!pressed && m_recording.heldModifier() == *keyCode
+                && m_services.input.otherKeyPressed(event->nativeScanCode(), m_heldSince, event->timestamp())) {
+                m_recording.keyTakenElsewhere();
+            }
             const quint64 flags = m_services.input.modifierFlags(event->nativeModifiers());
             m_recording.flagsChanged(*keyCode, pressed ? flags | deviceFlag : flags & ~deviceFlag);
+            if (pressed && m_recording.heldModifier() == *keyCode) {
+                m_heldSince = event->timestamp();
+            }
         }
         return false;
     }

@@ -27,7 +27,8 @@ class SettingsStore;
 // While it records it watches every input event of the application (one application event
 // filter, there only then), so the focused widget and the windows' shortcuts never see the
 // keys it records. Modifier keys always pass on. The registered global shortcut is not
-// suspended: its grab takes the keys first.
+// suspended: its grab takes the keys first, and a modifier held with a key that went to
+// it, or to the desktop's own shortcuts, is not recorded as a modifier pressed alone.
 class ShortcutRecorder : public QAbstractButton
 {
     Q_OBJECT
@@ -39,7 +40,7 @@ public:
         Scheduler& scheduler;
         // Scrambles the caps.
         QRandomGenerator& random;
-        const NativeInputTranslator& input;
+        NativeInputTranslator& input;
         // Names the keys on the caps; null names them by code.
         const KeyboardLayout* keyboardLayout = nullptr;
         // The system's beep, for a key that cannot be a shortcut.
@@ -98,6 +99,8 @@ private:
     ShortcutRecording m_recording;
     bool m_hovering = false;
     bool m_watchingInput = false;
+    // When the held modifier went down, by the clock of its key event.
+    quint64 m_heldSince = 0;
     AnimatedValue<double> m_recordingAmount;
     QList<ScrambleText*> m_caps;
     // What each cap showed when the control last drew it.

@@ -77,6 +77,11 @@ ShortcutRecording::Disposition ShortcutRecording::flagsChanged(quint32 keyCode, 
     return Disposition::PassOn;
 }
 
+void ShortcutRecording::keyTakenElsewhere()
+{
+    m_heldWasCombined = true;
+}
+
 ShortcutRecording::Disposition ShortcutRecording::otherMouseDown(int buttonNumber)
 {
     if (!m_recording || buttonNumber < firstRecordedButton) {

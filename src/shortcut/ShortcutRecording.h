@@ -16,7 +16,8 @@ struct ShortcutConfiguration;
 // A key press needs a modifier unless the key may stand alone; one that needs one and has
 // none is answered with a beep and recording goes on. A bindable modifier key pressed and
 // released with nothing else pressed meanwhile becomes a lone-modifier shortcut; modifier
-// changes always pass on. A mouse button from the middle one up is recorded and swallowed.
+// changes always pass on; a key that went to a global shortcut still counts as pressed with
+// the modifier. A mouse button from the middle one up is recorded and swallowed.
 // Escape ends recording and keeps the shortcut. While not recording, everything passes on.
 class ShortcutRecording : public QObject
 {
@@ -47,6 +48,9 @@ public:
     // A modifier key (54 to 63) went down or up: its device flag is set in
     // `modifierFlags` while it is down.
     Disposition flagsChanged(quint32 keyCode, quint64 modifierFlags);
+    // A key went down that never reached this application (a global shortcut took it):
+    // a modifier held meanwhile was not pressed alone.
+    void keyTakenElsewhere();
     // A mouse button other than the left one went down.
     Disposition otherMouseDown(int buttonNumber);
 

@@ -120,6 +120,7 @@ private slots:
     void clickShowsThePromptOnForest();
     void recordingEnds_data();
     void recordingEnds();
+    void modifierKeysPassOn_data();
     void modifierKeysPassOn();
     void capsScrambleOnEachEntryAtRest();
     void capsFollowTheStoreAndTheLayout();
@@ -265,9 +266,21 @@ void TestShortcutRecorder::recordingEnds()
     QCOMPARE(fixture.beeps, 0);
 }
 
+void TestShortcutRecorder::modifierKeysPassOn_data()
+{
+    QTest::addColumn<bool>("keyTakenElsewhere");
+    QTest::addColumn<bool>("alone");
+
+    QTest::newRow("alone") << false << true;
+    QTest::newRow("with a key a global shortcut took") << true << false;
+}
+
 void TestShortcutRecorder::modifierKeysPassOn()
 {
+    QFETCH(bool, keyTakenElsewhere);
+    QFETCH(bool, alone);
     Fixture fixture;
+    fixture.input.setOtherKeyPressed(keyTakenElsewhere);
     QVERIFY(fixture.showWindow());
     int altPresses = 0;
     struct Counter : QObject
@@ -293,9 +306,11 @@ void TestShortcutRecorder::modifierKeysPassOn()
     // Its release carries the modifier in the state, as X's does.
     fixture.sendKey(QEvent::KeyRelease, Qt::Key_Alt, scanLeftAlt, KeyDownEvent::OptionFlag);
 
-    QVERIFY(!fixture.recorder->isRecording());
-    QCOMPARE(fixture.settings.store.shortcut(), ShortcutConfiguration {ShortcutTrigger::modifierKey(58)});
-    QCOMPARE(fixture.recorder->caps(), QStringList {u"Left ⌥"_s});
+    QCOMPARE(fixture.recorder->isRecording(), !alone);
+    QCOMPARE(fixture.settings.store.shortcut(),
+             alone ? ShortcutConfiguration {ShortcutTrigger::modifierKey(58)} : ShortcutConfiguration {});
+    // Keys are watched while it records, and only then.
+    QCOMPARE(fixture.input.keyWatchers(), alone ? 0 : 1);
 }
 
 void TestShortcutRecorder::capsScrambleOnEachEntryAtRest()

@@ -2,8 +2,10 @@
 // played through XTest from another connection reaches the app as the user's would.
 #include "SettingsOnDisk.h"
 #include "platform/linux/x11/X11Display.h"
+#include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "platform/linux/x11/X11NativeInputTranslator.h"
 #include "platform/linux/x11/XkbKeyboardLayout.h"
+#include "shortcut/GlobalHotKey.h"
 #include "shortcut/ShortcutRecorder.h"
 
 #include <QKeyEvent>
@@ -61,6 +63,8 @@ private slots:
 
     void recordsWhatTheUserPresses_data();
     void recordsWhatTheUserPresses();
+    void keysTakenByAGlobalShortcut_data();
+    void keysTakenByAGlobalShortcut();
 
 private:
     // Plays space-separated steps: "+Alt_L" presses a key by its keysym name, "-Alt_L"
@@ -127,7 +131,7 @@ void TestShortcutRecorderOnX11::cleanup()
 {
     // A failed test may leave keys or buttons down.
     Display* x = m_injector->handle();
-    for (const QString& name : {u"Alt_L"_s, u"Super_R"_s, u"a"_s, u"Escape"_s}) {
+    for (const QString& name : {u"Alt_L"_s, u"Super_L"_s, u"Super_R"_s, u"space"_s, u"a"_s, u"Escape"_s}) {
         XTestFakeKeyEvent(x, keycode(name), False, CurrentTime);
     }
     for (const unsigned button : {1u, 2u, 8u}) {
@@ -212,6 +216,50 @@ void TestShortcutRecorderOnX11::recordsWhatTheUserPresses()
     QTRY_COMPARE(m_edit->text(), u"x"_s);
     QCOMPARE(m_windowShortcuts, 1);
     QCOMPARE(m_editKeys->keys, QStringList {u"X"_s});
+}
+
+void TestShortcutRecorderOnX11::keysTakenByAGlobalShortcut_data()
+{
+    QTest::addColumn<bool>("ourOwn");
+    QTest::addColumn<ShortcutConfiguration>("registered");
+    QTest::addColumn<QString>("steps");
+
+    QTest::newRow("our own Alt+Space") << true << ShortcutConfiguration {} << u"+Alt_L +space -space -Alt_L"_s;
+    QTest::newRow("the desktop's Super+A")
+        << false << ShortcutConfiguration {ShortcutTrigger::keyCombo(0, 0x100)} << u"+Super_L +a -a -Super_L"_s;
+}
+
+void TestShortcutRecorderOnX11::keysTakenByAGlobalShortcut()
+{
+    QFETCH(bool, ourOwn);
+    QFETCH(ShortcutConfiguration, registered);
+    QFETCH(QString, steps);
+
+    // Ours grabs on the app's own connection, the desktop's on a client of its own.
+    const auto desktop = X11Display::open();
+    QVERIFY(desktop);
+    X11HotKeyGrabber grabber(ourOwn ? m_display.get() : desktop.get());
+    int fired = 0;
+    GlobalHotKey hotKey(
+        grabber, [] { return true; }, registered, [&fired] { ++fired; });
+
+    clickRecorder();
+    play(steps);
+    QTRY_COMPARE(fired, 1);
+    // Escape arrives after what the steps left for the app.
+    play(u"+Escape -Escape"_s);
+    QTRY_VERIFY(!m_recorder->isRecording());
+
+    // The modifier went down and up with a key that never reached the app: not alone.
+    QCOMPARE(m_settings->store.shortcut(), ShortcutConfiguration {});
+    QCOMPARE(m_beeps, 0);
+
+    // Pressed alone later, it is.
+    clickRecorder();
+    play(steps.split(u' ').first() + u' ' + steps.split(u' ').last());
+    QTRY_VERIFY(!m_recorder->isRecording());
+    QCOMPARE(m_settings->store.shortcut(), ShortcutConfiguration {ShortcutTrigger::modifierKey(ourOwn ? 58 : 55)});
+    QCOMPARE(fired, 1);
 }
 
 QTEST_MAIN(TestShortcutRecorderOnX11)

@@ -9,6 +9,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 class TestX11NativeInputTranslator : public QObject
@@ -25,6 +26,7 @@ private slots:
     void modifiersFollowTheModifierMap();
     void buttons_data();
     void buttons();
+    void keysPressedElsewhere();
     void nothingWithoutADisplay();
 
 private:
@@ -128,6 +130,44 @@ void TestX11NativeInputTranslator::buttons()
     QFETCH(Qt::MouseButton, button);
     QFETCH(std::optional<int>, number);
     QCOMPARE(X11NativeInputTranslator(m_display.get()).buttonNumber(button), number);
+}
+
+void TestX11NativeInputTranslator::keysPressedElsewhere()
+{
+    // Keys played through XTest on another client: no window of ours sees them.
+    const auto injector = X11Display::open(m_server.name());
+    QVERIFY(injector);
+    Display* x = injector->handle();
+    const auto press = [x](KeySym keysym) {
+        const KeyCode keycode = XKeysymToKeycode(x, keysym);
+        XTestFakeKeyEvent(x, keycode, True, CurrentTime);
+        XTestFakeKeyEvent(x, keycode, False, CurrentTime);
+        XSync(x, False);
+    };
+    const quint32 altL = XKeysymToKeycode(x, XK_Alt_L);
+    // Every time the server's clock shows.
+    const quint64 from = 0;
+    const quint64 to = 0xFFFFFFFF;
+    X11NativeInputTranslator translator(m_display.get());
+
+    press(XK_a);
+    QVERIFY(!translator.otherKeyPressed(altL, from, to));
+
+    translator.startWatchingKeys();
+    press(XK_Alt_L);
+    QVERIFY(!translator.otherKeyPressed(altL, from, to));
+    press(XK_a);
+    QVERIFY(translator.otherKeyPressed(altL, from, to));
+
+    // Watches pair up; each new watch starts with nothing noted.
+    translator.startWatchingKeys();
+    translator.stopWatchingKeys();
+    QVERIFY(translator.otherKeyPressed(altL, from, to));
+    translator.stopWatchingKeys();
+    QVERIFY(!translator.otherKeyPressed(altL, from, to));
+    translator.startWatchingKeys();
+    QVERIFY(!translator.otherKeyPressed(altL, from, to));
+    translator.stopWatchingKeys();
 }
 
 void TestX11NativeInputTranslator::nothingWithoutADisplay()
