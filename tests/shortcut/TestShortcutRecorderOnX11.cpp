@@ -164,6 +164,8 @@ void TestShortcutRecorderOnX11::play(const QString& steps)
 
 void TestShortcutRecorderOnX11::clickRecorder()
 {
+    // The control changes its width with its state; the layout follows a little later.
+    QTRY_COMPARE(m_recorder->size(), m_recorder->sizeHint());
     const QPoint centre = m_recorder->mapToGlobal(m_recorder->rect().center());
     XTestFakeMotionEvent(m_injector->handle(), -1, centre.x(), centre.y(), CurrentTime);
     play(u"+button1 -button1"_s);
