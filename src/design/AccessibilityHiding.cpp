@@ -45,4 +45,8 @@ void hideFromAccessibility(QWidget& widget)
     }();
     Q_UNUSED(installed);
     widget.setProperty(hiddenProperty, true);
+    // An interface made earlier stays cached (a label makes one as soon as its
+    // text is set): drop it, so the next question gets the hidden one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }

@@ -37,7 +37,7 @@ TamsoToggleRow::TamsoToggleRow(const QString& title, const std::optional<QString
     if (detail)
         m_switch->setAccessibleDescription(*detail);
     connect(m_switch, &TamsoSwitch::toggleRequested, this, &TamsoToggleRow::toggleRequested);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setEnabled(enabled);

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <optional>
@@ -106,6 +107,21 @@ private slots:
         for (const TamsoLabel* text : {parts.title, parts.detail})
             QCOMPARE(parts.toggle->x() - (text->x() + text->width()), 40);
         QVERIFY(lineCount(*parts.title) >= 2);
+    }
+
+    void aLayoutGivesItTheWrappedHeight()
+    {
+        VirtualClock clock;
+        QWidget page;
+        auto* stack = new QVBoxLayout(&page);
+        auto* row = new TamsoToggleRow(u"Insert automatically"_s, longDetail, true, true, clock, clock);
+        stack->addWidget(row);
+        stack->addStretch();
+        page.resize(320, 400);
+        page.show();
+        QCOMPARE(row->height(), row->heightForWidth(row->width()));
+        QVERIFY(lineCount(*partsOf(*row).detail) >= 3);
+        QCOMPARE(row->height(), partsOf(*row).detail->geometry().bottom() + 1);
     }
 
     void disablingDimsOnlyTheSwitch()
