@@ -4,6 +4,7 @@
 #include "design/FigureText.h"
 #include "design/FirstBaselineLayout.h"
 #include "design/StatisticRow.h"
+#include "design/StatisticTexts.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
 
@@ -38,25 +39,26 @@ QWidget* onOneBaseline(qreal spacing, const QList<QWidget*>& parts)
     return line;
 }
 
-QLabel* text(const QString& value, const QFont& font, const QColor& colour)
+QLabel* text(QStringView value, const QFont& font, const QColor& colour)
 {
-    return StatisticRow::styled(new QLabel(value), font, colour);
+    return StatisticRow::styled(new QLabel(value.toString()), font, colour);
+}
+
+QLabel* percentSign(const Sizes& sizes)
+{
+    return text(StatisticTexts::percentSign, TamsoType::sans(sizes.percent), TamsoPalette::ink());
 }
 
 // A value, with a trailing "%" set smaller in the sans face.
-QWidget* metricText(const QString& value, const Sizes& sizes)
+QWidget* metricText(QStringView value, const Sizes& sizes)
 {
-    if (!value.endsWith(u'%'))
+    if (!value.endsWith(StatisticTexts::percentSign))
         return text(value, TamsoType::display(sizes.number), TamsoPalette::ink());
-    return onOneBaseline(0, {text(value.chopped(1), TamsoType::display(sizes.number), TamsoPalette::ink()),
-                             text(u"%"_s, TamsoType::sans(sizes.percent), TamsoPalette::ink())});
+    return onOneBaseline(
+        0, {text(value.chopped(1), TamsoType::display(sizes.number), TamsoPalette::ink()), percentSign(sizes)});
 }
 
 } // namespace
-
-const QString ProductProofRow::accessibilityLabel =
-    u"1.25 percent benchmark word error rate, under 200 millisecond live streaming, European Union content "
-    u"processing"_s;
 
 ProductProofRow::ProductProofRow(bool compact, const Clock& clock, Scheduler& scheduler, QWidget* parent)
     : GridFrame(true, nullptr, parent)
@@ -71,19 +73,20 @@ ProductProofRow::ProductProofRow(bool compact, const Clock& clock, Scheduler& sc
     // The error rate counts down from 100.00 to 1.25.
     QLabel* errorRate = counting(100, 1.25, [](double value) { return FigureText::fixed(value, 2); });
     errorRate->setObjectName(u"errorRate"_s);
-    QWidget* errorRateFigure =
-        onOneBaseline(1, {errorRate, text(u"%"_s, TamsoType::sans(sizes.percent), TamsoPalette::ink())});
+    QWidget* errorRateFigure = onOneBaseline(1, {errorRate, percentSign(sizes)});
 
     // The latency counts down from 999 ms to 200 ms.
-    QLabel* latency =
-        counting(999, 200, [](double value) { return FigureText::fixed(std::round(value), 0) + u" ms"_s; });
+    QLabel* latency = counting(999, 200, [](double value) {
+        return FigureText::fixed(std::round(value), 0) + StatisticTexts::millisecondsSuffix.toString();
+    });
     latency->setObjectName(u"latency"_s);
-    QWidget* latencyFigure =
-        onOneBaseline(5, {text(u"<"_s, TamsoType::display(sizes.lessThan), TamsoPalette::alpha56()), latency});
+    QWidget* latencyFigure = onOneBaseline(
+        5, {text(StatisticTexts::lessThanSign, TamsoType::display(sizes.lessThan), TamsoPalette::alpha56()), latency});
 
-    setContent(StatisticRow::body({StatisticRow::column(errorRateFigure, u"benchmark WER"_s),
-                                   StatisticRow::column(latencyFigure, u"live streaming"_s),
-                                   StatisticRow::column(metricText(u"EU"_s, sizes), u"content processing"_s)},
+    setContent(StatisticRow::body({StatisticRow::column(errorRateFigure, StatisticTexts::benchmarkWer.toString()),
+                                   StatisticRow::column(latencyFigure, StatisticTexts::liveStreaming.toString()),
+                                   StatisticRow::column(metricText(StatisticTexts::processedIn, sizes),
+                                                        StatisticTexts::contentProcessing.toString())},
                                   sizes.cardHeight));
-    StatisticRow::readAsOne(*this, accessibilityLabel);
+    StatisticRow::readAsOne(*this, StatisticTexts::proofReadOut.toString());
 }

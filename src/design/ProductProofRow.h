@@ -12,8 +12,6 @@ class ProductProofRow : public GridFrame
     Q_OBJECT
 
 public:
-    static const QString accessibilityLabel;
-
     ProductProofRow(bool compact, const Clock& clock, Scheduler& scheduler, QWidget* parent = nullptr);
 
     bool isCompact() const { return m_compact; }

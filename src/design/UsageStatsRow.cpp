@@ -3,6 +3,7 @@
 #include "design/CountingStat.h"
 #include "design/FigureText.h"
 #include "design/StatisticRow.h"
+#include "design/StatisticTexts.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
 
@@ -40,16 +41,16 @@ UsageStatsRow::UsageStatsRow(qint64 words, double seconds, const Clock& clock, S
     QLabel* wordsFigure = counting(total, wordsText);
     QLabel* savedFigure = counting(saved, savedText);
     QLabel* paceFigure = seconds >= shortestPacedSeconds ? counting(std::round(total / (seconds / 60)), paceText)
-                                                         : figure(new QLabel(u"–"_s));
+                                                         : figure(new QLabel(StatisticTexts::noPace.toString()));
     wordsFigure->setObjectName(u"words"_s);
     savedFigure->setObjectName(u"saved"_s);
     paceFigure->setObjectName(u"pace"_s);
 
-    setContent(StatisticRow::body({StatisticRow::column(wordsFigure, u"words dictated"_s),
-                                   StatisticRow::column(savedFigure, u"saved vs typing"_s),
-                                   StatisticRow::column(paceFigure, u"words a minute"_s)},
+    setContent(StatisticRow::body({StatisticRow::column(wordsFigure, StatisticTexts::wordsDictated.toString()),
+                                   StatisticRow::column(savedFigure, StatisticTexts::savedVsTyping.toString()),
+                                   StatisticRow::column(paceFigure, StatisticTexts::wordsAMinute.toString())},
                                   cardHeight));
-    StatisticRow::readAsOne(*this, QLocale().toString(words) + u" words dictated"_s);
+    StatisticRow::readAsOne(*this, QLocale().toString(words) + StatisticTexts::wordsDictatedSuffix.toString());
 }
 
 QString UsageStatsRow::wordsText(double words)
@@ -60,10 +61,10 @@ QString UsageStatsRow::wordsText(double words)
 QString UsageStatsRow::savedText(double minutes)
 {
     if (minutes < 1)
-        return u"<1 min"_s;
+        return StatisticTexts::underAMinute.toString();
     if (minutes < 60)
-        return FigureText::fixed(std::round(minutes), 0) + u" min"_s;
-    return FigureText::fixed(minutes / 60, 1) + u" h"_s;
+        return FigureText::fixed(std::round(minutes), 0) + StatisticTexts::minutesSuffix.toString();
+    return FigureText::fixed(minutes / 60, 1) + StatisticTexts::hoursSuffix.toString();
 }
 
 QString UsageStatsRow::paceText(double wordsPerMinute)

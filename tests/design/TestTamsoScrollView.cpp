@@ -1,3 +1,4 @@
+#include "ColourBlending.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoScrollView.h"
 #include "design/TamsoScroller.h"
@@ -9,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace ColourBlending;
+
 namespace {
 
 QWidget* block(int height)
@@ -16,22 +19,6 @@ QWidget* block(int height)
     auto* widget = new QWidget;
     widget->setFixedHeight(height);
     return widget;
-}
-
-QColor over(const QColor& base, const QColor& top)
-{
-    const qreal a = top.alphaF();
-    const auto mix = [a](float below, float above) {
-        return float(below * (1 - a) + above * a);
-    };
-    return QColor::fromRgbF(mix(base.redF(), top.redF()), mix(base.greenF(), top.greenF()),
-                            mix(base.blueF(), top.blueF()));
-}
-
-bool isNear(const QColor& actual, const QColor& expected)
-{
-    return std::abs(actual.red() - expected.red()) <= 1 && std::abs(actual.green() - expected.green()) <= 1
-           && std::abs(actual.blue() - expected.blue()) <= 1;
 }
 
 void settle(TamsoScrollView& view)
