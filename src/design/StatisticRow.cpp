@@ -1,6 +1,6 @@
 #include "design/StatisticRow.h"
 
-#include "design/AccessibilityHiding.h"
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoEyebrow.h"
 #include "design/TamsoPalette.h"
 #include "design/TextColour.h"
@@ -75,7 +75,7 @@ void readAsOne(QWidget& row, const QString& label)
 {
     row.setAccessibleName(label);
     for (QWidget* part : row.findChildren<QWidget*>())
-        hideFromAccessibility(*part);
+        hideFromAssistiveTools(*part);
 }
 
 } // namespace StatisticRow

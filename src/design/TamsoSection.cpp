@@ -32,7 +32,6 @@ QWidget* makeBody(const QString& title, const std::optional<QString>& subtitle, 
     if (subtitle) {
         auto* subtitleLabel = new TamsoLabel(*subtitle);
         subtitleLabel->tamsoLeading(13, 1.625);
-        subtitleLabel->setAccessibleName(*subtitle);
         setTextColour(*subtitleLabel, TamsoPalette::alpha56());
         titles->addWidget(subtitleLabel);
     }
