@@ -1,5 +1,6 @@
 #include "design/TamsoHeadline.h"
 
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
 
@@ -47,7 +48,7 @@ TamsoHeadline::TamsoHeadline(const QString& text, qreal size, bool fade, std::op
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setAccessibleName(m_text + m_footnoteText);
+    installTamsoAccessibility();
 }
 
 QFont TamsoHeadline::footnoteFont() const
@@ -59,7 +60,7 @@ void TamsoHeadline::layOut(Layout& layout, qreal width) const
 {
     // The footnote takes its place in the lines, so it wraps with the last
     // word, but it is drawn apart: a text layout cannot raise one run.
-    layout.text.setText(m_text + m_footnoteText);
+    layout.text.setText(label());
     layout.text.setFont(font());
     if (m_footnote) {
         QTextLayout::FormatRange range;

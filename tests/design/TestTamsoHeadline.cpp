@@ -3,6 +3,7 @@
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QTest>
 
@@ -105,6 +106,14 @@ private slots:
                  qPrintable(u"foot at %1, baseline %2"_s.arg(three.bottom() + 1).arg(footnoteBaseline)));
         QVERIFY2(std::abs(three.height() - expected.height()) <= 1.5,
                  qPrintable(u"%1 high instead of %2"_s.arg(three.height()).arg(expected.height())));
+    }
+
+    void readsAsOneText()
+    {
+        TamsoHeadline headline(u"Words"_s, 40, true, 3);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&headline);
+        QCOMPARE(element->role(), QAccessible::StaticText);
+        QCOMPARE(element->text(QAccessible::Name), u"Words3"_s);
     }
 
     void aLongFootnotedHeadlineWraps()
