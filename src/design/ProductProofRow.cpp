@@ -62,7 +62,6 @@ QWidget* metricText(QStringView value, const Sizes& sizes)
 
 ProductProofRow::ProductProofRow(bool compact, const Clock& clock, Scheduler& scheduler, QWidget* parent)
     : GridFrame(true, nullptr, parent)
-    , m_compact(compact)
 {
     const Sizes& sizes = compact ? compactSizes : regularSizes;
     const auto counting = [&](double from, double to, CountingStat::Format format) {

@@ -13,9 +13,4 @@ class ProductProofRow : public GridFrame
 
 public:
     ProductProofRow(bool compact, const Clock& clock, Scheduler& scheduler, QWidget* parent = nullptr);
-
-    bool isCompact() const { return m_compact; }
-
-private:
-    const bool m_compact;
 };
