@@ -1,5 +1,7 @@
 #include "meetings/ScreenRecorderError.h"
 
+#include "core/LinuxDesktopTexts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -7,17 +9,16 @@ namespace {
 struct Text
 {
     ScreenRecorderError::Kind kind;
-    QLatin1StringView description;
+    QStringView description;
 };
 
 // On X11 no one has to allow a recording: only a display without the shared
-// memory or image reads the capture needs ends up as Unavailable. The text
-// stays as it is written.
+// memory or image reads the capture needs ends up as Unavailable, so that text
+// says what to check here.
 constexpr Text texts[] = {
-    {ScreenRecorderError::NoDisplay, "No display is available to record."_L1},
-    {ScreenRecorderError::WriterFailed, "The recording file could not be created."_L1},
-    {ScreenRecorderError::Unavailable,
-     "Screen recording could not start. Allow Screen & System Audio Recording, then try again."_L1},
+    {ScreenRecorderError::NoDisplay, u"No display is available to record."},
+    {ScreenRecorderError::WriterFailed, u"The recording file could not be created."},
+    {ScreenRecorderError::Unavailable, LinuxDesktopTexts::screenRecordingUnavailable.onLinux},
 };
 
 } // namespace
@@ -32,7 +33,7 @@ QString ScreenRecorderError::descriptionOf(Kind kind)
 {
     for (const Text& text : texts) {
         if (text.kind == kind) {
-            return text.description;
+            return text.description.toString();
         }
     }
     return {};

@@ -220,7 +220,8 @@ private slots:
                                                     << u"The recording file could not be created."_s << false;
         QTest::newRow("the capture does not start")
             << screen << true << false << int(ScreenRecorderError::Unavailable)
-            << u"Screen recording could not start. Allow Screen & System Audio Recording, then try again."_s << false;
+            << u"Screen recording could not start. Check that the desktop runs on an X display that can be captured, then try again."_s
+            << false;
     }
 
     void failedStartSaysWhyAndLeavesNoMovie()
