@@ -2,8 +2,8 @@
 // caught by the global hot key, speech written into the sound server's input,
 // our capture, the realtime client on "speech-io" and a loopback speech service,
 // credentials minted over HTTPS, and the words typed with XTest into the test
-// target app in another process. Sounds, haptics, the panel and the glow are the
-// only stand-ins.
+// target app in another process, with the real recording panel on screen. Sounds,
+// haptics and the glow are the only stand-ins.
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
@@ -21,6 +21,7 @@
 #include "dictation/SonioxDictationPipeline.h"
 #include "overlay/CaretGlowController.h"
 #include "overlay/NotchPanelController.h"
+#include "overlay/RecordingPanelWindow.h"
 #include "platform/AppPaths.h"
 #include "platform/fake/FakeHaptics.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -29,10 +30,13 @@
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 #include "platform/linux/dbus/MprisMediaPlayers.h"
 #include "platform/linux/desktop/JsonFileUserDefaults.h"
+#include "platform/linux/desktop/QtPointerState.h"
+#include "platform/linux/desktop/QtScreenLayout.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
+#include "platform/linux/x11/X11CompositingManager.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "shortcut/GlobalHotKey.h"
 
@@ -207,9 +211,38 @@ struct TestDictationOnDesktop::Application
         .pipeline = pipeline,
         .clock = clock,
         .scheduler = scheduler,
-        .makePanel =
-            [this](OverlayModel& model) { return std::make_unique<NotchPanelController>(model, clock, scheduler); },
+        .makePanel = [this](OverlayModel& model) { return makePanel(model); },
     }};
+
+    QtScreenLayout screens;
+    QtPointerState pointer;
+    X11CompositingManager compositor {x11.display.get()};
+    RecordingPanelWindow* panelWindow = nullptr;
+
+    std::unique_ptr<NotchPanelController> makePanel(OverlayModel& model)
+    {
+        auto window = std::make_unique<RecordingPanelWindow>(DictationOverlayView::Dependencies {
+            .model = model,
+            .settings = settings,
+            .catalog = AudioDeviceCatalog(audioSources),
+            .actions = {},
+            .clock = clock,
+            .scheduler = scheduler,
+        });
+        panelWindow = window.get();
+        return std::make_unique<NotchPanelController>(model, NotchPanelController::Dependencies {
+                                                                 .settings = settings,
+                                                                 .window = std::move(window),
+                                                                 .screens = screens,
+                                                                 .windows = x11.windows,
+                                                                 .pointer = pointer,
+                                                                 .compositor = compositor,
+                                                                 .probe = x11.probe,
+                                                                 .probeLog = x11.probeLog,
+                                                                 .clock = clock,
+                                                                 .scheduler = scheduler,
+                                                             });
+    }
 };
 
 void TestDictationOnDesktop::initTestCase()
@@ -324,6 +357,9 @@ void TestDictationOnDesktop::dictation()
 
     QList<DictationStatus> statuses;
     QVERIFY(startByShortcut(statuses));
+    // The panel is up over the target, which keeps the keyboard.
+    QVERIFY(app.panelWindow && app.panelWindow->isVisible());
+    QVERIFY(!app.panelWindow->isActiveWindow());
 
     // The user speaks, at the pace of speech, while the words come back.
     const QByteArray speech = speechLikePcm(2500);
