@@ -6,6 +6,7 @@
 #include "design/ControlPainters.h"
 #include "design/PixelAssembleSurface.h"
 #include "design/TamsoButton.h"
+#include "design/TamsoCheckMark.h"
 #include "design/TamsoGlyphView.h"
 #include "design/TamsoGrain.h"
 #include "design/TamsoMark.h"
@@ -42,6 +43,8 @@ constexpr QSizeF closeButtonSize {24, 30};
 constexpr double markSize = 18;
 constexpr double slide = 18;
 constexpr double cellSize = 14;
+constexpr double shadowRadius = 20;
+constexpr QPointF shadowOffset {0, 8};
 
 const TamsoSolidButtonStyle tryAgainStyle {false, 30, false};
 
@@ -159,7 +162,12 @@ QString DictationOverlayView::title(const DictationStatus& status)
 
 QString DictationOverlayView::displayText(const QString& finalText, const QString& partialText)
 {
-    QString text = finalText + partialText;
+    // Only the tail can be shown, and an hour's transcript is long: every frame
+    // looks at this many code units at most, far more than 120 characters
+    // take unless each carries dozens of accents.
+    constexpr qsizetype tail = transcriptCharacters * 32;
+    QString text =
+        partialText.size() >= tail ? partialText.right(tail) : finalText.right(tail - partialText.size()) + partialText;
     text.replace(u'\n', u' ');
     // Count what the reader sees as one character: an emoji joined from
     // several, a letter with its accents.
@@ -172,7 +180,8 @@ QString DictationOverlayView::displayText(const QString& finalText, const QStrin
 
 bool DictationOverlayView::isCopyEnabled() const
 {
-    return !displayText(m_model.finalText(), m_model.partialText()).isEmpty();
+    // The shown text is empty exactly when both are.
+    return !m_model.finalText().isEmpty() || !m_model.partialText().isEmpty();
 }
 
 bool DictationOverlayView::isCompact() const
@@ -282,19 +291,30 @@ void DictationOverlayView::paintPanel(QPainter& painter, double reveal) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
-    if (const double shadow = shadowOpacity(reveal); shadow > 0 && m_compositing)
-        paintSoftShadow(painter, at.card, 0, QColor::fromRgbF(0, 0, 0, float(shadow)), 20, QPointF(0, 8));
+    const auto paintShadow = [this, reveal](QPainter& target, const QRectF& card) {
+        if (const double shadow = shadowOpacity(reveal); shadow > 0 && m_compositing)
+            paintSoftShadow(target, card, 0, QColor::fromRgbF(0, 0, 0, float(shadow)), shadowRadius, shadowOffset);
+    };
+    const auto paintBorder = [reveal](QPainter& target, const QRectF& card) {
+        if (const double edge = edgeOpacity(reveal); edge > 0)
+            paintHairline(target, card, withAlpha(TamsoPalette::alpha12(), edge));
+    };
     if (reveal >= 0.999) {
-        painter.fillRect(at.card, TamsoPalette::warmTint());
-        TamsoGrain::paintLayer(painter, at.card, 0.5);
+        m_cardLayer.draw(painter, at.card, shadowRadius + shadowOffset.y(), m_compositing,
+                         [&](QPainter& layer, const QRectF& card) {
+                             paintShadow(layer, card);
+                             layer.fillRect(card, TamsoPalette::warmTint());
+                             TamsoGrain::paintLayer(layer, card, 0.5);
+                             paintBorder(layer, card);
+                         });
     } else {
+        paintShadow(painter, at.card);
         painter.save();
         painter.setClipRect(at.card);
         assembleSurface(reveal).paint(painter, at.card);
         painter.restore();
+        paintBorder(painter, at.card);
     }
-    if (const double edge = edgeOpacity(reveal); edge > 0)
-        paintHairline(painter, at.card, withAlpha(TamsoPalette::alpha12(), edge));
 
     if (const double content = contentOpacity(reveal); content > 0) {
         painter.setOpacity(content);
@@ -365,16 +385,11 @@ void DictationOverlayView::paintTranscriptRow(QPainter& painter, const Layout& a
     if (!isCopyEnabled())
         painter.setOpacity(painter.opacity() * disabledCopyOpacity);
     if (m_didCopyTranscript)
-        paintCopiedMark(painter, at.copyButton);
+        TamsoCheckMark::paint(painter, centredIn(at.copyButton, {12, 12}).topLeft(), 12, TamsoPalette::forest());
     else
         TamsoGlyphView::paint(painter, centredIn(at.copyButton, {13, 13}), TamsoGlyph::Copy, 1.6,
                               TamsoPalette::alpha56());
     painter.restore();
-}
-
-void DictationOverlayView::paintCopiedMark(QPainter& painter, const QRectF& button)
-{
-    TamsoGlyphView::paint(painter, centredIn(button, {13, 13}), TamsoGlyph::Copy, 1.6, TamsoPalette::forest());
 }
 
 void DictationOverlayView::paintMicrophoneRow(QPainter& painter, const Layout& at) const
@@ -396,8 +411,11 @@ void DictationOverlayView::paintMicrophoneRow(QPainter& painter, const Layout& a
     painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(font).elidedText(m_microphones.selectedName(), Qt::ElideRight, name.width()));
 
-    const QString label = OverlayTexts::tryAgain.toString();
-    paintTamsoButton(painter, at.tryAgain, tryAgainStyle, label, label, m_hovered == Target::TryAgain ? 1 : 0);
+    const bool hovered = m_hovered == Target::TryAgain;
+    m_tryAgainLayer[hovered].draw(painter, at.tryAgain, 2, 0, [hovered](QPainter& layer, const QRectF& button) {
+        const QString label = OverlayTexts::tryAgain.toString();
+        paintTamsoButton(layer, button, tryAgainStyle, label, label, hovered ? 1 : 0);
+    });
 
     TamsoGlyphView::paint(painter, centredIn(at.closeButton, {12, 12}), TamsoGlyph::Close, 1.6,
                           TamsoPalette::alpha40());

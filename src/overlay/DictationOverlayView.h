@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioDeviceCatalog.h"
+#include "overlay/LayerCache.h"
 #include "overlay/MicrophoneChoice.h"
 #include "overlay/OverlayActions.h"
 #include "overlay/StreamingCaret.h"
@@ -133,8 +134,6 @@ private:
     void paintHeader(QPainter& painter, const Layout& layout) const;
     void paintTranscriptRow(QPainter& painter, const Layout& layout) const;
     void paintMicrophoneRow(QPainter& painter, const Layout& layout) const;
-    // The check mark that stands for the copy button while a copy is confirmed.
-    static void paintCopiedMark(QPainter& painter, const QRectF& button);
     bool isCompact() const;
     double gridTime() const;
 
@@ -155,6 +154,11 @@ private:
     Target m_pressed = Target::None;
     Target m_hovered = Target::None;
     std::optional<QPoint> m_dragOffset;
+
+    // The whole card's surface, grain, border and shadow, and "Try again" in
+    // both looks: the same on every frame once built.
+    mutable LayerCache m_cardLayer;
+    mutable LayerCache m_tryAgainLayer[2];
 
     std::unique_ptr<ScheduledTask> m_revealTicker;
     std::unique_ptr<ScheduledTask> m_gridTicker;

@@ -47,13 +47,21 @@ void PixelVoiceGrid::paint(QPainter& painter, const QRectF& frame, double level,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.translate(frame.topLeft());
-    QPainterPath cellPath;
-    cellPath.addRoundedRect(QRectF(0, 0, cellSide, cellSide), cornerRadius, cornerRadius);
+    // The rounded corners flattened once: 245 cells a frame would otherwise
+    // each turn the same curves into lines again.
+    static const QPolygonF cellOutline = [] {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, cellSide, cellSide), cornerRadius, cornerRadius);
+        return path.toFillPolygon();
+    }();
+    const QTransform base = painter.transform();
     forEachCell(level, compact, frame.width(), t, [&](const Cell& cell) {
         QColor colour = cell.colour;
         colour.setAlphaF(float(cell.opacity));
-        painter.fillPath(cellPath.translated(cell.rect.topLeft()), colour);
+        painter.setBrush(colour);
+        painter.setTransform(
+            QTransform(base).translate(frame.left() + cell.rect.left(), frame.top() + cell.rect.top()));
+        painter.drawPolygon(cellOutline);
     });
     painter.restore();
 }

@@ -153,6 +153,9 @@ void TestDictationOverlayView::displayText_data()
     const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_s;
     QTest::newRow("joined emoji count once")
         << u"x"_s << family + repeated(u"a"_s, 119) << family + repeated(u"a"_s, 119);
+    QTest::newRow("an hour of speech") << repeated(u"word "_s, 100000) << u"last"_s
+                                       << repeated(u" word"_s, 23) + u" last"_s;
+    QTest::newRow("long live text") << u"final"_s << repeated(u"b"_s, 5000) << repeated(u"b"_s, 120);
     QTest::newRow("an accent stays with its letter")
         << u"xe\u0301"_s << repeated(u"b"_s, 119) << u"e\u0301"_s + repeated(u"b"_s, 119);
 }
@@ -192,6 +195,10 @@ void TestDictationOverlayView::copyButtonFollowsTheTranscript()
     f.view.copyTranscript();
     QCOMPARE(f.copies, QStringList {u"the whole transcript"_s});
     QVERIFY(f.view.didCopyTranscript());
+    // The check mark stands in the button's place: a forest square with a white tick.
+    const QImage copied = f.render(1);
+    const QPointF corner = layout.copyButton.center() - QPointF(5, 5);
+    QCOMPARE(copied.pixelColor(corner.toPoint()), TamsoPalette::forest());
 }
 
 void TestDictationOverlayView::copyWaitsForAPasteInFlight()
