@@ -19,6 +19,7 @@
 //     which leaves our own part.
 //
 // Prints the median and the 95th percentile of each, in milliseconds.
+#include "DesktopPanel.h"
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
@@ -37,7 +38,6 @@
 #include "insertion/TextInsertionService.h"
 #include "overlay/CaretGlowController.h"
 #include "overlay/NotchPanelController.h"
-#include "overlay/RecordingPanelWindow.h"
 #include "platform/fake/FakeAudioCaptureBackend.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
 #include "platform/fake/FakeFocusedElement.h"
@@ -50,12 +50,9 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 #include "platform/linux/desktop/QtClipboard.h"
-#include "platform/linux/desktop/QtPointerState.h"
 #include "platform/linux/desktop/QtScheduler.h"
-#include "platform/linux/desktop/QtScreenLayout.h"
 #include "platform/linux/desktop/SystemClock.h"
 #include "platform/linux/x11/X11AccessibilityTrust.h"
-#include "platform/linux/x11/X11CompositingManager.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11KeySynth.h"
 #include "platform/linux/x11/X11WindowSystem.h"
@@ -316,9 +313,7 @@ int main(int argc, char* argv[])
         {trust, windows, focus, keys, clipboard, primarySelection, scheduler, probe, probeLog});
     TargetApplicationTracker tracker(windows);
     CaretGlowController glow(settings);
-    QtScreenLayout screens;
-    QtPointerState pointer;
-    X11CompositingManager compositor(display.get());
+    DesktopPanel panel(display.get());
 
     TrustingNetworkAccessManager network(QList {LoopbackTls::shared()->authority});
     SpeechIoThread speechIo;
@@ -361,26 +356,16 @@ int main(int argc, char* argv[])
         // The real panel: its painting shares the GUI thread with typing.
         .makePanel =
             [&](OverlayModel& model) {
-                return std::make_unique<NotchPanelController>(
-                    model, NotchPanelController::Dependencies {
-                               .settings = settings,
-                               .window = std::make_unique<RecordingPanelWindow>(DictationOverlayView::Dependencies {
-                                   .model = model,
-                                   .settings = settings,
-                                   .catalog = AudioDeviceCatalog(sources),
-                                   .actions = {},
-                                   .clock = clock,
-                                   .scheduler = scheduler,
-                               }),
-                               .screens = screens,
-                               .windows = windows,
-                               .pointer = pointer,
-                               .compositor = compositor,
-                               .probe = probe,
-                               .probeLog = probeLog,
-                               .clock = clock,
-                               .scheduler = scheduler,
-                           });
+                return panel.make(model, {
+                                             .settings = settings,
+                                             .sources = sources,
+                                             .actions = {},
+                                             .windows = windows,
+                                             .probe = probe,
+                                             .probeLog = probeLog,
+                                             .clock = clock,
+                                             .scheduler = scheduler,
+                                         });
             },
     });
 

@@ -3,16 +3,12 @@
 // transcript and caret). Painting shares the GUI thread with typing, so a
 // frame has to stay well under 2 ms. Run offscreen:
 // QT_QPA_PLATFORM=offscreen build/bench/tamso_overlay_bench
-#include "core/KeychainStore.h"
-#include "core/SettingsStore.h"
+#include "InMemorySettings.h"
 #include "design/FontRegistrar.h"
 #include "overlay/DictationOverlayView.h"
 #include "overlay/OverlayModel.h"
 #include "platform/AppResources.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/fake/VirtualClock.h"
 
 #include <QApplication>
@@ -40,11 +36,8 @@ struct Panel
     }
 
     VirtualClock clock;
-    InMemoryUserDefaults defaults;
-    FakeSecretStore secrets;
-    KeychainStore keychain {secrets};
-    FakeLoginItems loginItems;
-    SettingsStore settings {defaults, keychain, loginItems, QString(), {}};
+    InMemorySettings stored;
+    SettingsStore& settings = stored.settings;
     FakeAudioSourceDirectory directory;
     OverlayModel model {clock};
     DictationOverlayView view {{

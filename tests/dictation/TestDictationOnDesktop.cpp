@@ -4,6 +4,7 @@
 // credentials minted over HTTPS, and the words typed with XTest into the test
 // target app in another process, with the real recording panel on screen. Sounds,
 // haptics and the glow are the only stand-ins.
+#include "DesktopPanel.h"
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
@@ -21,7 +22,6 @@
 #include "dictation/SonioxDictationPipeline.h"
 #include "overlay/CaretGlowController.h"
 #include "overlay/NotchPanelController.h"
-#include "overlay/RecordingPanelWindow.h"
 #include "platform/AppPaths.h"
 #include "platform/fake/FakeHaptics.h"
 #include "platform/fake/FakeLoginItems.h"
@@ -30,13 +30,10 @@
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 #include "platform/linux/dbus/MprisMediaPlayers.h"
 #include "platform/linux/desktop/JsonFileUserDefaults.h"
-#include "platform/linux/desktop/QtPointerState.h"
-#include "platform/linux/desktop/QtScreenLayout.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
-#include "platform/linux/x11/X11CompositingManager.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "shortcut/GlobalHotKey.h"
 
@@ -169,6 +166,7 @@ struct TestDictationOnDesktop::Application
     X11InsertionStack& x11;
     TargetApplicationTracker tracker {x11.windows};
     CaretGlowController glow {settings};
+    DesktopPanel panel {x11.display.get()};
 
     LoopbackTokenEndpoint tokenEndpoint;
     LoopbackRealtimeServer speechService;
@@ -211,38 +209,20 @@ struct TestDictationOnDesktop::Application
         .pipeline = pipeline,
         .clock = clock,
         .scheduler = scheduler,
-        .makePanel = [this](OverlayModel& model) { return makePanel(model); },
+        .makePanel =
+            [this](OverlayModel& model) {
+                return panel.make(model, {
+                                             .settings = settings,
+                                             .sources = audioSources,
+                                             .actions = {},
+                                             .windows = x11.windows,
+                                             .probe = x11.probe,
+                                             .probeLog = x11.probeLog,
+                                             .clock = clock,
+                                             .scheduler = scheduler,
+                                         });
+            },
     }};
-
-    QtScreenLayout screens;
-    QtPointerState pointer;
-    X11CompositingManager compositor {x11.display.get()};
-    RecordingPanelWindow* panelWindow = nullptr;
-
-    std::unique_ptr<NotchPanelController> makePanel(OverlayModel& model)
-    {
-        auto window = std::make_unique<RecordingPanelWindow>(DictationOverlayView::Dependencies {
-            .model = model,
-            .settings = settings,
-            .catalog = AudioDeviceCatalog(audioSources),
-            .actions = {},
-            .clock = clock,
-            .scheduler = scheduler,
-        });
-        panelWindow = window.get();
-        return std::make_unique<NotchPanelController>(model, NotchPanelController::Dependencies {
-                                                                 .settings = settings,
-                                                                 .window = std::move(window),
-                                                                 .screens = screens,
-                                                                 .windows = x11.windows,
-                                                                 .pointer = pointer,
-                                                                 .compositor = compositor,
-                                                                 .probe = x11.probe,
-                                                                 .probeLog = x11.probeLog,
-                                                                 .clock = clock,
-                                                                 .scheduler = scheduler,
-                                                             });
-    }
 };
 
 void TestDictationOnDesktop::initTestCase()
@@ -358,8 +338,8 @@ void TestDictationOnDesktop::dictation()
     QList<DictationStatus> statuses;
     QVERIFY(startByShortcut(statuses));
     // The panel is up over the target, which keeps the keyboard.
-    QVERIFY(app.panelWindow && app.panelWindow->isVisible());
-    QVERIFY(!app.panelWindow->isActiveWindow());
+    QVERIFY(app.panel.window && app.panel.window->isVisible());
+    QVERIFY(!app.panel.window->isActiveWindow());
 
     // The user speaks, at the pace of speech, while the words come back.
     const QByteArray speech = speechLikePcm(2500);

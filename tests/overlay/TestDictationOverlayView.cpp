@@ -1,16 +1,12 @@
 // The recording panel's card, offscreen on virtual time: what it shows, what
 // its copy button and microphone offer do, and what a frame of its reveal
 // draws.
-#include "core/KeychainStore.h"
-#include "core/SettingsStore.h"
+#include "InMemorySettings.h"
 #include "design/TamsoPalette.h"
 #include "overlay/DictationOverlayView.h"
 #include "overlay/OverlayModel.h"
 #include "overlay/PixelVoiceGrid.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/fake/VirtualClock.h"
 
 #include <QPainter>
@@ -47,11 +43,8 @@ struct Fixture
     }
 
     VirtualClock clock;
-    InMemoryUserDefaults defaults;
-    FakeSecretStore secrets;
-    KeychainStore keychain {secrets};
-    FakeLoginItems loginItems;
-    SettingsStore settings {defaults, keychain, loginItems, QString(), {}};
+    InMemorySettings stored;
+    SettingsStore& settings = stored.settings;
     FakeAudioSourceDirectory directory;
     OverlayModel model {clock};
     bool pasteInFlight = false;

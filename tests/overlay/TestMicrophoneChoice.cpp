@@ -1,12 +1,8 @@
 // The recording panel's microphone menu: its items, its label, and what a
 // listing does to the saved microphone.
-#include "core/KeychainStore.h"
-#include "core/SettingsStore.h"
+#include "InMemorySettings.h"
 #include "overlay/MicrophoneChoice.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryUserDefaults.h"
 
 #include <QTest>
 
@@ -28,11 +24,9 @@ namespace {
 
 struct Fixture
 {
-    InMemoryUserDefaults defaults;
-    FakeSecretStore secrets;
-    KeychainStore keychain {secrets};
-    FakeLoginItems loginItems;
-    SettingsStore settings {defaults, keychain, loginItems, QString(), {}};
+    InMemorySettings stored;
+    InMemoryUserDefaults& defaults = stored.defaults;
+    SettingsStore& settings = stored.settings;
     FakeAudioSourceDirectory directory;
     MicrophoneChoice choice {AudioDeviceCatalog(directory), settings};
 };

@@ -1,14 +1,10 @@
 // The recording panel's microphone menu against the test PulseAudio server:
 // the pipe source is offered and can be chosen, and a server that cannot be
 // reached leaves the choice alone.
+#include "InMemorySettings.h"
 #include "PulseTesting.h"
 #include "audio/SpeechIoThread.h"
-#include "core/KeychainStore.h"
-#include "core/SettingsStore.h"
 #include "overlay/MicrophoneChoice.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
 
@@ -27,11 +23,9 @@ private slots:
 
 private:
     SpeechIoThread m_speechIo;
-    InMemoryUserDefaults m_defaults;
-    FakeSecretStore m_secrets;
-    KeychainStore m_keychain {m_secrets};
-    FakeLoginItems m_loginItems;
-    SettingsStore m_settings {m_defaults, m_keychain, m_loginItems, QString(), {}};
+    InMemorySettings m_stored;
+    InMemoryUserDefaults& m_defaults = m_stored.defaults;
+    SettingsStore& m_settings = m_stored.settings;
 };
 
 void TestMicrophoneChoiceOnPulse::initTestCase()

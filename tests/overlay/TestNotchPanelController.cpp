@@ -1,16 +1,12 @@
 // The recording panel's controller on fakes: where it shows the window, how a
 // hide withdraws it, and how a dragged window settles onto an anchor.
+#include "InMemorySettings.h"
 #include "PanelFakes.h"
-#include "core/KeychainStore.h"
-#include "core/SettingsStore.h"
 #include "insertion/InsertionProbe.h"
 #include "insertion/ProbeLog.h"
 #include "overlay/NotchPanelController.h"
 #include "overlay/OverlayModel.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeWindowSystem.h"
-#include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/fake/VirtualClock.h"
 
 #include <QFile>
@@ -50,11 +46,9 @@ struct Fixture
     QTemporaryDir logs;
     VirtualClock clock;
     std::chrono::milliseconds elapsed {0};
-    InMemoryUserDefaults defaults;
-    FakeSecretStore secrets;
-    KeychainStore keychain {secrets};
-    FakeLoginItems loginItems;
-    SettingsStore settings {defaults, keychain, loginItems, QString(), {}};
+    InMemorySettings stored;
+    InMemoryUserDefaults& defaults = stored.defaults;
+    SettingsStore& settings = stored.settings;
     FakeWindowSystem windows {clock, 1};
     InsertionProbe probe;
     ProbeLog probeLog {logs.filePath(u"caret-probe.log"_s)};

@@ -2,24 +2,16 @@
 // configuration: it stays out of the window manager's hands, never takes the
 // keyboard from the application being typed into, and without a compositor
 // shows only what it draws.
+#include "DesktopPanel.h"
+#include "InMemorySettings.h"
 #include "PrivateDesktop.h"
 #include "TargetApp.h"
-#include "core/KeychainStore.h"
-#include "core/SettingsStore.h"
 #include "insertion/InsertionProbe.h"
 #include "insertion/ProbeLog.h"
-#include "overlay/NotchPanelController.h"
 #include "overlay/OverlayModel.h"
-#include "overlay/RecordingPanelWindow.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/InMemoryUserDefaults.h"
-#include "platform/linux/desktop/QtPointerState.h"
 #include "platform/linux/desktop/QtScheduler.h"
-#include "platform/linux/desktop/QtScreenLayout.h"
 #include "platform/linux/desktop/SystemClock.h"
-#include "platform/linux/x11/X11CompositingManager.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11WindowSystem.h"
 
@@ -70,18 +62,13 @@ private:
     QTemporaryDir m_logs;
     SystemClock m_clock;
     QtScheduler m_scheduler;
-    InMemoryUserDefaults m_defaults;
-    FakeSecretStore m_secrets;
-    KeychainStore m_keychain {m_secrets};
-    FakeLoginItems m_loginItems;
-    SettingsStore m_settings {m_defaults, m_keychain, m_loginItems, QString(), {}};
+    InMemorySettings m_stored;
+    SettingsStore& m_settings = m_stored.settings;
     FakeAudioSourceDirectory m_sources;
     InsertionProbe m_probe;
     ProbeLog m_probeLog {m_logs.filePath(u"caret-probe.log"_s)};
-    QtScreenLayout m_screens;
-    QtPointerState m_pointer;
     std::unique_ptr<X11WindowSystem> m_windows;
-    std::unique_ptr<X11CompositingManager> m_compositor;
+    std::unique_ptr<DesktopPanel> m_desktopPanel;
     std::unique_ptr<OverlayModel> m_model;
     RecordingPanelWindow* m_window = nullptr;
     std::unique_ptr<NotchPanelController> m_panel;
@@ -95,38 +82,28 @@ void TestRecordingPanelOnX11::initTestCase()
     QVERIFY(m_display);
     QVERIFY(m_target.start(m_desktop.environment()));
     m_windows = std::make_unique<X11WindowSystem>(m_display.get());
-    m_compositor = std::make_unique<X11CompositingManager>(m_display.get());
+    m_desktopPanel = std::make_unique<DesktopPanel>(m_display.get());
 }
 
 void TestRecordingPanelOnX11::init()
 {
     m_settings.setOverlayAnchor(OverlayAnchor::TopCenter);
     m_model = std::make_unique<OverlayModel>(m_clock);
-    auto window = std::make_unique<RecordingPanelWindow>(DictationOverlayView::Dependencies {
-        .model = *m_model,
-        .settings = m_settings,
-        .catalog = AudioDeviceCatalog(m_sources),
-        .actions = {.copyTranscript =
-                        [this] {
-                            ++m_copies;
-                            return true;
-                        }},
-        .clock = m_clock,
-        .scheduler = m_scheduler,
-    });
-    m_window = window.get();
-    m_panel = std::make_unique<NotchPanelController>(*m_model, NotchPanelController::Dependencies {
-                                                                   .settings = m_settings,
-                                                                   .window = std::move(window),
-                                                                   .screens = m_screens,
-                                                                   .windows = *m_windows,
-                                                                   .pointer = m_pointer,
-                                                                   .compositor = *m_compositor,
-                                                                   .probe = m_probe,
-                                                                   .probeLog = m_probeLog,
-                                                                   .clock = m_clock,
-                                                                   .scheduler = m_scheduler,
-                                                               });
+    m_panel = m_desktopPanel->make(*m_model, {
+                                                 .settings = m_settings,
+                                                 .sources = m_sources,
+                                                 .actions = {.copyTranscript =
+                                                                 [this] {
+                                                                     ++m_copies;
+                                                                     return true;
+                                                                 }},
+                                                 .windows = *m_windows,
+                                                 .probe = m_probe,
+                                                 .probeLog = m_probeLog,
+                                                 .clock = m_clock,
+                                                 .scheduler = m_scheduler,
+                                             });
+    m_window = m_desktopPanel->window;
     m_target.request(u"activate"_s);
     m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
     m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
@@ -259,7 +236,7 @@ void TestRecordingPanelOnX11::windowManagerLeavesItAlone()
 
 void TestRecordingPanelOnX11::withoutCompositorOnlyTheCardShows()
 {
-    QVERIFY(!m_compositor->isRunning());
+    QVERIFY(!m_desktopPanel->compositor().isRunning());
     showPanel();
     const std::optional<QRect> shape = boundingShape();
     QVERIFY(shape);
@@ -279,7 +256,7 @@ void TestRecordingPanelOnX11::withoutCompositorOnlyTheCardShows()
         XDestroyWindow(x, owner);
         m_display->sync();
     });
-    QVERIFY(m_compositor->isRunning());
+    QVERIFY(m_desktopPanel->compositor().isRunning());
     m_panel->show();
     QTest::qWait(600);
     m_display->sync();
