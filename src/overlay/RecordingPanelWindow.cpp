@@ -37,7 +37,10 @@ void RecordingPanelWindow::orderFront(bool compositing)
 {
     m_compositing = compositing;
     m_view->setCompositing(compositing);
-    followDrawnRegion();
+    if (compositing)
+        clearMask();
+    else
+        followDrawnRegion();
     show();
     raise();
 }
@@ -65,10 +68,8 @@ bool RecordingPanelWindow::eventFilter(QObject* watched, QEvent* event)
 
 void RecordingPanelWindow::followDrawnRegion()
 {
-    if (m_compositing) {
-        clearMask();
+    if (m_compositing)
         return;
-    }
     // Without a compositor the see-through parts would be black: show only
     // what is drawn. An empty mask would mean none at all, so a window with
     // nothing drawn yet keeps a single pixel of its margin.

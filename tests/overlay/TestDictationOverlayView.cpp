@@ -9,6 +9,7 @@
 #include "platform/fake/FakeAudioSourceDirectory.h"
 #include "platform/fake/VirtualClock.h"
 
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
 
@@ -23,7 +24,7 @@ struct Fixture
 {
     Fixture()
     {
-        directory.listing = {{{4, u"usb-headset"_s, u"USB Headset"_s, false, false}}, {}};
+        directory.listing = {{{4, u"usb-headset"_s, u"USB & Headset"_s, false, false}}, {}};
         view.resize(390, 216);
     }
 
@@ -171,19 +172,25 @@ void TestDictationOverlayView::copyButtonFollowsTheTranscript()
 
     // Dimmed to 0.28 while there is nothing to copy.
     const DictationOverlayView::Layout layout = f.view.layout(1);
-    const auto darkest = [&](const QImage& image) {
+    const auto darkest = [&](const QImage& image, const QRectF& rect) {
         int least = 255;
-        for (int y = int(layout.copyButton.top()); y < int(layout.copyButton.bottom()); ++y) {
-            for (int x = int(layout.copyButton.left()); x < int(layout.copyButton.right()); ++x)
+        for (int y = int(rect.top()); y < int(rect.bottom()); ++y) {
+            for (int x = int(rect.left()); x < int(rect.right()); ++x)
                 least = std::min(least, qGray(image.pixel(x, y)));
         }
         return least;
     };
-    const int dimmed = darkest(f.render(1));
+    const QImage empty = f.render(1);
+    const int dimmed = darkest(empty, layout.copyButton);
+    // The placeholder, in the faint ink.
+    const int placeholder = darkest(empty, layout.transcriptText);
     f.model.setPartialText(u"Hello"_s);
     QVERIFY(f.view.isCopyEnabled());
-    const int full = darkest(f.render(1));
+    const QImage spoken = f.render(1);
+    const int full = darkest(spoken, layout.copyButton);
     QVERIFY2(full < dimmed - 40, qPrintable(u"%1 %2"_s.arg(full).arg(dimmed)));
+    const int words = darkest(spoken, layout.transcriptText);
+    QVERIFY2(words < placeholder - 40 && placeholder < 200, qPrintable(u"%1 %2"_s.arg(words).arg(placeholder)));
 
     f.view.copyTranscript();
     QCOMPARE(f.copies, QStringList {u"the whole transcript"_s});
@@ -276,6 +283,19 @@ void TestDictationOverlayView::offerButtonsAct()
     QVERIFY(!layout.tryAgain.isNull());
     QVERIFY(layout.microphoneMenu.right() < layout.tryAgain.left());
     QVERIFY(layout.tryAgain.right() < layout.closeButton.left());
+
+    // The menu offers the default and each device, names as plain text.
+    QTest::mouseClick(&f.view, Qt::LeftButton, {}, layout.microphoneMenu.center().toPoint());
+    auto* menu = f.view.findChild<QMenu*>();
+    QVERIFY(menu);
+    QStringList offered;
+    for (const QAction* action : menu->actions())
+        offered.append((action->isChecked() ? u"*"_s : QString()) + action->text());
+    QCOMPARE(offered, (QStringList {u"*System default"_s, u"USB && Headset"_s}));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(f.settings.preferredInputUID(), u"usb-headset"_s);
+    QCOMPARE(f.view.microphones().selectedName(), u"USB & Headset"_s);
+    menu->close();
 
     QTest::mouseClick(&f.view, Qt::LeftButton, {}, layout.tryAgain.center().toPoint());
     QCOMPARE(f.retries, 1);
