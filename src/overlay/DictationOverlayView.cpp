@@ -5,6 +5,7 @@
 #include "core/SettingsStore.h"
 #include "design/ControlPainters.h"
 #include "design/PixelAssembleSurface.h"
+#include "design/SoftShadow.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoCheckMark.h"
 #include "design/TamsoGlyphView.h"
@@ -292,8 +293,15 @@ void DictationOverlayView::paintPanel(QPainter& painter, double reveal) const
     painter.setRenderHint(QPainter::Antialiasing);
 
     const auto paintShadow = [this, reveal](QPainter& target, const QRectF& card) {
-        if (const double shadow = shadowOpacity(reveal); shadow > 0 && m_compositing)
-            paintSoftShadow(target, card, 0, QColor::fromRgbF(0, 0, 0, float(shadow)), shadowRadius, shadowOffset);
+        // One blurred image at full strength, faded by the painter: a colour per
+        // frame would blur afresh on each.
+        if (const double edge = edgeOpacity(reveal); edge > 0 && m_compositing) {
+            target.save();
+            target.setOpacity(target.opacity() * edge);
+            SoftShadow::paint(target, card, 0, QColor::fromRgbF(0, 0, 0, float(shadowOpacity(1))), shadowRadius,
+                              shadowOffset);
+            target.restore();
+        }
     };
     const auto paintBorder = [reveal](QPainter& target, const QRectF& card) {
         if (const double edge = edgeOpacity(reveal); edge > 0)

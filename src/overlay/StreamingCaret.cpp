@@ -1,7 +1,7 @@
 #include "overlay/StreamingCaret.h"
 
+#include "design/SoftShadow.h"
 #include "overlay/CaretStyle.h"
-#include "overlay/SoftBlur.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -47,21 +47,14 @@ void StreamingCaret::paint(QPainter& painter, QPointF centre) const
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * opacity());
     if (const double halo = haloOpacity(); halo > 0) {
-        const QImage& image = haloImage();
-        const QSizeF drawn = image.deviceIndependentSize();
+        // Blurred once and kept by the shadow painter; the fade is the painter's opacity.
         painter.save();
         painter.setOpacity(painter.opacity() * halo);
-        painter.drawImage(centre - QPointF(drawn.width() / 2, drawn.height() / 2), image);
+        const QRectF capsule(centre - QPointF(haloSize.width() / 2, haloSize.height() / 2), haloSize);
+        SoftShadow::paint(painter, capsule, haloSize.width() / 2, CaretStyle::halo(), haloBlur, QPointF());
         painter.restore();
     }
     fillCapsule(painter, QRectF(centre - QPointF(barSize.width() / 2, barSize.height() / 2), barSize),
                 CaretStyle::caret());
     painter.restore();
-}
-
-const QImage& StreamingCaret::haloImage()
-{
-    static const QImage image = SoftBlur::blurredShape(
-        haloSize, haloBlur, 2, [](QPainter& painter, QRectF rect) { fillCapsule(painter, rect, CaretStyle::halo()); });
-    return image;
 }

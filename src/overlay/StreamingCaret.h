@@ -2,7 +2,6 @@
 
 #include "design/AnimatedValue.h"
 
-#include <QImage>
 #include <QPointF>
 
 #include <functional>
@@ -35,9 +34,6 @@ public:
 
     // Draws the caret centred on `centre`.
     void paint(QPainter& painter, QPointF centre) const;
-
-    // The halo capsule, blurred once per process; drawn centred.
-    static const QImage& haloImage();
 
 private:
     bool m_active = false;

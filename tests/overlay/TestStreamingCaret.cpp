@@ -104,8 +104,6 @@ void TestStreamingCaret::drawsTheBarAndItsHalo()
     const int near = active.pixelColor(23, 20).alpha();
     const int far = active.pixelColor(27, 20).alpha();
     QVERIFY2(near > far && far > 0, qPrintable(QStringLiteral("%1 %2").arg(near).arg(far)));
-    // One blurred image, made once.
-    QCOMPARE(&StreamingCaret::haloImage(), &StreamingCaret::haloImage());
 }
 
 QTEST_GUILESS_MAIN(TestStreamingCaret)
