@@ -75,6 +75,7 @@ private slots:
     void dragSettlesAfterRelease();
     void dragEndingOnAnAnchorSavesWithoutMoving();
     void settlesOnTheScreenHoldingThePanel();
+    void snapThatMissesIsNotRepeated();
     void nothingIsLoggedWithTheProbeOff();
     void compositorIsAskedAtEveryShow();
 };
@@ -294,6 +295,36 @@ void TestNotchPanelController::settlesOnTheScreenHoldingThePanel()
     f.at(1000ms);
     QCOMPARE(f.window().frame().topLeft(), QPoint(2792, 790));
     QCOMPARE(f.settings.overlayAnchor(), OverlayAnchor(OverlayAnchor::BottomRight));
+}
+
+void TestNotchPanelController::snapThatMissesIsNotRepeated()
+{
+    // Something keeps the window 50 pixels from the left: the snap lands short
+    // and says so, and later settles from there do not chase the anchor again.
+    Fixture f;
+    f.panel->show();
+    f.at(200ms);
+    f.window().leftLimit = 50;
+    f.window().dragTo({120, 13});
+    f.window().releaseLeftButton();
+    f.at(1000ms);
+    QCOMPARE(f.window().frame().topLeft(), QPoint(50, 13));
+    QVERIFY(f.logLines().contains(u"SETTLE landed at (50.0, 13.0) (wanted (18.0, 13.0))"_s));
+    QVERIFY(!f.panel->isSettling());
+
+    const int changes = f.window().frameChanges;
+    f.window().releaseLeftButton();
+    f.at(2000ms);
+    QCOMPARE(f.logLines().constLast(), u"SETTLE from=(50.0, 13.0) -> topLeft"_s);
+    QCOMPARE(f.window().frameChanges, changes);
+    QVERIFY(!f.panel->isSettling());
+
+    // Dragged elsewhere, it settles as usual.
+    f.window().leftLimit.reset();
+    f.window().dragTo({1400, 20});
+    f.window().releaseLeftButton();
+    f.at(3000ms);
+    QCOMPARE(f.window().frame().topLeft(), QPoint(1512, 13));
 }
 
 void TestNotchPanelController::nothingIsLoggedWithTheProbeOff()

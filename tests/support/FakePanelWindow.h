@@ -4,14 +4,20 @@
 
 #include <QList>
 
+#include <optional>
+
 // The recording panel's window without a display: it keeps its frame and
 // whether it is on screen, and the test drags it and lets the button go.
 class FakePanelWindow final : public PanelWindow
 {
 public:
     QRect frame() const override { return m_frame; }
-    void setFrame(const QRect& frame) override
+    void setFrame(const QRect& requested) override
     {
+        QRect frame = requested;
+        // As a desktop that keeps windows off a strip of the screen.
+        if (leftLimit && frame.left() < *leftLimit)
+            frame.moveLeft(*leftLimit);
         const bool movedNow = frame.topLeft() != m_frame.topLeft();
         m_frame = frame;
         ++frameChanges;
@@ -38,6 +44,8 @@ public:
             leftMouseUp();
     }
 
+    // No window may sit left of this.
+    std::optional<int> leftLimit;
     // Whether a compositor ran, at each orderFront().
     QList<bool> frontOrders;
     int outOrders = 0;
