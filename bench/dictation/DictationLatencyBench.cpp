@@ -57,7 +57,7 @@
 #include "platform/linux/x11/X11KeySynth.h"
 #include "platform/linux/x11/X11WindowSystem.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -225,7 +225,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int samples = argc > 1 ? std::max(20, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     constexpr int warmUp = 50;
 
