@@ -72,11 +72,11 @@ struct Fixture
     }};
 };
 
-QString repeated(const QString& piece, int times)
+QString repeated(const QString& unit, int times)
 {
     QString text;
     for (int i = 0; i < times; ++i)
-        text += piece;
+        text += unit;
     return text;
 }
 
