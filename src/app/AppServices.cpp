@@ -5,6 +5,7 @@
 #include "app/TrayTexts.h"
 #include "design/FontRegistrar.h"
 #include "overlay/NotchPanelController.h"
+#include "overlay/RecordingPanelWindow.h"
 #include "platform/AppResources.h"
 #include "platform/linux/desktop/AppcastUpdater.h"
 #include "platform/linux/desktop/GioAppLauncher.h"
@@ -53,6 +54,7 @@ AppServices::AppServices(AppInfo info)
     , m_music(m_mediaPlayers, [this] { return m_settings.musicWhileDictating(); })
     , m_accessibility(m_display.get())
     , m_windows(m_display.get())
+    , m_compositor(m_display.get())
     , m_hotKeys(m_display.get())
     , m_shortcutInput(m_display.get())
     , m_keyboardLayout(m_display ? std::make_unique<XkbKeyboardLayout>(*m_display) : nullptr)
@@ -229,10 +231,47 @@ void AppServices::createDictationController()
         .pipeline = m_pipeline,
         .clock = m_clock,
         .scheduler = m_scheduler,
-        .makePanel =
-            [this](OverlayModel& model) { return std::make_unique<NotchPanelController>(model, m_clock, m_scheduler); },
+        .makePanel = [this](OverlayModel& model) { return makeRecordingPanel(model); },
     });
     DictationController::setShared(m_controller.get());
+}
+
+std::unique_ptr<NotchPanelController> AppServices::makeRecordingPanel(OverlayModel& model)
+{
+    // Made when the controller first shows it, so the controller is there to act.
+    auto window = std::make_unique<RecordingPanelWindow>(DictationOverlayView::Dependencies {
+        .model = model,
+        .settings = m_settings,
+        .catalog = AudioDeviceCatalog(m_audioSources),
+        .actions = {
+            .isPasteInFlight = [this] { return m_insertion.isKeyboardPasteInFlight(); },
+            .copyTranscript = [this] { return m_controller && m_controller->copyCurrentTranscript(); },
+            .retryWithSelectedMicrophone =
+                [this] {
+                    if (m_controller)
+                        m_controller->retryWithSelectedMicrophone();
+                },
+            .dismiss =
+                [this] {
+                    if (m_controller)
+                        m_controller->dismissOverlay();
+                },
+        },
+        .clock = m_clock,
+        .scheduler = m_scheduler,
+    });
+    return std::make_unique<NotchPanelController>(model, NotchPanelController::Dependencies {
+                                                             .settings = m_settings,
+                                                             .window = std::move(window),
+                                                             .screens = m_screens,
+                                                             .windows = m_windows,
+                                                             .pointer = m_pointer,
+                                                             .compositor = m_compositor,
+                                                             .probe = m_insertionProbe,
+                                                             .probeLog = m_probeLog,
+                                                             .clock = m_clock,
+                                                             .scheduler = m_scheduler,
+                                                         });
 }
 
 void AppServices::toggleDictation()

@@ -36,7 +36,9 @@
 #include "platform/linux/desktop/NoHaptics.h"
 #include "platform/linux/desktop/QtClipboard.h"
 #include "platform/linux/desktop/QtMultimediaSoundOutput.h"
+#include "platform/linux/desktop/QtPointerState.h"
 #include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/QtScreenLayout.h"
 #include "platform/linux/desktop/SystemClock.h"
 #include "platform/linux/desktop/TerminationSignals.h"
 #include "platform/linux/desktop/XdgAutostartLoginItems.h"
@@ -47,6 +49,7 @@
 #include "platform/linux/pulse/PulseConnection.h"
 #include "platform/linux/secret/LibsecretSecretStore.h"
 #include "platform/linux/x11/X11AccessibilityTrust.h"
+#include "platform/linux/x11/X11CompositingManager.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "platform/linux/x11/X11KeySynth.h"
@@ -96,6 +99,7 @@ private:
     void toggleDictation();
     void cancelDictation();
     void createDictationController();
+    std::unique_ptr<NotchPanelController> makeRecordingPanel(OverlayModel& model);
     void setUpTray();
 
     // First: a request to stop that comes while the rest is being built takes
@@ -130,6 +134,9 @@ private:
 
     X11AccessibilityTrust m_accessibility;
     X11WindowSystem m_windows;
+    QtScreenLayout m_screens;
+    QtPointerState m_pointer;
+    X11CompositingManager m_compositor;
     X11HotKeyGrabber m_hotKeys;
     X11NativeInputTranslator m_shortcutInput;
     // Null without an X server: keys are then named by their codes.
