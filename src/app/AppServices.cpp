@@ -47,6 +47,7 @@ AppServices::AppServices(AppInfo info)
     , m_settings(m_defaults, m_keychain, m_loginItems, m_info.defaultTokenEndpoint,
                  [this] { m_history.applyRetention(); })
     , m_history(m_paths, m_clock, [this] { return m_settings.historyRetention(); })
+    , m_meetings(m_paths, m_clock, m_scheduler)
     , m_account(m_settings, m_defaults, m_webAuth, m_scheduler, m_info)
     , m_flags(m_resources)
     , m_soundOutput(m_scheduler)
@@ -100,6 +101,7 @@ AppServices::AppServices(AppInfo info)
     KeychainStore::setShared(&m_keychain);
     SettingsStore::setShared(&m_settings);
     HistoryStore::setShared(&m_history);
+    MeetingStore::setShared(&m_meetings);
     TamsoAccountStore::setShared(&m_account);
     FlagImageCache::setShared(&m_flags);
     AppUpdater::setShared(&m_updater);
@@ -125,6 +127,8 @@ AppServices::AppServices(AppInfo info)
         if (m_controller)
             m_controller->cancel();
         m_music.restoreBeforeQuit();
+        // A meeting kept only in memory gets one more try.
+        m_meetings.saveBeforeQuit();
     });
     // At once, or after a relaunch's wait, or when a hand-over found the instance gone.
     QObject::connect(&m_delegate, &AppDelegate::started, &m_delegate, [this] {
@@ -132,6 +136,9 @@ AppServices::AppServices(AppInfo info)
         setUpTray();
         // From now on a write is a change the user made.
         m_defaults.startupFinished();
+        // The instances a relaunch replaced have ended by now; the meeting
+        // one of them stored as it quit shows at once.
+        m_meetings.mergeFromFile();
     });
 }
 

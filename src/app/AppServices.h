@@ -26,6 +26,7 @@
 #include "meetings/AppointmentsSync.h"
 #include "meetings/MeetingDetector.h"
 #include "meetings/MeetingRecorder.h"
+#include "meetings/MeetingStore.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "overlay/CaretGlowController.h"
 #include "platform/AppPaths.h"
@@ -121,6 +122,7 @@ private:
     XdgAutostartLoginItems m_loginItems;
     SettingsStore m_settings;
     HistoryStore m_history;
+    MeetingStore m_meetings;
     XdgOpenWebAuthSession m_webAuth;
     TamsoAccountStore m_account;
     FlagImageCache m_flags;

@@ -1,5 +1,7 @@
 #include "core/HistoryEntry.h"
 
+#include "core/CanonicalUuid.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -14,21 +16,6 @@ const QString languageCodeKey = u"languageCode"_s;
 const QString includedSystemAudioKey = u"includedSystemAudio"_s;
 const QString usedSpeakerDiarizationKey = u"usedSpeakerDiarization"_s;
 const QString speakerNamesKey = u"speakerNames"_s;
-
-// QUuid::fromString also takes braces and other forms; the file only ever holds 8-4-4-4-12.
-std::optional<QUuid> parseCanonicalUuid(const QString& text)
-{
-    if (text.size() != 36)
-        return std::nullopt;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        const bool hyphenHere = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (hyphenHere ? c != u'-' : !hex)
-            return std::nullopt;
-    }
-    return QUuid::fromString(text);
-}
 
 // Absent and null both mean none; anything but an object of strings is an error.
 bool readSpeakerNames(const QJsonValue& value, std::optional<QMap<QString, QString>>& names)
@@ -54,7 +41,7 @@ bool readSpeakerNames(const QJsonValue& value, std::optional<QMap<QString, QStri
 QJsonObject HistoryEntry::toJson() const
 {
     QJsonObject json {
-        {idKey, id.toString(QUuid::WithoutBraces).toUpper()},
+        {idKey, CanonicalUuid::text(id)},
         {createdAtKey, createdAt},
         {textKey, text},
         {modeKey, mode},
@@ -91,7 +78,7 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue& json)
     if (!languageCode.isUndefined() && !languageCode.isNull() && !languageCode.isString())
         return std::nullopt;
 
-    const std::optional<QUuid> uuid = parseCanonicalUuid(id.toString());
+    const std::optional<QUuid> uuid = CanonicalUuid::parse(id.toString());
     if (!uuid || !std::isfinite(createdAt.toDouble()))
         return std::nullopt;
 

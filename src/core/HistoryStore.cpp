@@ -1,6 +1,7 @@
 #include "core/HistoryStore.h"
 
 #include "core/ReferenceDate.h"
+#include "core/SpeakerNames.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -20,33 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 Q_LOGGING_CATEGORY(lcHistory, "tamso.history")
-
-constexpr int speakerNameLimit = 40;
-
-// The first `count` user-perceived characters, so that an emoji or an accented
-// letter is never split.
-QString leadingCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        end = boundaries.toNextBoundary();
-        if (end < 0)
-            return text;
-    }
-    return text.left(end);
-}
-
-QMap<QString, QString> cleanedSpeakerNames(const QMap<QString, QString>& names)
-{
-    QMap<QString, QString> cleaned;
-    for (auto name = names.cbegin(); name != names.cend(); ++name) {
-        const QString trimmed = name.value().trimmed();
-        if (!trimmed.isEmpty())
-            cleaned.insert(name.key(), leadingCharacters(trimmed, speakerNameLimit));
-    }
-    return cleaned;
-}
 
 std::optional<QList<HistoryEntry>> decode(const QByteArray& contents)
 {
@@ -164,7 +137,7 @@ void HistoryStore::setSpeakerNames(const QMap<QString, QString>& names, const Hi
                                    [&id](const HistoryEntry& candidate) { return candidate.id == id; });
     if (kept == m_entries.end())
         return;
-    QMap<QString, QString> cleaned = cleanedSpeakerNames(names);
+    QMap<QString, QString> cleaned = SpeakerNames::cleaned(names);
     if (cleaned.isEmpty())
         kept->speakerNames = std::nullopt;
     else

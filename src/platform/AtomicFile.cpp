@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -138,7 +139,7 @@ void removeLeftoverTemporaryFiles(const QString& folder)
     }
 }
 
-int writeAll(int fd, const QByteArray& contents)
+int writeAll(int fd, QByteArrayView contents)
 {
     const char* next = contents.constData();
     qsizetype left = contents.size();
@@ -157,6 +158,39 @@ int writeAll(int fd, const QByteArray& contents)
     return 0;
 }
 
+// Small parts are gathered into writes of about this size: one system call
+// per part makes a file of many small parts much slower to write.
+constexpr qsizetype gatheredWriteSize = 1 << 20;
+
+int writeParts(int fd, const QList<QByteArrayView>& parts)
+{
+    if (parts.size() == 1)
+        return writeAll(fd, parts.first());
+    qsizetype total = 0;
+    for (const QByteArrayView part : parts)
+        total += part.size();
+    QByteArray gathered;
+    gathered.reserve(std::min(total, gatheredWriteSize));
+    const auto flush = [&] {
+        const int error = writeAll(fd, gathered);
+        gathered.resize(0);
+        return error;
+    };
+    for (const QByteArrayView part : parts) {
+        if (gathered.size() + part.size() > gatheredWriteSize) {
+            if (const int error = flush())
+                return error;
+        }
+        if (part.size() >= gatheredWriteSize) {
+            if (const int error = writeAll(fd, part))
+                return error;
+            continue;
+        }
+        gathered.append(part);
+    }
+    return flush();
+}
+
 int fsyncRetrying(int fd)
 {
     while (::fsync(fd) != 0) {
@@ -170,7 +204,17 @@ int fsyncRetrying(int fd)
 
 namespace AtomicFile {
 
+bool makeFolders(const QString& folder)
+{
+    return ::makeFolders(QFile::encodeName(folder)) == 0;
+}
+
 void write(const QString& path, const QByteArray& contents)
+{
+    write(path, QList<QByteArrayView> {contents});
+}
+
+void write(const QString& path, const QList<QByteArrayView>& parts)
 {
     const QFileInfo target(path);
     if (target.fileName().isEmpty())
@@ -189,7 +233,7 @@ void write(const QString& path, const QByteArray& contents)
 
     if (::fchmod(fd.get(), fileMode) != 0)
         fail(u"Could not restrict"_s, QFile::decodeName(temporary.path()), errno);
-    if (const int error = writeAll(fd.get(), contents))
+    if (const int error = writeParts(fd.get(), parts))
         fail(u"Could not write"_s, path, error);
     if (const int error = fsyncRetrying(fd.get()))
         fail(u"Could not write"_s, path, error);

@@ -3,7 +3,9 @@
 #include "platform/TamsoError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class FileWriteError : public TamsoError
@@ -21,6 +23,13 @@ public:
 namespace AtomicFile {
 
 void write(const QString& path, const QByteArray& contents);
+// The parts one after the other, as one file: a large file made of pieces
+// need not be joined in memory first.
+void write(const QString& path, const QList<QByteArrayView>& parts);
+
+// Creates the folder and its missing parents owner-only (0700), as write()
+// does; a folder that exists keeps its permissions. False when one cannot be made.
+bool makeFolders(const QString& folder);
 
 // A file that exists but cannot be read or decoded is kept for the user rather
 // than overwritten: it is renamed to "<name>.unreadable-<time>" (with a counter

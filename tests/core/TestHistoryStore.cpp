@@ -98,17 +98,9 @@ double secondsAgo(qint64 seconds)
     return ReferenceDate::secondsTo(fixedNow.addSecs(-seconds));
 }
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
 QJsonArray fileArray(const QString& path)
 {
-    return QJsonDocument::fromJson(contentsOf(path)).array();
+    return QJsonDocument::fromJson(fileBytes(path)).array();
 }
 
 QStringList texts(const QList<HistoryEntry>& entries)
@@ -187,7 +179,7 @@ void TestHistoryStore::entriesNotifyOnEveryAssignment()
     store->save();
     QCOMPARE(changed.count(), 3);
     QCOMPARE(writes.count(), 1);
-    QCOMPARE(contentsOf(m_path), "[]"_ba);
+    QCOMPARE(fileBytes(m_path), "[]"_ba);
 }
 
 void TestHistoryStore::loadsNewestFirst_data()
@@ -259,7 +251,7 @@ void TestHistoryStore::retentionOnLoad()
         entryJson(u"at the boundary"_s, secondsAgo(boundary)),
         entryJson(u"recent"_s, secondsAgo(3600)),
     });
-    const QByteArray before = contentsOf(m_path);
+    const QByteArray before = fileBytes(m_path);
     FileWriteCounter counter(m_path);
     QVERIFY(counter.isValid());
     m_retention = retention;
@@ -269,7 +261,7 @@ void TestHistoryStore::retentionOnLoad()
     QCOMPARE(texts(store->entries()), kept);
     QCOMPARE(counter.count(), writes);
     if (writes == 0)
-        QCOMPARE(contentsOf(m_path), before);
+        QCOMPARE(fileBytes(m_path), before);
     else
         QCOMPARE(texts(fileArray(m_path)), kept);
 
@@ -341,7 +333,7 @@ void TestHistoryStore::storedFormRoundTrips()
 
     store->save();
 
-    const QByteArray written = contentsOf(m_path);
+    const QByteArray written = fileBytes(m_path);
     QVERIFY2(!written.contains('\n') && !written.contains("  "), written.constData());
     const QJsonArray array = fileArray(m_path);
     QCOMPARE(array.size(), 2);
@@ -403,14 +395,14 @@ void TestHistoryStore::undecodableFileIsKeptAside()
 
     QCOMPARE(store->entries().size(), 0);
     QCOMPARE(counter.count(), 0);
-    QCOMPARE(contentsOf(m_path), contents);
+    QCOMPARE(fileBytes(m_path), contents);
 
     const QString aside = u"history.json.unreadable-20260120-093000"_s;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Moved .* to .*"_s + aside));
     store->add(newEntry(u"first kept"_s, m_clock->now()));
 
     QCOMPARE(folderEntries(m_folder), (QStringList {u"history.json"_s, aside}));
-    QCOMPARE(contentsOf(m_folder + u'/' + aside), contents);
+    QCOMPARE(fileBytes(m_folder + u'/' + aside), contents);
     QCOMPARE(texts(fileArray(m_path)), QStringList {u"first kept"_s});
 
     // Moved aside once: later saves replace the new file in place.
@@ -526,7 +518,7 @@ void TestHistoryStore::writeFailureKeepsEntriesInMemory()
     store->add(newEntry(u"first"_s, m_clock->now()));
 
     QCOMPARE(texts(store->entries()), QStringList {u"first"_s});
-    QCOMPARE(contentsOf(m_folder), "in the way"_ba);
+    QCOMPARE(fileBytes(m_folder), "in the way"_ba);
 
     // Once the way is clear, the next save writes everything still in memory.
     QVERIFY(QFile::remove(m_folder));

@@ -25,6 +25,8 @@ private slots:
     void replacesFileAndTightensOnlyItsFolder();
     void failureLeavesPreviousFile_data();
     void failureLeavesPreviousFile();
+    void writesPartsAsOneFile_data();
+    void writesPartsAsOneFile();
     void renameAsideKeepsEveryCopy();
     void renameAsideOfMissingFile();
     void removesLeftoverTemporaryFiles_data();
@@ -210,6 +212,33 @@ void TestAtomicFile::failureLeavesPreviousFile()
     checkUntouched();
     // No temporary file is left behind.
     QCOMPARE(folderEntries(folder), before);
+}
+
+void TestAtomicFile::writesPartsAsOneFile_data()
+{
+    QTest::addColumn<QList<qsizetype>>("sizes");
+    constexpr qsizetype mebibyte = 1 << 20;
+    QTest::newRow("one part") << QList<qsizetype> {10};
+    QTest::newRow("no parts") << QList<qsizetype> {};
+    QTest::newRow("small parts, some empty") << QList<qsizetype> {1, 0, 64 * 1024, 1, 0};
+    QTest::newRow("small parts past a mebibyte") << QList<qsizetype> {700 * 1024, 1, 700 * 1024, 1};
+    QTest::newRow("a large part between small ones") << QList<qsizetype> {3, mebibyte + 5, 2, mebibyte, 7};
+}
+
+void TestAtomicFile::writesPartsAsOneFile()
+{
+    QFETCH(QList<qsizetype>, sizes);
+    QList<QByteArray> parts;
+    for (qsizetype i = 0; i < sizes.size(); ++i)
+        parts.append(QByteArray(sizes.at(i), char('a' + i)));
+    const QByteArray whole = parts.join();
+
+    QTemporaryDir root;
+    const QString path = root.filePath(u"parts.json"_s);
+    AtomicFile::write(path, QList<QByteArrayView>(parts.cbegin(), parts.cend()));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), whole);
 }
 
 void TestAtomicFile::renameAsideKeepsEveryCopy()

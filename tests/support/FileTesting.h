@@ -22,6 +22,15 @@ inline mode_t fileMode(const QString& path)
     return info.st_mode & 07777;
 }
 
+// The file's bytes, or "<unreadable>" when it cannot be read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<unreadable>");
+    return file.readAll();
+}
+
 // Writes the app's settings file under `configHome` (what XDG_CONFIG_HOME
 // points at), as a user or a script would before the app starts.
 inline bool writeAppDefaults(const QString& configHome, const QJsonObject& values)
