@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,14 @@ AppServices::AppServices(AppInfo info)
           .microphonePermission = m_microphonePermission,
           .audioSources = m_audioSources,
           .captureBackend = m_captureBackend,
+      })
+    , m_historyWindow({
+          .history = m_history,
+          .clipboard = m_clipboard,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .random = *QRandomGenerator::global(),
+          .settingsWindow = [this] { return m_settingsWindow.window(); },
       })
     , m_instances(m_info.identifier)
     , m_delegate({

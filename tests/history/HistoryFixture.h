@@ -27,12 +27,9 @@ struct HistoryFixture
     AppPaths paths = AppPaths::underRoot(root.path());
     VirtualClock clock {ReferenceDate::addSeconds(fixedCreatedAt + 3600)};
     QtClipboard clipboard;
-    std::unique_ptr<HistoryStore> store = makeStore();
-
-    std::unique_ptr<HistoryStore> makeStore()
-    {
-        return std::make_unique<HistoryStore>(paths, clock, HistoryStore::RetentionSource {});
-    }
+    // What the settings say, asked whenever the store applies retention.
+    HistoryRetention retention = HistoryRetention::Forever;
+    std::unique_ptr<HistoryStore> store = std::make_unique<HistoryStore>(paths, clock, [this] { return retention; });
 
     // An entry a minute older than the one before it, so a list keeps its order.
     static HistoryEntry entry(const QString& text, std::optional<Names> names = std::nullopt)
