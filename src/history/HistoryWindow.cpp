@@ -41,6 +41,8 @@ HistoryWindow::HistoryWindow(Dependencies dependencies, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // No minimum size: the user may make the window as small as they like.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->addWidget(makeHeader());
     column->addWidget(HistoryWidgets::divider(this));
     m_emptyState = makeEmptyState();

@@ -108,6 +108,7 @@ private slots:
         QCOMPARE(window.frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
 
         fixture.open();
+        QCOMPARE(window.minimumSize(), QSize(0, 0));
         window.searchField()->setText(u"  yo"_s);
         fixture.card(0)->namingButton()->click();
         fixture.card(0)->naming()->field(u"2"_s)->setText(u"Bo"_s);
