@@ -21,7 +21,10 @@ icu::Locale icuLocale(const QString& posix)
     QString name = posix.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
     if (name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX"))
         name = QStringLiteral("en_US_POSIX");
-    return icu::Locale(name.toLatin1().constData());
+    icu::Locale locale(name.toLatin1().constData());
+    // A name ICU cannot take (too long, say) leaves the locale bogus, and ICU's
+    // formatters crash on a bogus locale: the root locale's forms stand in.
+    return locale.isBogus() ? icu::Locale::getRoot() : locale;
 }
 
 QString toQString(const icu::UnicodeString& text)

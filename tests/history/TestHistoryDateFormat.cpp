@@ -47,6 +47,10 @@ private slots:
         QTest::addColumn<QString>("locale");
         for (const QString& locale : {u"fr_FR"_s, u"ja_JP"_s, u"ru_RU"_s, u"ar_EG"_s, u"zh_CN"_s, u"pt_BR"_s})
             QTest::newRow(qPrintable(locale)) << locale;
+        // The environment may name anything: ICU falls back to its root locale.
+        QTest::newRow("unknown") << u"zz_ZZ.UTF-8"_s;
+        QTest::newRow("a path") << u"../../etc/passwd"_s;
+        QTest::newRow("very long") << QString(300, u'x');
     }
     void noYearWeekdayOrSeconds()
     {
