@@ -1,5 +1,6 @@
 #include "history/HistoryCardList.h"
 
+#include "design/GridFrame.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
 #include "history/HistoryEntryCard.h"
@@ -20,15 +21,18 @@ HistoryCardList::HistoryCardList(HistoryCardContext context, QWidget* parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    m_column->setContentsMargins(24, 24, 24, 24 + 64);
-    m_column->setSpacing(12);
+    // 24 around the cards and 64 more below them, less the frames' gutters,
+    // which also stand the cards two gutters apart.
+    constexpr int gutter = GridFrame::gutter;
+    m_column->setContentsMargins(24 - gutter, 24 - gutter, 24 - gutter, 24 + 64 - gutter);
+    m_column->setSpacing(0);
 
     m_miss = HistoryWidgets::plainLabel({}, m_content);
     m_miss->setFont(TamsoType::sans(13));
     m_miss->setAlignment(Qt::AlignCenter);
     m_miss->setWordWrap(true);
     HistoryWidgets::setTextColour(*m_miss, TamsoPalette::alpha48());
-    m_missBox = HistoryWidgets::padded(m_miss, QMargins(0, 40, 0, 40), m_content);
+    m_missBox = HistoryWidgets::padded(m_miss, QMargins(0, 40 + gutter, 0, 40), m_content);
     m_column->addWidget(m_missBox);
     m_column->addStretch(1);
     setWidget(m_content);

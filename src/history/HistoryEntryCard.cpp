@@ -33,9 +33,7 @@ HistoryEntryCard::HistoryEntryCard(const HistoryEntry& entry, HistoryCardContext
 {
     auto* frame = new QWidget(this);
     auto* outer = new QVBoxLayout(this);
-    // The frame's gutter is room for corner pluses, which cards have none of:
-    // cards stand 12 apart, not two gutters.
-    outer->setContentsMargins(-GridFrame::gutter, -GridFrame::gutter, -GridFrame::gutter, -GridFrame::gutter);
+    outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new GridFrame(false, frame, this));
 
     m_column = new QVBoxLayout(frame);
