@@ -109,38 +109,51 @@ void HistoryTranscriptView::relayout()
         return;
     m_laidOutWidth = width;
 
+    // Eight lines never hold more than this, unless they are made of
+    // invisible characters: only the beginning of a long transcript is laid out.
+    QString head = m_text.left(laidOutLimit);
+    if (head.size() < m_text.size() && head.back().isHighSurrogate())
+        head.chop(1);
+    const bool longer = head.size() < m_text.size();
+
     const qreal spacing = TamsoType::lineSpacing(fontSize, lineRatio, TamsoType::sansFamily);
     QTextDocument scratch;
-    fill(scratch, m_text, font(), spacing);
+    fill(scratch, head, font(), spacing);
     scratch.setTextWidth(width);
     // Lays the whole document out, so that every block has its lines.
     scratch.size();
 
-    // The eighth line's place in the text, when there are more lines after it.
-    int lines = 0;
-    QString shown = m_text;
-    for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next()) {
+    // Where the first eight lines start in the text, and how long they are.
+    QList<std::pair<qsizetype, qsizetype>> lines;
+    bool beyond = false;
+    for (QTextBlock block = scratch.begin(); block.isValid() && !beyond; block = block.next()) {
         const QTextLayout* layout = block.layout();
         for (int index = 0; layout && index < layout->lineCount(); ++index) {
-            if (++lines != maxLines)
-                continue;
-            const QTextLine line = layout->lineAt(index);
-            const qsizetype start = block.position() + line.textStart();
-            const bool more = index + 1 < layout->lineCount() || block.next().isValid();
-            if (more) {
-                QString last = m_text.mid(start, line.textLength());
-                while (!last.isEmpty() && last.back().isSpace())
-                    last.chop(1);
-                shown = m_text.left(start) + elided(last, QFontMetricsF(font()), width);
+            if (lines.size() == maxLines) {
+                beyond = true;
+                break;
             }
+            const QTextLine line = layout->lineAt(index);
+            lines.append({block.position() + line.textStart(), line.textLength()});
         }
     }
-    if (shown != m_text) {
+    if (m_text.isEmpty())
+        lines.clear();
+
+    QString shown = m_text;
+    if ((beyond || longer) && !lines.isEmpty()) {
+        const auto [start, length] = lines.back();
+        QString last = head.mid(start, length);
+        while (!last.isEmpty() && last.back().isSpace())
+            last.chop(1);
+        shown = head.left(start) + elided(last, QFontMetricsF(font()), width);
+    }
+    if (shown != head) {
         fill(scratch, shown, font(), spacing);
         scratch.setTextWidth(width);
         scratch.size();
     }
-    m_shownLines = m_text.isEmpty() ? 0 : std::min(lines, int(maxLines));
+    m_shownLines = int(lines.size());
 
     if (shown != m_shown) {
         m_shown = shown;

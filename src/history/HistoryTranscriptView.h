@@ -14,6 +14,8 @@ public:
     static constexpr int maxLines = 8;
     static constexpr qreal fontSize = 14;
     static constexpr qreal lineRatio = 1.5;
+    // How much of the text is laid out to find the eight lines.
+    static constexpr qsizetype laidOutLimit = 4000;
 
     explicit HistoryTranscriptView(QWidget* parent = nullptr);
 

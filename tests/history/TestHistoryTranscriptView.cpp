@@ -43,6 +43,9 @@ private slots:
         QTest::newRow("one long paragraph") << QString(u"word "_s).repeated(400) << 8 << true;
         QTest::newRow("eight lines, then an empty one") << numbered(8) + u"\n"_s << 8 << true;
         QTest::newRow("empty") << u""_s << 0 << false;
+        QTest::newRow("very long, no breaks") << QString(100000, u'x') << 8 << true;
+        // Zero-width spaces: everything on one line, still cut where laying out stopped.
+        QTest::newRow("invisible characters") << QString(20000, QChar(0x200B)) << 1 << true;
     }
     void atMostEightLines()
     {
