@@ -9,6 +9,7 @@
 #include "platform/linux/desktop/AppcastUpdater.h"
 #include "platform/linux/desktop/GioAppLauncher.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -53,6 +54,8 @@ AppServices::AppServices(AppInfo info)
     , m_accessibility(m_display.get())
     , m_windows(m_display.get())
     , m_hotKeys(m_display.get())
+    , m_shortcutInput(m_display.get())
+    , m_keyboardLayout(m_display ? std::make_unique<XkbKeyboardLayout>(*m_display) : nullptr)
     , m_probeLog(ProbeLog::pathIn(m_paths))
     , m_keys(m_display.get(), m_clock, m_scheduler)
     , m_insertion({m_accessibility, m_windows, m_focus, m_keys, m_clipboard, m_primarySelection, m_scheduler,
@@ -153,6 +156,18 @@ AppDelegate::Launch AppServices::launch(const QStringList& arguments)
     if (const QString aside = m_defaults.unreadableFileAsidePath(); !aside.isEmpty())
         m_trayMessages.post(TrayTexts::settingsUnreadable.toString().arg(m_defaults.path(), aside));
     return m_delegate.applicationDidFinishLaunching(launchArguments);
+}
+
+ShortcutRecorder::Services AppServices::shortcutRecorderServices()
+{
+    return {
+        .clock = m_clock,
+        .scheduler = m_scheduler,
+        .random = *QRandomGenerator::global(),
+        .input = m_shortcutInput,
+        .keyboardLayout = m_keyboardLayout.get(),
+        .beep = [] { QApplication::beep(); },
+    };
 }
 
 void AppServices::relaunch()

@@ -50,9 +50,12 @@
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "platform/linux/x11/X11KeySynth.h"
+#include "platform/linux/x11/X11NativeInputTranslator.h"
 #include "platform/linux/x11/X11WindowSystem.h"
+#include "platform/linux/x11/XkbKeyboardLayout.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsWindowController.h"
+#include "shortcut/ShortcutRecorder.h"
 
 #include <QNetworkAccessManager>
 #include <QStringList>
@@ -76,6 +79,8 @@ public:
     AppDelegate::Launch launch(const QStringList& arguments);
 
     AppDelegate& delegate() { return m_delegate; }
+    // What the shortcut recorders of the settings window and onboarding are built with.
+    ShortcutRecorder::Services shortcutRecorderServices();
     // Onboarding's restart: a new instance replaces this one.
     void relaunch();
 
@@ -126,6 +131,9 @@ private:
     X11AccessibilityTrust m_accessibility;
     X11WindowSystem m_windows;
     X11HotKeyGrabber m_hotKeys;
+    X11NativeInputTranslator m_shortcutInput;
+    // Null without an X server: keys are then named by their codes.
+    std::unique_ptr<XkbKeyboardLayout> m_keyboardLayout;
     std::unique_ptr<TargetApplicationTracker> m_tracker;
     InsertionProbe m_insertionProbe;
     ProbeLog m_probeLog;

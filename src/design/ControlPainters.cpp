@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 
 void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour)
 {
@@ -17,23 +16,13 @@ void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour)
     painter.restore();
 }
 
-void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& colour, qreal radius,
-                     const QPointF& offset)
+QImage transparentLayer(const QSizeF& size, qreal devicePixelRatio)
 {
-    // Three nested fills approximate the blur: full strength at the edge of
-    // the shape, fading to nothing `radius` beyond it.
-    constexpr int steps = 3;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (int step = 0; step < steps; ++step) {
-        const qreal grow = radius * (steps - step) / steps;
-        QColor layer = colour;
-        layer.setAlphaF(colour.alphaF() / steps);
-        painter.setBrush(layer);
-        const QRectF shape = rect.translated(offset).adjusted(-grow, -grow, grow, grow);
-        painter.drawRoundedRect(shape, cornerRadius + grow, cornerRadius + grow);
-    }
-    painter.restore();
+    QImage layer(QSize(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(devicePixelRatio);
+    layer.fill(Qt::transparent);
+    return layer;
 }
 
 void paintWithGroupOpacity(QPainter& painter, const QPaintDevice& device, qreal opacity,
@@ -43,11 +32,7 @@ void paintWithGroupOpacity(QPainter& painter, const QPaintDevice& device, qreal 
         paint(painter);
         return;
     }
-    const qreal ratio = device.devicePixelRatioF();
-    QImage layer(QSize(qCeil(device.width() * ratio), qCeil(device.height() * ratio)),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
+    QImage layer = transparentLayer(QSizeF(device.width(), device.height()), device.devicePixelRatioF());
     {
         QPainter layerPainter(&layer);
         layerPainter.setRenderHints(painter.renderHints());

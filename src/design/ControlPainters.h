@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 
 #include <functional>
@@ -15,10 +16,8 @@ class QPaintDevice;
 // A 1-point stroke inside `rect`, butt caps and miter joins.
 void paintHairline(QPainter& painter, const QRectF& rect, const QColor& colour);
 
-// A soft shadow under `rect`: `colour` spread over `radius` around `rect`
-// moved by `offset`. The caller leaves room for it inside the widget.
-void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal cornerRadius, const QColor& colour, qreal radius,
-                     const QPointF& offset);
+// A transparent image of `size` points at `devicePixelRatio`, to paint a layer into.
+QImage transparentLayer(const QSizeF& size, qreal devicePixelRatio);
 
 // Runs `paint` into a transparent image of `device`'s size and draws it once at
 // `opacity`, so overlapping layers fade as one instead of showing through each

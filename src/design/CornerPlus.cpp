@@ -1,5 +1,6 @@
 #include "design/CornerPlus.h"
 
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoPalette.h"
 
 #include <QPainter>
@@ -16,6 +17,7 @@ CornerPlus::CornerPlus(QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(side, side);
+    hideFromAssistiveTools(*this);
 }
 
 void CornerPlus::paintEvent(QPaintEvent*)

@@ -1,8 +1,8 @@
 #include "design/GridFrame.h"
 
-#include "design/AccessibilityHiding.h"
 #include "design/ControlPainters.h"
 #include "design/CornerPlus.h"
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoPalette.h"
 
 #include <QPainter>
@@ -18,7 +18,7 @@ public:
         , m_frame(frame)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        hideFromAccessibility(*this);
+        hideFromAssistiveTools(*this);
     }
 
 protected:

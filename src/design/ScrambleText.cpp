@@ -1,5 +1,6 @@
 #include "design/ScrambleText.h"
 
+#include "design/TamsoAccessibility.h"
 #include "platform/Scheduler.h"
 
 #include <QPainter>
@@ -39,6 +40,7 @@ ScrambleText::ScrambleText(const QString& text, bool trigger, Scheduler& schedul
     , m_random(random)
     , m_display(text)
 {
+    installTamsoAccessibility();
 }
 
 ScrambleText::~ScrambleText() = default;
@@ -50,6 +52,7 @@ void ScrambleText::setText(const QString& text)
     m_text = text;
     stopScramble();
     updateGeometry();
+    announceNameChange(*this);
 }
 
 void ScrambleText::setTrigger(bool trigger)

@@ -1,6 +1,7 @@
 #include "design/TamsoButton.h"
 
 #include "design/ControlPainters.h"
+#include "design/SoftShadow.h"
 #include "design/TamsoChevron.h"
 #include "design/TamsoGrain.h"
 #include "design/TamsoPalette.h"
@@ -18,6 +19,10 @@ constexpr qreal chevronSize = 12;
 constexpr qreal chevronSpacing = 8;
 constexpr qreal smallButtonHeight = 30;
 constexpr qreal largeSolidHeight = 38;
+// The solid button's shadow: black at 5 %, radius 1, one point down.
+const QColor solidShadowColour = QColor::fromRgbF(0, 0, 0, 0.05f);
+constexpr qreal solidShadowRadius = 1;
+constexpr QPointF solidShadowOffset(0, 1);
 
 QColor withAlpha(QColor colour, qreal alpha)
 {
@@ -116,9 +121,11 @@ QRectF TamsoButton::bodyRect() const
 
 QSize TamsoButton::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont(m_style));
-    qreal contentWidth = metrics.horizontalAdvance(text());
-    qreal contentHeight = metrics.height();
+    const QFont font = labelFont(m_style);
+    const QFontMetricsF metrics(font);
+    const qreal scale = TamsoType::renderScale(font);
+    qreal contentWidth = metrics.horizontalAdvance(text()) * scale;
+    qreal contentHeight = metrics.height() * scale;
     if (const auto* outline = std::get_if<TamsoOutlineButtonStyle>(&m_style); outline && outline->chevron) {
         contentWidth += chevronSize + chevronSpacing;
         contentHeight = std::max(contentHeight, chevronSize);
@@ -173,9 +180,11 @@ bool TamsoButton::animatesHover() const
 
 QMargins TamsoButton::shadowMargins() const
 {
-    // The solid button's shadow (radius 1, one point down) needs a point on
-    // each side and two below.
-    return isSolid() ? QMargins(1, 0, 1, 2) : QMargins();
+    if (!isSolid())
+        return {};
+    // Whole points, so the body stays on the pixel grid.
+    const QMarginsF reach = SoftShadow::reach(solidShadowRadius, solidShadowOffset);
+    return QMargins(qCeil(reach.left()), qCeil(reach.top()), qCeil(reach.right()), qCeil(reach.bottom()));
 }
 
 void TamsoButton::applySizePolicy()
@@ -213,14 +222,16 @@ void paintTamsoButton(QPainter& painter, const QRectF& body, const TamsoButtonSt
 {
     const qreal padding = horizontalPadding(style);
     const QFont font = labelFont(style);
-    const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(text);
+    // The large label's 13.5 points are drawn exactly, not at Qt's whole 14.
+    const qreal scale = TamsoType::renderScale(font);
+    const qreal labelWidth = QFontMetricsF(font).horizontalAdvance(text) * scale;
     QColor foreground;
 
     std::visit(
         [&](const auto& look) {
             using Look = std::decay_t<decltype(look)>;
             if constexpr (std::is_same_v<Look, TamsoSolidButtonStyle>) {
-                paintSoftShadow(painter, body, 0, QColor::fromRgbF(0, 0, 0, 0.05f), 1, QPointF(0, 1));
+                SoftShadow::paint(painter, body, 0, solidShadowColour, solidShadowRadius, solidShadowOffset);
                 painter.fillRect(body, motion::interpolate(TamsoPalette::forest(), TamsoPalette::forestDeep(), hover));
                 TamsoGrain::paintLayer(painter, body, 0.7);
                 foreground = Qt::white;
@@ -257,6 +268,9 @@ void paintTamsoButton(QPainter& painter, const QRectF& body, const TamsoButtonSt
     const QRectF labelArea(textLeft, body.top(), std::min(labelWidth, body.right() - textLeft), body.height());
     painter.save();
     painter.setClipRect(labelArea, Qt::IntersectClip);
-    painter.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText);
+    painter.translate(labelArea.topLeft());
+    painter.scale(scale, scale);
+    painter.drawText(QRectF(0, 0, labelArea.width() / scale, labelArea.height() / scale),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText);
     painter.restore();
 }

@@ -1,6 +1,6 @@
 #include "design/TamsoCheckMark.h"
 
-#include "design/AccessibilityHiding.h"
+#include "design/TamsoAccessibility.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -24,7 +24,7 @@ TamsoCheckMark::TamsoCheckMark(qreal size, const QColor& tint, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    hideFromAccessibility(*this);
+    hideFromAssistiveTools(*this);
 }
 
 qreal TamsoCheckMark::tickWidth(qreal size)

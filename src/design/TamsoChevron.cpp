@@ -1,5 +1,7 @@
 #include "design/TamsoChevron.h"
 
+#include "design/TamsoAccessibility.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,6 +27,7 @@ TamsoChevron::TamsoChevron(qreal size, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    hideFromAssistiveTools(*this);
 }
 
 QList<QPointF> TamsoChevron::strokePoints(const QRectF& square)

@@ -1,7 +1,7 @@
 #include "design/TamsoEmptyMark.h"
 
-#include "design/AccessibilityHiding.h"
 #include "design/ControlPainters.h"
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoPalette.h"
 
 #include <QPainter>
@@ -14,7 +14,7 @@ TamsoEmptyMark::TamsoEmptyMark(qreal size, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    hideFromAccessibility(*this);
+    hideFromAssistiveTools(*this);
 }
 
 QSize TamsoEmptyMark::sizeHint() const

@@ -1,5 +1,6 @@
 #include "design/TamsoLabel.h"
 
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoType.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ TamsoLabel::TamsoLabel(const QString& text, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    installTamsoAccessibility();
 }
 
 void TamsoLabel::setText(const QString& text)
@@ -25,6 +27,7 @@ void TamsoLabel::setText(const QString& text)
         return;
     m_text = text;
     relayout();
+    announceNameChange(*this);
 }
 
 void TamsoLabel::setLineSpacing(qreal spacing)
@@ -63,19 +66,22 @@ qreal TamsoLabel::layOut(QTextLayout& layout, qreal width) const
 
     if (m_text.isEmpty())
         return 0;
+    // Laid out at the size Qt draws the face, shown scaled to the size asked for.
+    const qreal scale = TamsoType::renderScale(font());
     const qreal natural = QFontMetricsF(font()).lineSpacing();
-    const qreal lineWidth = width < 0 ? std::numeric_limits<qreal>::max() / 4 : width;
+    const qreal spacing = m_lineSpacing / scale;
+    const qreal lineWidth = width < 0 ? std::numeric_limits<qreal>::max() / 4 : width / scale;
     int lines = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(lineWidth);
-        line.setPosition(QPointF(0, lines * (natural + m_lineSpacing)));
+        line.setPosition(QPointF(0, lines * (natural + spacing)));
         ++lines;
     }
     layout.endLayout();
     if (lines == 0)
         return 0;
-    return lines * natural + (lines - 1) * m_lineSpacing;
+    return (lines * natural + (lines - 1) * spacing) * scale;
 }
 
 int TamsoLabel::heightForWidth(int width) const
@@ -91,6 +97,7 @@ QSize TamsoLabel::sizeHint() const
     qreal width = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         width = std::max(width, layout.lineAt(i).naturalTextWidth());
+    width *= TamsoType::renderScale(font());
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
@@ -100,6 +107,8 @@ void TamsoLabel::paintEvent(QPaintEvent*)
     layOut(layout, width());
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
+    const qreal scale = TamsoType::renderScale(font());
+    painter.scale(scale, scale);
     layout.draw(&painter, QPointF(0, 0));
 }
 

@@ -1,5 +1,6 @@
 #include "design/TamsoMark.h"
 
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoAsset.h"
 #include "design/TamsoPalette.h"
 
@@ -26,6 +27,7 @@ TamsoMark::TamsoMark(qreal size, QImage image, QWidget* parent)
     , m_image(std::move(image))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    hideFromAssistiveTools(*this);
 }
 
 QSizeF TamsoMark::markSize(qreal size, const QImage& image)

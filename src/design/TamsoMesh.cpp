@@ -1,5 +1,6 @@
 #include "design/TamsoMesh.h"
 
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoAsset.h"
 #include "design/TamsoPalette.h"
 
@@ -38,6 +39,7 @@ TamsoMesh::TamsoMesh(Tone tone, qreal wash, QWidget* parent)
     , m_wash(std::isfinite(wash) ? std::clamp<qreal>(wash, 0, 1) : 0)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    hideFromAssistiveTools(*this);
 }
 
 QImage TamsoMesh::texture(Tone tone)

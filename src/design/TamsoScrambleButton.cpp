@@ -1,6 +1,7 @@
 #include "design/TamsoScrambleButton.h"
 
 #include "design/ScrambleText.h"
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoPalette.h"
 
 #include <QEvent>
@@ -11,6 +12,8 @@ TamsoScrambleButton::TamsoScrambleButton(const QString& title, Style style, cons
     , m_label(new ScrambleText(title, false, scheduler, random, this))
 {
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The button itself carries the title for assistive tools.
+    hideFromAssistiveTools(*m_label);
     m_label->installEventFilter(this);
     m_label->setGeometry(rect());
 }

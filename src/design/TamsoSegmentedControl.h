@@ -6,7 +6,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 class Clock;
 class QPainter;
@@ -18,9 +20,10 @@ void paintSegmentTrack(QPainter& painter, const QRectF& track);
 void paintSegmentPill(QPainter& painter, const QRectF& pill);
 
 // A row of labelled segments on a rounded track; a pill marks the segment whose
-// value equals the selection and glides when the selection changes. A tap asks
-// for its segment's value through selectionRequested(), even when it is already
-// selected; only setSelection() moves the pill.
+// value equals the selection and glides when the selection changes, the labels'
+// colour and weight changing with it. A tap asks for its segment's value through
+// selectionRequested(), even when it is already selected; only setSelection()
+// moves the pill. Assistive tools see a tab list whose tabs are the segments.
 class TamsoSegmentedControl : public QWidget
 {
     Q_OBJECT
@@ -42,14 +45,22 @@ public:
     QVariant selection() const { return m_selection; }
     void setSelection(const QVariant& selection);
 
+    // Asks for the segment's value, as a tap on it does.
+    void activateSegment(int index);
+
     // The option equal to the selection, or -1.
     int selectedIndex() const;
+    // The track, inside the room kept below it for the pill's shadow.
+    QRectF trackRect() const;
     QList<QRectF> segmentRects() const;
     // Where the pill is shown now; none when no option is selected.
     bool hasPill() const { return selectedIndex() >= 0; }
     QRectF pillRect() const;
-    bool isPillMoving() const { return m_pill.isMoving(); }
+    bool isPillMoving() const { return m_pillTravel.isMoving(); }
     qreal labelScale(int index) const;
+    // How far a label has gone from the regular, grey look (0) to the
+    // selected, medium-weight ink one (1); it moves with the pill.
+    qreal labelEmphasis(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -63,17 +74,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QFont labelFont(int index) const;
-    qreal naturalSegmentWidth(int index) const;
+    // The segment's width with its label `emphasis` of the way to medium.
+    qreal naturalSegmentWidth(int index, qreal emphasis) const;
+    QMargins shadowRoom() const;
     int segmentAt(const QPointF& position) const;
-    QColor labelColour(int index) const;
+    void paintLabel(QPainter& painter, int index, const QRectF& segment) const;
+    void announceSelected(int index);
 
     QList<Option> m_options;
     QVariant m_selection;
     bool m_fullWidth;
-    int m_previousIndex = -1; // the segment the pill is leaving, for the label fade
-    AnimatedValue<QRectF> m_pill; // used only while gliding
-    AnimatedValue<double> m_selectionFade; // 0 at the previous segment, 1 at the selected one
+    QRectF m_pillFrom; // where a glide began
+    AnimatedValue<double> m_pillTravel; // 0 at m_pillFrom, 1 on the selected segment
+    std::vector<std::unique_ptr<AnimatedValue<double>>> m_emphasis; // one per option
     int m_pressedIndex = -1;
     AnimatedValue<double> m_pressScale;
 };

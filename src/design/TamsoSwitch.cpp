@@ -1,6 +1,7 @@
 #include "design/TamsoSwitch.h"
 
 #include "design/ControlPainters.h"
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoGrain.h"
 #include "design/TamsoPalette.h"
 
@@ -14,6 +15,7 @@ TamsoSwitch::TamsoSwitch(bool isOn, const Clock& clock, Scheduler& scheduler, QW
     , m_onAmount(isOn ? 1.0 : 0.0, clock, scheduler, [this] { update(); })
     , m_scale(1.0, clock, scheduler, [this] { update(); })
 {
+    installTamsoAccessibility();
     setCheckable(true);
     setChecked(isOn);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,6 +1,7 @@
 #include "design/TamsoType.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,15 +12,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A font of `family` whose pixel size is `size`, fractions included:
+qreal logicalDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96;
+}
+
+// A font of `family` asking for `size` pixels, fractions included:
 // setPixelSize takes integers only, so the size goes through points at the
-// screen's logical DPI.
+// screen's logical DPI. Qt still draws it at whole pixels; see renderScale().
 QFont fontAt(const QString& family, qreal size)
 {
     QFont font(family);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
-    font.setPointSizeF(size * 72 / dpi);
+    font.setPointSizeF(size * 72 / logicalDpi());
     return font;
 }
 
@@ -60,8 +65,16 @@ bool TamsoType::faceExists(const QString& face)
     return known(face) || std::any_of(substitutes.begin(), substitutes.end(), known);
 }
 
+qreal TamsoType::renderScale(const QFont& font)
+{
+    const qreal asked = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * logicalDpi() / 72;
+    const int drawn = QFontInfo(font).pixelSize();
+    return asked > 0 && drawn > 0 ? asked / drawn : 1.0;
+}
+
 qreal TamsoType::lineSpacing(qreal size, qreal ratio, const QString& face)
 {
-    const qreal natural = faceExists(face) ? QFontMetricsF(fontAt(face, size)).lineSpacing() : 1.2 * size;
+    const QFont font = fontAt(face, size);
+    const qreal natural = faceExists(face) ? QFontMetricsF(font).lineSpacing() * renderScale(font) : 1.2 * size;
     return std::max<qreal>(0, size * ratio - natural);
 }

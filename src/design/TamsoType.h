@@ -22,6 +22,11 @@ public:
     // Headlines and section titles; never weighted.
     static QFont display(qreal size);
 
+    // Qt draws every face at a whole number of pixels, 10.5 at 11. The factor
+    // from the size Qt draws `font` at to the size it asks for (1 for whole
+    // sizes): text drawn and measured under this scale has the exact size.
+    static qreal renderScale(const QFont& font);
+
     // The extra spacing between lines that puts lines of `face` at `size`
     // `size × ratio` apart; 0 rather than negative. A face that is not
     // installed counts as 1.2 × size high.

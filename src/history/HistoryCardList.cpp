@@ -3,6 +3,7 @@
 #include "design/GridFrame.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
+#include "design/TextColour.h"
 #include "history/HistoryEntryCard.h"
 #include "history/HistoryViewModel.h"
 #include "history/HistoryWidgets.h"
@@ -31,7 +32,7 @@ HistoryCardList::HistoryCardList(HistoryCardContext context, QWidget* parent)
     m_miss->setFont(TamsoType::sans(13));
     m_miss->setAlignment(Qt::AlignCenter);
     m_miss->setWordWrap(true);
-    HistoryWidgets::setTextColour(*m_miss, TamsoPalette::alpha48());
+    setTextColour(*m_miss, TamsoPalette::alpha48());
     m_missBox = HistoryWidgets::padded(m_miss, QMargins(0, 40 + gutter, 0, 40), m_content);
     m_column->addWidget(m_missBox);
     m_column->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "design/TamsoGlyphView.h"
 #include "design/TamsoPalette.h"
+#include "design/TextColour.h"
 #include "history/HistoryWidgets.h"
 
 HistoryGlyphButton::HistoryGlyphButton(TamsoGlyph glyph, const QString& tooltip, QWidget* parent)
@@ -13,7 +14,7 @@ HistoryGlyphButton::HistoryGlyphButton(TamsoGlyph glyph, const QString& tooltip,
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* view = new TamsoGlyphView(glyph, 1.6, this);
     view->setFixedSize(14, 14);
-    HistoryWidgets::setTextColour(*view, TamsoPalette::alpha40());
+    setTextColour(*view, TamsoPalette::alpha40());
     view->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_glyph = view;
     place();

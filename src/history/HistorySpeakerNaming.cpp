@@ -5,6 +5,7 @@
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
 #include "design/TamsoType.h"
+#include "design/TextColour.h"
 #include "history/HistoryTexts.h"
 #include "history/HistoryViewModel.h"
 #include "history/HistoryWidgets.h"
@@ -27,7 +28,7 @@ HistorySpeakerNaming::HistorySpeakerNaming(const HistoryEntry& entry, HistoryCar
 
     auto* explanation = new TamsoLabel(HistoryTexts::namingExplanation, this);
     explanation->tamsoLeading(12, 1.5);
-    HistoryWidgets::setTextColour(*explanation, TamsoPalette::alpha48());
+    setTextColour(*explanation, TamsoPalette::alpha48());
     auto* explanationRow = HistoryWidgets::padded(explanation, QMargins(22, 12, 22, 0), this);
     column->addWidget(explanationRow);
 
@@ -38,7 +39,7 @@ HistorySpeakerNaming::HistorySpeakerNaming(const HistoryEntry& entry, HistoryCar
         line->setSpacing(12);
         auto* label = HistoryWidgets::plainLabel(HistoryTexts::speakerPrefix + number, row);
         label->setFont(TamsoType::sans(13));
-        HistoryWidgets::setTextColour(*label, TamsoPalette::alpha56());
+        setTextColour(*label, TamsoPalette::alpha56());
         label->setFixedWidth(92);
         line->addWidget(label);
         auto* field = new QLineEdit(row);

@@ -47,11 +47,4 @@ QWidget* padded(QWidget* content, const QMargins& margins, QWidget* parent)
     return box;
 }
 
-void setTextColour(QWidget& widget, const QColor& colour)
-{
-    QPalette colours = widget.palette();
-    colours.setColor(QPalette::WindowText, colour);
-    widget.setPalette(colours);
-}
-
 } // namespace HistoryWidgets

@@ -18,6 +18,5 @@ QLabel* detailLabel(const QString& text, const QColor& tint, QWidget* parent);
 QWidget* divider(QWidget* parent);
 // `content` inside a widget of its own with `margins` around it.
 QWidget* padded(QWidget* content, const QMargins& margins, QWidget* parent);
-void setTextColour(QWidget& widget, const QColor& colour);
 
 } // namespace HistoryWidgets

@@ -11,6 +11,7 @@
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
 #include "design/TamsoType.h"
+#include "design/TextColour.h"
 #include "design/WindowPlacement.h"
 #include "history/HistoryCardList.h"
 #include "history/HistoryDateFormat.h"
@@ -96,7 +97,7 @@ QWidget* HistoryWindow::makeHeader()
     m_saveFailed = HistoryWidgets::plainLabel(HistoryTexts::saveFailed, header);
     m_saveFailed->setFont(TamsoType::sans(12));
     m_saveFailed->setWordWrap(true);
-    HistoryWidgets::setTextColour(*m_saveFailed, TamsoPalette::crimson());
+    setTextColour(*m_saveFailed, TamsoPalette::crimson());
     column->addWidget(m_saveFailed);
     return header;
 }
@@ -116,18 +117,18 @@ QWidget* HistoryWindow::makeEmptyState()
 
     auto* glyph = new TamsoGlyphView(TamsoGlyph::Document, 1.6, frame);
     glyph->setFixedSize(22, 22);
-    HistoryWidgets::setTextColour(*glyph, TamsoPalette::forest());
+    setTextColour(*glyph, TamsoPalette::forest());
     column->addWidget(glyph, 0, Qt::AlignHCenter);
 
     auto* title = HistoryWidgets::plainLabel(HistoryTexts::emptyTitle, frame);
     title->setFont(TamsoType::sans(14, QFont::Medium));
-    HistoryWidgets::setTextColour(*title, TamsoPalette::ink());
+    setTextColour(*title, TamsoPalette::ink());
     column->addWidget(title, 0, Qt::AlignHCenter);
 
     auto* explanation = new TamsoLabel(HistoryTexts::emptyExplanation, frame);
     explanation->tamsoLeading(12, 1.5);
     explanation->setAlignment(Qt::AlignHCenter);
-    HistoryWidgets::setTextColour(*explanation, TamsoPalette::alpha48());
+    setTextColour(*explanation, TamsoPalette::alpha48());
     column->addWidget(explanation);
 
     column->addSpacing(2);

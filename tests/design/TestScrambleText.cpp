@@ -1,6 +1,7 @@
 #include "design/ScrambleText.h"
 #include "platform/fake/VirtualClock.h"
 
+#include <QAccessible>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -212,6 +213,19 @@ private slots:
         QCOMPARE(fixture.view.display(), fourCharacters);
         QVERIFY(!fixture.view.isScrambling());
         QCOMPARE(fixture.clock.pendingCount(), 0);
+    }
+
+    void assistiveToolsReadTheRealText()
+    {
+        Fixture fixture(fourCharacters);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&fixture.view);
+        QCOMPARE(accessible->role(), QAccessible::StaticText);
+        fixture.view.setTrigger(true);
+        fixture.clock.advance(34ms * 3);
+        QVERIFY(fixture.view.display() != fourCharacters);
+        QCOMPARE(accessible->text(QAccessible::Name), fourCharacters);
+        fixture.view.setText(u"Done"_s);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Done"_s);
     }
 };
 

@@ -1,11 +1,17 @@
 #include "ControlEvents.h"
+#include "PaintedBounds.h"
+#include "design/FontRegistrar.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoPalette.h"
+#include "design/TamsoScrambleButton.h"
 #include "design/TamsoType.h"
 #include "platform/fake/VirtualClock.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -51,6 +57,8 @@ class TestTamsoButton : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FontRegistrar::registerBundledFonts(QStringLiteral(TAMSO_RESOURCE_DIR)); }
+
     void reactsToHoverPressAndEnabled_data()
     {
         QTest::addColumn<TamsoButtonStyle>("style");
@@ -203,6 +211,18 @@ private slots:
         button.setParent(nullptr);
     }
 
+    void largeLabelIsDrawnAtThirteenAndAHalf()
+    {
+        VirtualClock clock;
+        TamsoButton button(title, TamsoSolidButtonStyle {.large = true}, clock, clock);
+        // Qt draws 13.5 at 14 pixels; the label is scaled back to its exact size.
+        const qreal exact = QFontMetricsF(TamsoType::sans(27)).horizontalAdvance(title) / 2;
+        QVERIFY(QFontMetricsF(TamsoType::sans(14)).horizontalAdvance(title) - exact > 1);
+        const int shadowSides = 2;
+        QVERIFY2(qAbs(button.sizeHint().width() - (exact + 2 * 20 + shadowSides)) <= 1,
+                 qPrintable(QString::number(button.sizeHint().width())));
+    }
+
     void outlineSpacesOnlyAChevron()
     {
         VirtualClock clock;
@@ -211,6 +231,44 @@ private slots:
         const qreal label = QFontMetricsF(TamsoType::sans(12)).horizontalAdvance(title);
         QCOMPARE(plain.sizeHint().width(), qCeil(label + 2 * 16));
         QCOMPARE(withChevron.sizeHint().width(), qCeil(label + 2 * 16 + 12 + 8));
+    }
+
+    void solidShadowFitsInside()
+    {
+        VirtualClock clock;
+        TamsoButton button(title, TamsoSolidButtonStyle {}, clock, clock);
+        button.resize(button.sizeHint());
+        const QRect painted = paintedBounds(button.size(), [&button](QPainter& painter) {
+            paintTamsoButton(painter, button.bodyRect(), button.buttonStyle(), title, title, 0);
+        });
+        QVERIFY(button.rect().contains(painted));
+
+        // Below the body the shadow fades out; above it, where none falls, nothing is drawn.
+        QImage own(button.size(), QImage::Format_ARGB32_Premultiplied);
+        own.fill(Qt::transparent);
+        button.render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+        const int x = int(button.bodyRect().center().x());
+        const int below = int(button.bodyRect().bottom());
+        QVERIFY(qAlpha(own.pixel(x, below)) > 0);
+        QVERIFY(qAlpha(own.pixel(x, below + 1)) < qAlpha(own.pixel(x, below)));
+        QCOMPARE(qAlpha(own.pixel(0, int(button.bodyRect().top()))), 0);
+    }
+
+    void assistiveToolsReadTheTitle()
+    {
+        VirtualClock clock;
+        QRandomGenerator random(3);
+        TamsoScrambleButton button(title, TamsoScrambleButton::Style::Outline, clock, clock, random);
+        ControlEvents::enter(button);
+        QVERIFY(button.isScrambling());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QCOMPARE(accessible->text(QAccessible::Name), title);
+        // The scrambling label inside is the button's own drawing, not a second text.
+        for (int index = 0; index < accessible->childCount(); ++index) {
+            QVERIFY(accessible->child(index)->state().invisible);
+            QVERIFY(accessible->child(index)->text(QAccessible::Name).isEmpty());
+        }
     }
 };
 

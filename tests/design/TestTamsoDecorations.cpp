@@ -1,10 +1,16 @@
 #include "design/CornerPlus.h"
 #include "design/TamsoChevron.h"
 #include "design/TamsoEyebrow.h"
+#include "design/TamsoMark.h"
+#include "design/TamsoMesh.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoTag.h"
 
+#include <QAccessible>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +21,11 @@ bool isBackground(const QWidget& widget, const QColor& colour)
     return colour == widget.palette().color(QPalette::Window);
 }
 
+using WidgetMaker = std::function<QWidget*()>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(WidgetMaker)
 
 class TestTamsoDecorations : public QObject
 {
@@ -86,6 +96,36 @@ private slots:
             QCOMPARE(image.pixelColor(point), ink);
         for (const QPoint point : {QPoint(0, 5), QPoint(5, 0), QPoint(0, 7), QPoint(12, 12)})
             QVERIFY(isBackground(plus, image.pixelColor(point)));
+    }
+
+    void ornamentsAreHiddenFromAssistiveTools_data()
+    {
+        QTest::addColumn<WidgetMaker>("make");
+        QTest::newRow("mesh") << WidgetMaker([] { return new TamsoMesh(TamsoMesh::Tone::sky, 0.5); });
+        QTest::newRow("mark") << WidgetMaker([] { return new TamsoMark(40, QImage()); });
+        QTest::newRow("chevron") << WidgetMaker([] { return new TamsoChevron(12); });
+        QTest::newRow("corner plus") << WidgetMaker([] { return new CornerPlus; });
+    }
+
+    void ornamentsAreHiddenFromAssistiveTools()
+    {
+        QFETCH(WidgetMaker, make);
+        QWidget window;
+        QWidget* ornament = make();
+        ornament->setParent(&window);
+        ornament->setToolTip(u"A tip"_s);
+        window.show();
+        QVERIFY(ornament->isVisible());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(ornament);
+        QVERIFY(accessible);
+        QVERIFY(accessible->state().invisible);
+        for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Help})
+            QVERIFY(accessible->text(kind).isEmpty());
+        QVERIFY(!accessible->actionInterface());
+        QCOMPARE(accessible->childCount(), 0);
+        // Still a child of its window, which stays readable.
+        QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(&window);
+        QVERIFY(!parent->state().invisible);
     }
 };
 

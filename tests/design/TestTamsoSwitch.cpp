@@ -3,10 +3,12 @@
 #include "design/TamsoSwitch.h"
 #include "platform/fake/VirtualClock.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -84,6 +86,38 @@ private slots:
         const QColor thumb = control.grab().toImage().pixelColor(10, 11);
         TamsoSwitch reference(false, clock, clock);
         QCOMPARE(thumb == reference.grab().toImage().pixelColor(10, 11), enabled);
+    }
+
+    void assistiveToolsSeeACheckableSwitch()
+    {
+        VirtualClock clock;
+        TamsoSwitch control(false, clock, clock);
+        control.setAccessibleName(u"Launch at login"_s);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&control);
+        QCOMPARE(accessible->text(QAccessible::Name), u"Launch at login"_s);
+        QVERIFY(accessible->state().checkable);
+        QVERIFY(!accessible->state().checked);
+        control.setOn(true);
+        QVERIFY(accessible->state().checked);
+
+        // Their actions ask, as a click does; only the caller turns it.
+        QSignalSpy requests(&control, &TamsoSwitch::toggleRequested);
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        QVERIFY(actions);
+        for (const QString& action :
+             {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}) {
+            QVERIFY(actions->actionNames().contains(action));
+            actions->doAction(action);
+        }
+        QCOMPARE(requests.count(), 2);
+        QCOMPARE(requests.at(0).at(0).toBool(), false);
+        QVERIFY(control.isOn());
+        QVERIFY(accessible->state().checked);
+
+        control.setEnabled(false);
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(requests.count(), 2);
+        QVERIFY(control.isOn());
     }
 };
 

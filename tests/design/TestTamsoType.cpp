@@ -2,9 +2,11 @@
 #include "design/TamsoLabel.h"
 #include "design/TamsoType.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QTest>
 
 #include <cmath>
@@ -23,6 +25,9 @@ private slots:
     void initTestCase();
     void facesAreTheStandIns_data();
     void facesAreTheStandIns();
+    void halfPointSizesStayExact_data();
+    void halfPointSizesStayExact();
+    void labelAtHalfAPointIsExact();
     void weights();
     void faceExistsOnlyWhenRegistered();
     void lineSpacing_data();
@@ -31,6 +36,7 @@ private slots:
     void labelHeight();
     void wrappedLinesKeepTheSpacing();
     void labelPaintsItsLinesTheSpacingApart();
+    void labelIsReadAsItsText();
 };
 
 void TestTamsoType::initTestCase()
@@ -54,6 +60,59 @@ void TestTamsoType::facesAreTheStandIns()
     const QFontInfo info(make(13));
     QCOMPARE(info.family(), standIn);
     QCOMPARE(info.pixelSize(), 13);
+}
+
+void TestTamsoType::halfPointSizesStayExact_data()
+{
+    facesAreTheStandIns_data();
+}
+
+void TestTamsoType::halfPointSizesStayExact()
+{
+    QFETCH(FontMaker, make);
+    // A point is a device-independent pixel, so 10.5 points ask for 10.5
+    // pixels: 7.875 typographic points at 96 DPI. Qt draws whole pixels only.
+    const QFont font = make(10.5);
+    QCOMPARE(font.pointSizeF(), 7.875);
+    QCOMPARE(QFontInfo(font).pixelSize(), 11);
+    QCOMPARE(TamsoType::renderScale(font), 10.5 / 11);
+    QCOMPARE(TamsoType::renderScale(make(13)), 1.0);
+}
+
+void TestTamsoType::labelAtHalfAPointIsExact()
+{
+    // A row of capitals is long enough for half a pixel per letter to show.
+    const QString text = u"HHHHHHHHHHHHHHHHHHHHHHHH"_s;
+    const auto inkWidth = [&text](qreal size) {
+        TamsoLabel label(text);
+        label.tamsoLeading(size, 1.5);
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label.setPalette(palette);
+        label.setAutoFillBackground(true);
+        label.resize(label.sizeHint());
+        const QImage image = label.grab().toImage();
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return std::pair {label.sizeHint().width(), right - left + 1};
+    };
+    const auto [hintAt21, inkAt21] = inkWidth(21);
+    const auto [hintAt11, inkAt11] = inkWidth(11);
+    const auto [hint, ink] = inkWidth(10.5);
+    QVERIFY2(qAbs(hint - hintAt21 / 2.0) <= 1, qPrintable(QString::number(hint)));
+    QVERIFY2(qAbs(ink - inkAt21 / 2.0) <= 1.5, qPrintable(QString::number(ink)));
+    QVERIFY(inkAt11 - ink >= 4);
+    // The line-spacing rule measures the face at its exact size too.
+    const qreal naturalAt21 = QFontMetricsF(TamsoType::sans(21)).lineSpacing();
+    QVERIFY(qAbs(TamsoType::lineSpacing(10.5, 1.5, TamsoType::sansFamily) - (15.75 - naturalAt21 / 2)) < 0.3);
 }
 
 void TestTamsoType::weights()
@@ -158,6 +217,16 @@ void TestTamsoType::labelPaintsItsLinesTheSpacingApart()
     QCOMPARE(tops.size(), 3);
     QVERIFY2(std::abs(tops[1] - tops[0] - 19.5) <= 1, qPrintable(QString::number(tops[1] - tops[0])));
     QVERIFY2(std::abs(tops[2] - tops[0] - 39) <= 1, qPrintable(QString::number(tops[2] - tops[0])));
+}
+
+void TestTamsoType::labelIsReadAsItsText()
+{
+    TamsoLabel label(u"Speak, and the words appear."_s);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&label);
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Speak, and the words appear."_s);
+    label.setText(u"Copied"_s);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Copied"_s);
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+// What assistive tools see of a decorative widget: an invisible graphic with
+// no name, description or action, which screen readers pass over.
+class DecorationAccessible : public QAccessibleWidget
+{
+public:
+    explicit DecorationAccessible(QWidget* widget);
+
+    QString text(QAccessible::Text kind) const override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+};
