@@ -65,6 +65,23 @@ struct HistoryFixture
         return QJsonDocument::fromJson(file.readAll()).array();
     }
 
+    // The texts of the entries "history.json" holds, in its order.
+    QStringList fileTexts() const
+    {
+        QStringList result;
+        for (const QJsonValue& entry : file())
+            result.append(entry[u"text"].toString());
+        return result;
+    }
+
+    static QStringList texts(const QList<HistoryEntry>& entries)
+    {
+        QStringList result;
+        for (const HistoryEntry& entry : entries)
+            result.append(entry.text);
+        return result;
+    }
+
     QByteArray fileBytes() const
     {
         QFile file(filePath());

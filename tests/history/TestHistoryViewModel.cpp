@@ -10,14 +10,6 @@ using Names = HistoryFixture::Names;
 
 namespace {
 
-QStringList texts(const QList<HistoryEntry>& entries)
-{
-    QStringList result;
-    for (const HistoryEntry& entry : entries)
-        result.append(entry.text);
-    return result;
-}
-
 // The "speakerNames" member of the stored entry with `text`; null when the key is absent.
 QJsonValue storedNames(const QJsonArray& file, const QString& text)
 {
@@ -81,7 +73,7 @@ private slots:
         HistoryViewModel model(*fixture.store, fixture.clipboard, fixture.clock);
 
         model.setSearch(search);
-        QCOMPARE(texts(model.visible()), visible);
+        QCOMPARE(HistoryFixture::texts(model.visible()), visible);
         QCOMPARE(model.missLine(), missLine);
         QCOMPARE(model.countLine(), countLine);
         QCOMPARE(model.showsEmptyState(), empty);
@@ -125,7 +117,7 @@ private slots:
         fixture.store->add(HistoryFixture::entry(u"unrelated"_s));
 
         QVERIFY(changes.size() >= 2);
-        QCOMPARE(texts(model.visible()), (QStringList {u"newer note"_s, u"older note"_s}));
+        QCOMPARE(HistoryFixture::texts(model.visible()), (QStringList {u"newer note"_s, u"older note"_s}));
         QCOMPARE(model.countLine(), u"3 kept"_s);
     }
 
@@ -226,9 +218,8 @@ private slots:
         HistoryViewModel model(*fixture.store, fixture.clipboard, fixture.clock);
 
         model.remove(second.id);
-        QCOMPARE(texts(fixture.store->entries()), (QStringList {u"first"_s, u"third"_s}));
-        QCOMPARE(fixture.file().size(), 2);
-        QCOMPARE(fixture.file()[1][u"text"].toString(), u"third"_s);
+        QCOMPARE(HistoryFixture::texts(fixture.store->entries()), (QStringList {u"first"_s, u"third"_s}));
+        QCOMPARE(fixture.fileTexts(), (QStringList {u"first"_s, u"third"_s}));
 
         model.removeAll();
         QVERIFY(fixture.store->entries().isEmpty());

@@ -74,14 +74,6 @@ QStringList cardTexts(HistoryCardList& list)
     return texts;
 }
 
-QStringList fileTexts(const QJsonArray& file)
-{
-    QStringList texts;
-    for (const QJsonValue& entry : file)
-        texts.append(entry[u"text"].toString());
-    return texts;
-}
-
 } // namespace
 
 class TestHistoryWindow : public QObject
@@ -293,14 +285,14 @@ private slots:
         fixture.settle();
         QVERIFY(!gone);
         QCOMPARE(cardTexts(fixture.list()), (QStringList {u"second"_s, u"third"_s}));
-        QCOMPARE(fileTexts(fixture.file()), (QStringList {u"second"_s, u"third"_s}));
+        QCOMPARE(fixture.fileTexts(), (QStringList {u"second"_s, u"third"_s}));
         fixture.clock.advance(2s);
         QCOMPARE(fixture.window().findChildren<HistorySpeakerNaming*>().size(), 0);
 
         fixture.card(1)->contextMenu()->actions().at(1)->trigger();
         fixture.settle();
         QCOMPARE(cardTexts(fixture.list()), QStringList {u"second"_s});
-        QCOMPARE(fileTexts(fixture.file()), QStringList {u"second"_s});
+        QCOMPARE(fixture.fileTexts(), QStringList {u"second"_s});
 
         fixture.window().deleteAllButton()->click();
         fixture.settle();
@@ -338,7 +330,7 @@ private slots:
         fixture.card(0)->deleteButton()->click();
         fixture.settle();
         QVERIFY(!notice->isVisible());
-        QCOMPARE(fileTexts(fixture.file()), QStringList {u"third"_s});
+        QCOMPARE(fixture.fileTexts(), QStringList {u"third"_s});
     }
 
     // Transcripts, names, tags and the search come from outside: never markup.
