@@ -9,6 +9,8 @@ HistoryGlyphButton::HistoryGlyphButton(TamsoGlyph glyph, const QString& tooltip,
     : QAbstractButton(parent)
 {
     setToolTip(tooltip);
+    // A glyph has no text for screen readers: the tooltip names the action.
+    setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
