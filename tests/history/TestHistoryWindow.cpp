@@ -303,6 +303,24 @@ private slots:
         QCOMPARE(fixture.window().findChildren<HistoryEntryCard*>().size(), 0);
     }
 
+    // A file may hold one id twice: each entry gets its card, and "Delete"
+    // removes every entry with that id.
+    void repeatedIdsEachHaveACard()
+    {
+        WindowFixture fixture;
+        HistoryEntry first = HistoryFixture::entry(u"first"_s);
+        HistoryEntry twin = HistoryFixture::entry(u"twin"_s);
+        twin.id = first.id;
+        fixture.keep({first, twin, HistoryFixture::entry(u"other"_s)});
+        fixture.open();
+        QCOMPARE(cardTexts(fixture.list()), (QStringList {u"first"_s, u"twin"_s, u"other"_s}));
+
+        fixture.card(1)->deleteButton()->click();
+        fixture.settle();
+        QCOMPARE(cardTexts(fixture.list()), QStringList {u"other"_s});
+        QCOMPARE(fixture.fileTexts(), QStringList {u"other"_s});
+    }
+
     // A deletion the file did not take is shown, until a save succeeds.
     void failedSaveIsShown()
     {
