@@ -77,6 +77,14 @@ AppServices::AppServices(AppInfo info)
           .audioSources = m_audioSources,
           .captureBackend = m_captureBackend,
       })
+    , m_historyWindow({
+          .history = m_history,
+          .clipboard = m_clipboard,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .random = *QRandomGenerator::global(),
+          .settingsWindow = [this] { return m_settingsWindow.window(); },
+      })
     , m_instances(m_info.identifier)
     , m_delegate({
           .instances = m_instances,
