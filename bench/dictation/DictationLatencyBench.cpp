@@ -19,6 +19,7 @@
 //     which leaves our own part.
 //
 // Prints the median and the 95th percentile of each, in milliseconds.
+#include "DesktopPanel.h"
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
@@ -56,7 +57,7 @@
 #include "platform/linux/x11/X11KeySynth.h"
 #include "platform/linux/x11/X11WindowSystem.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -224,7 +225,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int samples = argc > 1 ? std::max(20, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     constexpr int warmUp = 50;
 
@@ -312,6 +313,7 @@ int main(int argc, char* argv[])
         {trust, windows, focus, keys, clipboard, primarySelection, scheduler, probe, probeLog});
     TargetApplicationTracker tracker(windows);
     CaretGlowController glow(settings);
+    DesktopPanel panel(display.get());
 
     TrustingNetworkAccessManager network(QList {LoopbackTls::shared()->authority});
     SpeechIoThread speechIo;
@@ -351,8 +353,20 @@ int main(int argc, char* argv[])
         .pipeline = pipeline,
         .clock = clock,
         .scheduler = scheduler,
+        // The real panel: its painting shares the GUI thread with typing.
         .makePanel =
-            [&](OverlayModel& model) { return std::make_unique<NotchPanelController>(model, clock, scheduler); },
+            [&](OverlayModel& model) {
+                return panel.make(model, {
+                                             .settings = settings,
+                                             .sources = sources,
+                                             .actions = {},
+                                             .windows = windows,
+                                             .probe = probe,
+                                             .probeLog = probeLog,
+                                             .clock = clock,
+                                             .scheduler = scheduler,
+                                         });
+            },
     });
 
     controller.start();

@@ -5,6 +5,7 @@
 #include "app/TrayTexts.h"
 #include "core/HistoryStore.h"
 #include "core/SettingsStore.h"
+#include "design/WindowPlacement.h"
 #include "meetings/MeetingRecorder.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/AccessibilityTrust.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QWidget>
 
 #include <utility>
@@ -288,9 +288,7 @@ void AppDelegate::showHistoryWindow()
         return;
     m_services.history.applyRetention();
     // Where the user left it: not centred.
-    window->show();
-    window->raise();
-    window->activateWindow();
+    WindowPlacement::bringToFront(*window);
 }
 
 void AppDelegate::showOnboardingWindow()
@@ -309,12 +307,6 @@ void AppDelegate::showCentred(QWidget* window)
 {
     if (!window)
         return;
-    if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    WindowPlacement::centre(*window);
+    WindowPlacement::bringToFront(*window);
 }

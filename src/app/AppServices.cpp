@@ -5,12 +5,15 @@
 #include "app/TrayTexts.h"
 #include "design/FontRegistrar.h"
 #include "overlay/NotchPanelController.h"
+#include "overlay/RecordingPanelWindow.h"
 #include "platform/AppResources.h"
 #include "platform/linux/desktop/AppcastUpdater.h"
 #include "platform/linux/desktop/GioAppLauncher.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +55,10 @@ AppServices::AppServices(AppInfo info)
     , m_music(m_mediaPlayers, [this] { return m_settings.musicWhileDictating(); })
     , m_accessibility(m_display.get())
     , m_windows(m_display.get())
+    , m_compositor(m_display.get())
     , m_hotKeys(m_display.get())
+    , m_shortcutInput(m_display.get())
+    , m_keyboardLayout(m_display ? std::make_unique<XkbKeyboardLayout>(*m_display) : nullptr)
     , m_probeLog(ProbeLog::pathIn(m_paths))
     , m_keys(m_display.get(), m_clock, m_scheduler)
     , m_insertion({m_accessibility, m_windows, m_focus, m_keys, m_clipboard, m_primarySelection, m_scheduler,
@@ -70,6 +76,14 @@ AppServices::AppServices(AppInfo info)
           .microphonePermission = m_microphonePermission,
           .audioSources = m_audioSources,
           .captureBackend = m_captureBackend,
+      })
+    , m_historyWindow({
+          .history = m_history,
+          .clipboard = m_clipboard,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .random = *QRandomGenerator::global(),
+          .settingsWindow = [this] { return m_settingsWindow.window(); },
       })
     , m_voiceMeetings(m_network, m_settings, m_keychain, m_clock, m_scheduler)
     , m_meetingIntelligence(m_voiceMeetings, m_meetings, m_account, m_clock)
@@ -173,6 +187,18 @@ AppDelegate::Launch AppServices::launch(const QStringList& arguments)
     return m_delegate.applicationDidFinishLaunching(launchArguments);
 }
 
+ShortcutRecorder::Services AppServices::shortcutRecorderServices()
+{
+    return {
+        .clock = m_clock,
+        .scheduler = m_scheduler,
+        .random = *QRandomGenerator::global(),
+        .input = m_shortcutInput,
+        .keyboardLayout = m_keyboardLayout.get(),
+        .beep = [] { QApplication::beep(); },
+    };
+}
+
 void AppServices::relaunch()
 {
     AppRelauncher::restart([this] { m_delegate.requestTerminate(); }, QCoreApplication::applicationFilePath(),
@@ -240,10 +266,47 @@ void AppServices::createDictationController()
         .pipeline = m_pipeline,
         .clock = m_clock,
         .scheduler = m_scheduler,
-        .makePanel =
-            [this](OverlayModel& model) { return std::make_unique<NotchPanelController>(model, m_clock, m_scheduler); },
+        .makePanel = [this](OverlayModel& model) { return makeRecordingPanel(model); },
     });
     DictationController::setShared(m_controller.get());
+}
+
+std::unique_ptr<NotchPanelController> AppServices::makeRecordingPanel(OverlayModel& model)
+{
+    // Made when the controller first shows it, so the controller is there to act.
+    auto window = std::make_unique<RecordingPanelWindow>(DictationOverlayView::Dependencies {
+        .model = model,
+        .settings = m_settings,
+        .catalog = AudioDeviceCatalog(m_audioSources),
+        .actions = {
+            .isPasteInFlight = [this] { return m_insertion.isKeyboardPasteInFlight(); },
+            .copyTranscript = [this] { return m_controller && m_controller->copyCurrentTranscript(); },
+            .retryWithSelectedMicrophone =
+                [this] {
+                    if (m_controller)
+                        m_controller->retryWithSelectedMicrophone();
+                },
+            .dismiss =
+                [this] {
+                    if (m_controller)
+                        m_controller->dismissOverlay();
+                },
+        },
+        .clock = m_clock,
+        .scheduler = m_scheduler,
+    });
+    return std::make_unique<NotchPanelController>(model, NotchPanelController::Dependencies {
+                                                             .settings = m_settings,
+                                                             .window = std::move(window),
+                                                             .screens = m_screens,
+                                                             .windows = m_windows,
+                                                             .pointer = m_pointer,
+                                                             .compositor = m_compositor,
+                                                             .probe = m_insertionProbe,
+                                                             .probeLog = m_probeLog,
+                                                             .clock = m_clock,
+                                                             .scheduler = m_scheduler,
+                                                         });
 }
 
 void AppServices::toggleDictation()

@@ -42,7 +42,9 @@
 #include "platform/linux/desktop/NoHaptics.h"
 #include "platform/linux/desktop/QtClipboard.h"
 #include "platform/linux/desktop/QtMultimediaSoundOutput.h"
+#include "platform/linux/desktop/QtPointerState.h"
 #include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/QtScreenLayout.h"
 #include "platform/linux/desktop/SystemClock.h"
 #include "platform/linux/desktop/TerminationSignals.h"
 #include "platform/linux/desktop/XdgAutostartLoginItems.h"
@@ -53,12 +55,16 @@
 #include "platform/linux/pulse/PulseConnection.h"
 #include "platform/linux/secret/LibsecretSecretStore.h"
 #include "platform/linux/x11/X11AccessibilityTrust.h"
+#include "platform/linux/x11/X11CompositingManager.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "platform/linux/x11/X11KeySynth.h"
+#include "platform/linux/x11/X11NativeInputTranslator.h"
 #include "platform/linux/x11/X11WindowSystem.h"
+#include "platform/linux/x11/XkbKeyboardLayout.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsWindowController.h"
+#include "shortcut/ShortcutRecorder.h"
 
 #include <QNetworkAccessManager>
 #include <QStringList>
@@ -82,6 +88,8 @@ public:
     AppDelegate::Launch launch(const QStringList& arguments);
 
     AppDelegate& delegate() { return m_delegate; }
+    // What the shortcut recorders of the settings window and onboarding are built with.
+    ShortcutRecorder::Services shortcutRecorderServices();
     // Onboarding's restart: a new instance replaces this one.
     void relaunch();
 
@@ -97,6 +105,7 @@ private:
     void toggleDictation();
     void cancelDictation();
     void createDictationController();
+    std::unique_ptr<NotchPanelController> makeRecordingPanel(OverlayModel& model);
     void setUpTray();
 
     // First: a request to stop that comes while the rest is being built takes
@@ -132,7 +141,13 @@ private:
 
     X11AccessibilityTrust m_accessibility;
     X11WindowSystem m_windows;
+    QtScreenLayout m_screens;
+    QtPointerState m_pointer;
+    X11CompositingManager m_compositor;
     X11HotKeyGrabber m_hotKeys;
+    X11NativeInputTranslator m_shortcutInput;
+    // Null without an X server: keys are then named by their codes.
+    std::unique_ptr<XkbKeyboardLayout> m_keyboardLayout;
     std::unique_ptr<TargetApplicationTracker> m_tracker;
     InsertionProbe m_insertionProbe;
     ProbeLog m_probeLog;

@@ -13,8 +13,17 @@ AudioDeviceCatalog::AudioDeviceCatalog(AudioSourceDirectory& directory)
 
 QList<AudioInputDevice> AudioDeviceCatalog::inputs() const
 {
+    return listInputs().value_or(QList<AudioInputDevice>());
+}
+
+std::optional<QList<AudioInputDevice>> AudioDeviceCatalog::listInputs() const
+{
+    const AudioSourceListing listing = m_directory->listSources();
+    if (listing.failed) {
+        return std::nullopt;
+    }
     QList<AudioInputDevice> devices;
-    for (const AudioSourceInfo& source : m_directory->listSources().sources) {
+    for (const AudioSourceInfo& source : listing.sources) {
         if (source.isMonitor || source.name.isEmpty() || source.description.isEmpty()) {
             continue;
         }

@@ -20,6 +20,9 @@ public:
     // The devices that capture sound, sorted by name. Monitors, which only
     // echo an output, are left out, as is any entry without a uid or name.
     QList<AudioInputDevice> inputs() const;
+    // As inputs(), but nothing when the server could not be asked, which an
+    // empty list would hide: no device is known to be gone then.
+    std::optional<QList<AudioInputDevice>> listInputs() const;
     // The identifier of the first entry of inputs() with this uid.
     std::optional<quint32> deviceID(const QString& uid) const;
     // Whether any process, this one included, records from the default input.

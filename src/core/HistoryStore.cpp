@@ -107,6 +107,7 @@ void HistoryStore::save()
     const std::optional<QByteArray> contents = encode(m_entries);
     if (!contents) {
         qCWarning(lcHistory) << "Cannot encode the history - nothing written";
+        setLastSaveFailed(true);
         return;
     }
 
@@ -115,6 +116,7 @@ void HistoryStore::save()
         if (aside.isEmpty() && QFileInfo::exists(m_filePath)) {
             // Never overwrite what we could not read; the next save tries again.
             qCWarning(lcHistory) << "Cannot move" << m_filePath << "aside - the history is kept in memory only";
+            setLastSaveFailed(true);
             return;
         }
         if (!aside.isEmpty())
@@ -126,7 +128,16 @@ void HistoryStore::save()
         AtomicFile::write(m_filePath, *contents);
     } catch (const FileWriteError& error) {
         qCWarning(lcHistory).noquote() << error.description();
+        setLastSaveFailed(true);
+        return;
     }
+    setLastSaveFailed(false);
+}
+
+void HistoryStore::setLastSaveFailed(bool failed)
+{
+    m_lastSaveFailed = failed;
+    emit lastSaveFailedChanged();
 }
 
 void HistoryStore::setSpeakerNames(const QMap<QString, QString>& names, const HistoryEntry& entry)

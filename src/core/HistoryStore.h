@@ -23,6 +23,10 @@ class HistoryStore final : public QObject, public SharedInstance<HistoryStore>
     Q_OBJECT
     // Notifies on every assignment. Writers of the list call save() themselves.
     Q_PROPERTY(QList<HistoryEntry> entries READ entries WRITE setEntries NOTIFY entriesChanged)
+    // Whether the last save left the file without the list in memory: a deletion
+    // the user sees may then come back at the next start. Set by every save,
+    // notifying each time.
+    Q_PROPERTY(bool lastSaveFailed READ lastSaveFailed NOTIFY lastSaveFailedChanged)
 
 public:
     // The retention chosen in the settings, asked each time retention is applied.
@@ -47,8 +51,10 @@ public:
     // Drops the entries created before the retention's cut-off; saves only when
     // it dropped one.
     void applyRetention();
-    // Writes `entries` whole. Failures are logged and leave memory as it is.
+    // Writes `entries` whole. Failures are logged, leave memory as it is and
+    // set lastSaveFailed; the next successful save clears it.
     void save();
+    bool lastSaveFailed() const { return m_lastSaveFailed; }
     // Trims each name, drops blank ones, cuts the rest to 40 characters (as the
     // user sees them) and stores them on the kept entry with the same id, then
     // saves. Does nothing when that entry is gone.
@@ -56,9 +62,11 @@ public:
 
 signals:
     void entriesChanged();
+    void lastSaveFailedChanged();
 
 private:
     void load();
+    void setLastSaveFailed(bool failed);
 
     QString m_filePath;
     const Clock& m_clock;
@@ -66,4 +74,5 @@ private:
     QList<HistoryEntry> m_entries;
     // Set when the file on disk could not be read: it is kept aside, not overwritten.
     bool m_keepAsideBeforeWriting = false;
+    bool m_lastSaveFailed = false;
 };

@@ -38,7 +38,13 @@ inline constexpr LinuxDesktopText systemAudioUnavailable {
     u"System audio could not start. Check that the sound server (PulseAudio or PipeWire) is running, then try again.",
 };
 
-inline constexpr std::array all {accessibilityMissing, shortcutUnavailable, speechAccessMissing, accessRevoked,
-                                 systemAudioUnavailable};
+inline constexpr LinuxDesktopText screenRecordingUnavailable {
+    u"Screen recording could not start. Allow Screen & System Audio Recording, then try again.",
+    u"Screen recording could not start. Check that the desktop runs on an X display that can be captured, then try "
+    u"again.",
+};
+
+inline constexpr std::array all {accessibilityMissing, shortcutUnavailable,    speechAccessMissing,
+                                 accessRevoked,        systemAudioUnavailable, screenRecordingUnavailable};
 
 } // namespace LinuxDesktopTexts

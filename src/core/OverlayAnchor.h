@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/ScreenLayout.h"
+
 #include <QHashFunctions>
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QStringView>
 
@@ -40,6 +44,16 @@ public:
     constexpr Value value() const { return m_value; }
     QString rawValue() const;
     QString id() const { return rawValue(); }
+
+    // The top-left corner of a window of `size` at this anchor on `screen`, in
+    // desktop coordinates (y downwards). Left and right keep 18 from the visible
+    // part's sides; centred is centred on the whole screen, whatever a dock
+    // takes; the top edge sits 14 above the visible part, the bottom edge 18
+    // above its bottom. Not rounded: a centred window may fall on a half pixel.
+    QPointF origin(QSizeF size, const ScreenGeometry& screen) const;
+    // The anchor whose window of `size` would be nearest, centre to centre, to
+    // a window at `point`; on a tie the earlier of allCases().
+    static OverlayAnchor nearest(QPointF point, QSizeF size, const ScreenGeometry& screen);
 
     friend constexpr bool operator==(OverlayAnchor, OverlayAnchor) = default;
 

@@ -90,17 +90,10 @@ std::optional<ShortcutConfiguration> ShortcutConfiguration::fromEvent(const KeyD
 quint32 ShortcutConfiguration::carbonModifiers(quint64 modifierFlags)
 {
     quint32 mask = 0;
-    if (modifierFlags & KeyDownEvent::ControlFlag) {
-        mask |= CarbonModifiers::Control;
-    }
-    if (modifierFlags & KeyDownEvent::OptionFlag) {
-        mask |= CarbonModifiers::Option;
-    }
-    if (modifierFlags & KeyDownEvent::ShiftFlag) {
-        mask |= CarbonModifiers::Shift;
-    }
-    if (modifierFlags & KeyDownEvent::CommandFlag) {
-        mask |= CarbonModifiers::Command;
+    for (const KeyDownEvent::CombinationModifier& modifier : KeyDownEvent::combinationModifiers) {
+        if (modifierFlags & modifier.flag) {
+            mask |= modifier.carbonMask;
+        }
     }
     return mask;
 }

@@ -3,6 +3,7 @@
 #include "design/DecorationAccessible.h"
 #include "design/ScrambleText.h"
 #include "design/StaticTextAccessible.h"
+#include "design/TamsoHeadline.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoSegmentedControl.h"
 #include "design/TamsoSegmentedControlAccessible.h"
@@ -28,6 +29,10 @@ QAccessibleInterface* tamsoAccessibleFactory(const QString& className, QObject* 
     if (className == QLatin1String("ScrambleText")) {
         auto* text = static_cast<ScrambleText*>(widget);
         return new StaticTextAccessible(widget, [text] { return text->text(); });
+    }
+    if (className == QLatin1String("TamsoHeadline")) {
+        auto* headline = static_cast<TamsoHeadline*>(widget);
+        return new StaticTextAccessible(widget, [headline] { return headline->label(); });
     }
     if (className == QLatin1String("TamsoLabel")) {
         auto* label = static_cast<TamsoLabel*>(widget);
@@ -59,4 +64,8 @@ void hideFromAssistiveTools(QWidget& widget)
 {
     installTamsoAccessibility();
     widget.setProperty(decorativeProperty, true);
+    // An interface made earlier stays cached (a label makes one as soon as its
+    // text is set): drop it, so the next question gets the hidden one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }

@@ -10,5 +10,6 @@ void installTamsoAccessibility();
 void announceNameChange(QWidget& widget);
 
 // Hides a purely decorative widget from assistive tools: it reports itself
-// invisible, with no name, description or action.
+// invisible, with no name, description or action. Also after the widget was
+// first asked for its interface.
 void hideFromAssistiveTools(QWidget& widget);

@@ -119,19 +119,23 @@ QRectF TamsoButton::bodyRect() const
     return QRectF(rect()).marginsRemoved(shadowMargins().toMarginsF());
 }
 
-QSize TamsoButton::sizeHint() const
+QSizeF tamsoButtonBodySize(const TamsoButtonStyle& style, const QString& text)
 {
-    const QFont font = labelFont(m_style);
+    const QFont font = labelFont(style);
     const QFontMetricsF metrics(font);
     const qreal scale = TamsoType::renderScale(font);
-    qreal contentWidth = metrics.horizontalAdvance(text()) * scale;
+    qreal contentWidth = metrics.horizontalAdvance(text) * scale;
     qreal contentHeight = metrics.height() * scale;
-    if (const auto* outline = std::get_if<TamsoOutlineButtonStyle>(&m_style); outline && outline->chevron) {
+    if (const auto* outline = std::get_if<TamsoOutlineButtonStyle>(&style); outline && outline->chevron) {
         contentWidth += chevronSize + chevronSpacing;
         contentHeight = std::max(contentHeight, chevronSize);
     }
-    const QSizeF body(contentWidth + 2 * horizontalPadding(m_style),
-                      std::max(contentHeight, minimumBodyHeight(m_style)));
+    return {contentWidth + 2 * horizontalPadding(style), std::max(contentHeight, minimumBodyHeight(style))};
+}
+
+QSize TamsoButton::sizeHint() const
+{
+    const QSizeF body = tamsoButtonBodySize(m_style, text());
     const QMargins margins = shadowMargins();
     return QSize(qCeil(body.width()) + margins.left() + margins.right(),
                  qCeil(body.height()) + margins.top() + margins.bottom());

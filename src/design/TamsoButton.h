@@ -15,6 +15,10 @@ class Scheduler;
 void paintTamsoButton(QPainter& painter, const QRectF& body, const TamsoButtonStyle& style, const QString& text,
                       const QString& shownText, qreal hoverAmount);
 
+// The body a button of `style` takes for `text`: its label with the style's
+// padding, at least the style's height.
+QSizeF tamsoButtonBodySize(const TamsoButtonStyle& style, const QString& text);
+
 // A push button in one of the four styles. It keeps only hover, press and
 // their animations; what it does is the caller's, through clicked().
 class TamsoButton : public QAbstractButton

@@ -1,5 +1,6 @@
 #include "design/TamsoHeadline.h"
 
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
 
@@ -26,9 +27,14 @@ QFont tracked(QFont font, qreal tracking)
 
 } // namespace
 
+// Qt draws faces at whole pixels: the text is laid out at the size Qt draws
+// it and shown scaled to the size asked for, the footnote by its own scale.
+// Positions are in the text's own units; `height` is in points.
 struct TamsoHeadline::Layout
 {
     QTextLayout text;
+    qreal scale = 1;
+    qreal footnoteScale = 1;
     // The baseline of the line that ends in the footnote, and where the footnote starts on it.
     QPointF footnoteOrigin;
     qreal height = 0;
@@ -47,7 +53,7 @@ TamsoHeadline::TamsoHeadline(const QString& text, qreal size, bool fade, std::op
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    setAccessibleName(m_text + m_footnoteText);
+    installTamsoAccessibility();
 }
 
 QFont TamsoHeadline::footnoteFont() const
@@ -59,7 +65,7 @@ void TamsoHeadline::layOut(Layout& layout, qreal width) const
 {
     // The footnote takes its place in the lines, so it wraps with the last
     // word, but it is drawn apart: a text layout cannot raise one run.
-    layout.text.setText(m_text + m_footnoteText);
+    layout.text.setText(label());
     layout.text.setFont(font());
     if (m_footnote) {
         QTextLayout::FormatRange range;
@@ -73,9 +79,12 @@ void TamsoHeadline::layOut(Layout& layout, qreal width) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.text.setTextOption(option);
 
-    const qreal lift = m_size * footnoteLift;
-    const qreal footnoteAscent = QFontMetricsF(footnoteFont()).ascent();
-    const qreal lineWidth = width < 0 ? std::numeric_limits<qreal>::max() / 4 : width;
+    const QFont footnote = footnoteFont();
+    layout.scale = TamsoType::renderScale(font());
+    layout.footnoteScale = TamsoType::renderScale(footnote);
+    const qreal lift = m_size * footnoteLift / layout.scale;
+    const qreal footnoteAscent = QFontMetricsF(footnote).ascent() * layout.footnoteScale / layout.scale;
+    const qreal lineWidth = width < 0 ? std::numeric_limits<qreal>::max() / 4 : width / layout.scale;
     qreal y = 0;
     layout.text.beginLayout();
     for (QTextLine line = layout.text.createLine(); line.isValid(); line = layout.text.createLine()) {
@@ -93,14 +102,16 @@ void TamsoHeadline::layOut(Layout& layout, qreal width) const
         y += room + line.height();
     }
     layout.text.endLayout();
-    layout.height = y;
+    layout.height = y * layout.scale;
 }
 
 qreal TamsoHeadline::firstBaseline() const
 {
     Layout layout;
     layOut(layout, width());
-    return layout.text.lineCount() > 0 ? layout.text.lineAt(0).y() + layout.text.lineAt(0).ascent() : 0;
+    if (layout.text.lineCount() == 0)
+        return 0;
+    return (layout.text.lineAt(0).y() + layout.text.lineAt(0).ascent()) * layout.scale;
 }
 
 int TamsoHeadline::heightForWidth(int width) const
@@ -117,7 +128,7 @@ QSize TamsoHeadline::sizeHint() const
     qreal width = 0;
     for (int i = 0; i < layout.text.lineCount(); ++i)
         width = std::max(width, layout.text.lineAt(i).naturalTextWidth());
-    return QSize(int(std::ceil(width)), int(std::ceil(layout.height)));
+    return QSize(int(std::ceil(width * layout.scale)), int(std::ceil(layout.height)));
 }
 
 void TamsoHeadline::paintEvent(QPaintEvent*)
@@ -126,9 +137,10 @@ void TamsoHeadline::paintEvent(QPaintEvent*)
     layOut(layout, width());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(layout.scale, layout.scale);
     if (m_fade) {
         // Full ink over the upper half of the block, fading towards its foot.
-        QLinearGradient gradient(0, 0, 0, layout.height);
+        QLinearGradient gradient(0, 0, 0, layout.height / layout.scale);
         QColor faded = TamsoPalette::ink();
         faded.setAlphaF(0.22f);
         gradient.setColorAt(0, TamsoPalette::ink());
@@ -140,7 +152,10 @@ void TamsoHeadline::paintEvent(QPaintEvent*)
     }
     layout.text.draw(&painter, QPointF(0, 0));
     if (m_footnote) {
+        painter.translate(layout.footnoteOrigin);
+        const qreal footnoteScale = layout.footnoteScale / layout.scale;
+        painter.scale(footnoteScale, footnoteScale);
         painter.setFont(footnoteFont());
-        painter.drawText(layout.footnoteOrigin, m_footnoteText);
+        painter.drawText(QPointF(0, 0), m_footnoteText);
     }
 }

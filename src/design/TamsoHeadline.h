@@ -24,6 +24,8 @@ public:
     qreal size() const { return m_size; }
     bool fades() const { return m_fade; }
     std::optional<qint64> footnote() const { return m_footnote; }
+    // The text followed by the footnote's number, as one label.
+    QString label() const { return m_text + m_footnoteText; }
 
     // The baseline of the first line, from the top.
     qreal firstBaseline() const;

@@ -46,6 +46,12 @@ void TamsoLabel::tamsoLeading(qreal size, qreal ratio)
     setLineSpacing(TamsoType::lineSpacing(size, ratio, TamsoType::sansFamily));
 }
 
+void TamsoLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
 qreal TamsoLabel::layOut(QTextLayout& layout, qreal width) const
 {
     QString text = m_text;
@@ -55,6 +61,7 @@ qreal TamsoLabel::layOut(QTextLayout& layout, qreal width) const
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(m_alignment);
     layout.setTextOption(option);
 
     if (m_text.isEmpty())

@@ -25,6 +25,10 @@ public:
     // lines `size × ratio` apart.
     void tamsoLeading(qreal size, qreal ratio);
 
+    // How each line sits across the width: leading by default, or centred.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -41,4 +45,5 @@ private:
 
     QString m_text;
     qreal m_lineSpacing = 0;
+    Qt::Alignment m_alignment = Qt::AlignLeading;
 };

@@ -1,16 +1,19 @@
 #include "history/HistoryWindowController.h"
 
-#include "design/PlaceholderWindow.h"
+#include "design/WindowPlacement.h"
 
-using namespace Qt::StringLiterals;
-
-HistoryWindowController::HistoryWindowController() = default;
+HistoryWindowController::HistoryWindowController(HistoryWindow::Dependencies dependencies)
+    : m_dependencies(std::move(dependencies))
+{
+}
 
 HistoryWindowController::~HistoryWindowController() = default;
 
-QWidget* HistoryWindowController::window()
+HistoryWindow* HistoryWindowController::window()
 {
-    if (!m_window)
-        m_window = std::make_unique<PlaceholderWindow>(u"History"_s);
+    if (!m_window) {
+        m_window = std::make_unique<HistoryWindow>(m_dependencies);
+        WindowPlacement::centre(*m_window);
+    }
     return m_window.get();
 }

@@ -1,23 +1,23 @@
 #pragma once
 
+#include "history/HistoryWindow.h"
 #include "platform/SharedInstance.h"
-
-#include <QWidget>
 
 #include <memory>
 
-// The history window as the rest of the app reaches it. That window is not built yet: a
-// placeholder titled "History" stands in for it.
+// The history window as the rest of the app reaches it: one window, made on
+// first use, centred then and never again, kept for the process.
 class HistoryWindowController : public SharedInstance<HistoryWindowController>
 {
 public:
-    HistoryWindowController();
+    explicit HistoryWindowController(HistoryWindow::Dependencies dependencies);
     ~HistoryWindowController();
     Q_DISABLE_COPY_MOVE(HistoryWindowController)
 
-    // Made on first use and kept for the process: closing it only hides it.
-    QWidget* window();
+    // Closing it only hides it.
+    HistoryWindow* window();
 
 private:
-    std::unique_ptr<QWidget> m_window;
+    HistoryWindow::Dependencies m_dependencies;
+    std::unique_ptr<HistoryWindow> m_window;
 };

@@ -21,11 +21,15 @@ struct AudioSourceInfo
 };
 
 // The sources at one moment, in the server's order, and which one the server
-// records from by default (empty when it names none).
+// records from by default (empty when it names none). `failed` tells a server
+// that could not be asked from one that has no sources.
 struct AudioSourceListing
 {
     QList<AudioSourceInfo> sources;
     QString defaultSourceName;
+    bool failed = false;
+
+    static AudioSourceListing failure() { return {{}, {}, true}; }
 
     friend bool operator==(const AudioSourceListing&, const AudioSourceListing&) = default;
 };
@@ -37,6 +41,7 @@ class AudioSourceDirectory
 public:
     virtual ~AudioSourceDirectory() = default;
 
-    // Empty when the server cannot be reached or does not answer in time.
+    // An empty failure() when the server cannot be reached or does not answer
+    // in time.
     virtual AudioSourceListing listSources() = 0;
 };

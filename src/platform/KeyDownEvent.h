@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/CarbonModifiers.h"
+
 #include <QtGlobal>
+
+#include <array>
 
 // A key press in the terms the stored shortcut is written in: the mac virtual key code
 // of the key and the event's modifier-flags word. Backends fill it from their own events
@@ -15,6 +19,20 @@ struct KeyDownEvent
     static constexpr quint64 OptionFlag = 0x80000;
     static constexpr quint64 CommandFlag = 0x100000;
     static constexpr quint64 FunctionFlag = 0x800000;
+
+    // The kinds of modifier a key combination keeps: each flag and the Carbon mask bit it
+    // stands for in the stored shortcut.
+    struct CombinationModifier
+    {
+        quint64 flag;
+        quint32 carbonMask;
+    };
+    static constexpr std::array<CombinationModifier, 4> combinationModifiers {{
+        {ControlFlag, CarbonModifiers::Control},
+        {OptionFlag, CarbonModifiers::Option},
+        {ShiftFlag, CarbonModifiers::Shift},
+        {CommandFlag, CarbonModifiers::Command},
+    }};
 
     quint16 keyCode = 0;
     quint64 modifierFlags = 0;

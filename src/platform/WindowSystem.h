@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,9 @@ public:
     // The application that holds the keyboard focus, or nothing (no window in front,
     // or one that names no process).
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    // Where the window in front lies on the desktop, in device-independent
+    // pixels; nothing when no window is in front.
+    virtual std::optional<QRect> frontmostWindowFrame() = 0;
     // The application of `processId`, with the window to bring forward; nothing
     // when that process has ended or shows no window.
     virtual std::optional<RunningApplication> runningApplication(qint32 processId) = 0;

@@ -80,9 +80,16 @@ void TestAudioDeviceCatalog::inputs()
         {7, u"usb"_s, u"USB Headset"_s},
     };
     QCOMPARE(catalog.inputs(), expected);
+    QCOMPARE(catalog.listInputs(), expected);
 
+    // A server without sources answers an empty list; one that could not be
+    // asked answers nothing, which the chosen microphone must survive.
     directory.listing = {};
     QVERIFY(catalog.inputs().isEmpty());
+    QCOMPARE(catalog.listInputs(), QList<AudioInputDevice>());
+    directory.listing = AudioSourceListing::failure();
+    QVERIFY(catalog.inputs().isEmpty());
+    QCOMPARE(catalog.listInputs(), std::nullopt);
 }
 
 void TestAudioDeviceCatalog::deviceID()

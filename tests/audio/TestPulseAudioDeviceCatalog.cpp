@@ -86,6 +86,7 @@ void TestPulseAudioDeviceCatalog::listsInputsButNoMonitor()
     QVERIFY(pipeIndex);
 
     const QList<AudioInputDevice> inputs = catalog().inputs();
+    QCOMPARE(catalog().listInputs(), inputs);
     const AudioInputDevice pipe {*pipeIndex, PulseTesting::sourceName(), u"Tamso-Test-Input"_s};
     QVERIFY(inputs.contains(pipe));
     const QString monitor = PulseTesting::sinkName() + u".monitor"_s;
@@ -141,6 +142,7 @@ void TestPulseAudioDeviceCatalog::deadServerAnswersEmpty()
     init();
 
     QVERIFY(catalog().inputs().isEmpty());
+    QCOMPARE(catalog().listInputs(), std::nullopt);
     QCOMPARE(catalog().deviceID(PulseTesting::sourceName()), std::nullopt);
     QVERIFY(!catalog().defaultInputIsRunningSomewhere());
     // Starting reports the server's own reason, unchanged.
@@ -162,6 +164,7 @@ void TestPulseAudioDeviceCatalog::silentServerAnswersWithinTheTimeOut()
     m_backend = std::make_unique<PulseAudioCaptureBackend>(m_connection);
 
     QVERIFY(catalog().inputs().isEmpty());
+    QCOMPARE(catalog().listInputs(), std::nullopt);
     // Every try starts over and gives up in time.
     for (int attempt = 0; attempt < 2; ++attempt) {
         AudioCapture capture(m_permission, catalog(), *m_backend, {}, {});

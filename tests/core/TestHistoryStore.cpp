@@ -513,17 +513,25 @@ void TestHistoryStore::writeFailureKeepsEntriesInMemory()
     blocker.close();
     auto store = makeStore();
     QCOMPARE(store->entries().size(), 0);
+    QVERIFY(!store->lastSaveFailed());
+    QSignalSpy failureChanges(store.get(), &HistoryStore::lastSaveFailedChanged);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Tamso Dictation"_s));
     store->add(newEntry(u"first"_s, m_clock->now()));
 
     QCOMPARE(texts(store->entries()), QStringList {u"first"_s});
     QCOMPARE(fileBytes(m_folder), "in the way"_ba);
+    QVERIFY(store->lastSaveFailed());
+    QCOMPARE(failureChanges.size(), 1);
 
     // Once the way is clear, the next save writes everything still in memory.
     QVERIFY(QFile::remove(m_folder));
     store->add(newEntry(u"second"_s, m_clock->now()));
     QCOMPARE(texts(fileArray(m_path)), (QStringList {u"second"_s, u"first"_s}));
+    QVERIFY(!store->lastSaveFailed());
+    // Every save says how it went, also when that is unchanged.
+    store->save();
+    QCOMPARE(failureChanges.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryStore)

@@ -1,3 +1,4 @@
+#include "ColourBlending.h"
 #include "design/GridFrame.h"
 #include "design/TamsoPalette.h"
 
@@ -5,25 +6,12 @@
 
 #include <cmath>
 
+using namespace ColourBlending;
+
 namespace {
 
-QColor over(const QColor& base, const QColor& top, qreal coverage)
-{
-    const auto mix = [coverage](float a, float b) {
-        return float(a * (1 - coverage) + b * coverage);
-    };
-    return QColor::fromRgbF(mix(base.redF(), top.redF()), mix(base.greenF(), top.greenF()),
-                            mix(base.blueF(), top.blueF()));
-}
-
-bool isNear(const QColor& actual, const QColor& expected)
-{
-    return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2
-           && std::abs(actual.blue() - expected.blue()) <= 2;
-}
-
-// A point `along` the bar and `across` it, seen from the corner (cx, cy)
-// towards the outside of the card; mirrored for the other corners.
+// The point `dx` across and `dy` down from the image's corner `corner`,
+// mirrored so that it counts inwards from any of the four corners.
 QPoint outward(const QPoint& corner, const QSize& size, int dx, int dy)
 {
     return QPoint(corner.x() == 0 ? dx : size.width() - 1 - dx, corner.y() == 0 ? dy : size.height() - 1 - dy);
@@ -91,7 +79,7 @@ private slots:
             for (const QPoint point : {outward(origin, image.size(), 1, 6), outward(origin, image.size(), 4, 6),
                                        outward(origin, image.size(), 6, 1), outward(origin, image.size(), 6, 4)}) {
                 const QColor colour = image.pixelColor(point);
-                QVERIFY2(corners ? isNear(colour, halfPlus) : colour == window,
+                QVERIFY2(corners ? isNear(colour, halfPlus, 2) : colour == window,
                          qPrintable(QStringLiteral("%1,%2: %3").arg(point.x()).arg(point.y()).arg(colour.name())));
             }
             // Nothing beside the bars.

@@ -3,6 +3,7 @@
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QTest>
 
@@ -89,7 +90,8 @@ private slots:
         // The words end where they end without the footnote; a footnote that
         // reaches above the words moves the line down instead of being cut.
         const int wordsEnd = inkIn(withoutNote, window, withoutNote.rect()).box.right();
-        const qreal footnoteTop = 15.2 + QFontMetricsF(TamsoType::sans(13.6)).ascent();
+        const QFont footnote = TamsoType::sans(13.6);
+        const qreal footnoteTop = 15.2 + QFontMetricsF(footnote).ascent() * TamsoType::renderScale(footnote);
         const qreal room = std::max<qreal>(0, footnoteTop - plain.firstBaseline());
         // Lines are placed in 64ths of a point.
         QVERIFY(std::abs(noted.firstBaseline() - (plain.firstBaseline() + room)) < 1.0 / 32);
@@ -99,12 +101,22 @@ private slots:
         const QRect three = inkIn(withNote, window, rest).box;
         QVERIFY(!three.isEmpty());
         QVERIFY(three.top() > 0);
-        const QRectF expected = QFontMetricsF(TamsoType::sans(13.6)).tightBoundingRect(u"3"_s);
+        // Qt draws 13.6 at 14 pixels, scaled back to 13.6.
+        const QRectF drawn = QFontMetricsF(footnote).tightBoundingRect(u"3"_s);
+        const QRectF expected(drawn.topLeft(), drawn.size() * TamsoType::renderScale(footnote));
         const qreal footnoteBaseline = noted.firstBaseline() - 15.2;
         QVERIFY2(std::abs(three.bottom() + 1 - footnoteBaseline) <= 1.5,
                  qPrintable(u"foot at %1, baseline %2"_s.arg(three.bottom() + 1).arg(footnoteBaseline)));
-        QVERIFY2(std::abs(three.height() - expected.height()) <= 1.5,
+        QVERIFY2(std::abs(three.height() - expected.height()) <= 1,
                  qPrintable(u"%1 high instead of %2"_s.arg(three.height()).arg(expected.height())));
+    }
+
+    void readsAsOneText()
+    {
+        TamsoHeadline headline(u"Words"_s, 40, true, 3);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&headline);
+        QCOMPARE(element->role(), QAccessible::StaticText);
+        QCOMPARE(element->text(QAccessible::Name), u"Words3"_s);
     }
 
     void aLongFootnotedHeadlineWraps()

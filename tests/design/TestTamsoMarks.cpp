@@ -1,3 +1,4 @@
+#include "ColourBlending.h"
 #include "design/TamsoCheckMark.h"
 #include "design/TamsoEmptyMark.h"
 #include "design/TamsoPalette.h"
@@ -7,6 +8,8 @@
 
 #include <cmath>
 #include <numbers>
+
+using namespace ColourBlending;
 
 namespace {
 
@@ -19,20 +22,6 @@ qreal whiteArea(const QImage& image, const QColor& tint)
         for (int x = 0; x < image.width(); ++x)
             area += (image.pixelColor(x, y).greenF() - tint.greenF()) / (1 - tint.greenF());
     return area;
-}
-
-QColor over(const QColor& base, const QColor& top)
-{
-    const qreal a = top.alphaF();
-    return QColor::fromRgbF(float(base.redF() * (1 - a) + top.redF() * a),
-                            float(base.greenF() * (1 - a) + top.greenF() * a),
-                            float(base.blueF() * (1 - a) + top.blueF() * a));
-}
-
-bool isNear(const QColor& actual, const QColor& expected)
-{
-    return std::abs(actual.red() - expected.red()) <= 1 && std::abs(actual.green() - expected.green()) <= 1
-           && std::abs(actual.blue() - expected.blue()) <= 1;
 }
 
 } // namespace

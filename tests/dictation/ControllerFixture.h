@@ -2,6 +2,7 @@
 
 #include "FakeDictationPipeline.h"
 #include "InsertionFixture.h"
+#include "PanelFakes.h"
 #include "core/HistoryStore.h"
 #include "core/KeychainStore.h"
 #include "core/SettingsStore.h"
@@ -196,6 +197,7 @@ struct ControllerFixture : InsertionFixture
     FakeHaptics haptics;
     TargetApplicationTracker tracker {windows};
     CaretGlowController glow {settings};
+    PanelFakes panelFakes;
     DictationController controller {{
         .settings = settings,
         .history = history,
@@ -211,6 +213,6 @@ struct ControllerFixture : InsertionFixture
         .clock = clock,
         .scheduler = clock,
         .makePanel =
-            [this](OverlayModel& model) { return std::make_unique<NotchPanelController>(model, clock, clock); },
+            [this](OverlayModel& model) { return panelFakes.make(model, settings, windows, probe, probeLog, clock); },
     }};
 };

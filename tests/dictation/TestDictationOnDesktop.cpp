@@ -2,8 +2,9 @@
 // caught by the global hot key, speech written into the sound server's input,
 // our capture, the realtime client on "speech-io" and a loopback speech service,
 // credentials minted over HTTPS, and the words typed with XTest into the test
-// target app in another process. Sounds, haptics, the panel and the glow are the
-// only stand-ins.
+// target app in another process, with the real recording panel on screen. Sounds,
+// haptics and the glow are the only stand-ins.
+#include "DesktopPanel.h"
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
@@ -165,6 +166,7 @@ struct TestDictationOnDesktop::Application
     X11InsertionStack& x11;
     TargetApplicationTracker tracker {x11.windows};
     CaretGlowController glow {settings};
+    DesktopPanel panel {x11.display.get()};
 
     LoopbackTokenEndpoint tokenEndpoint;
     LoopbackRealtimeServer speechService;
@@ -208,7 +210,18 @@ struct TestDictationOnDesktop::Application
         .clock = clock,
         .scheduler = scheduler,
         .makePanel =
-            [this](OverlayModel& model) { return std::make_unique<NotchPanelController>(model, clock, scheduler); },
+            [this](OverlayModel& model) {
+                return panel.make(model, {
+                                             .settings = settings,
+                                             .sources = audioSources,
+                                             .actions = {},
+                                             .windows = x11.windows,
+                                             .probe = x11.probe,
+                                             .probeLog = x11.probeLog,
+                                             .clock = clock,
+                                             .scheduler = scheduler,
+                                         });
+            },
     }};
 };
 
@@ -324,6 +337,9 @@ void TestDictationOnDesktop::dictation()
 
     QList<DictationStatus> statuses;
     QVERIFY(startByShortcut(statuses));
+    // The panel is up over the target, which keeps the keyboard.
+    QVERIFY(app.panel.window && app.panel.window->isVisible());
+    QVERIFY(!app.panel.window->isActiveWindow());
 
     // The user speaks, at the pace of speech, while the words come back.
     const QByteArray speech = speechLikePcm(2500);

@@ -29,8 +29,12 @@ public:
     QList<qint32> activationRequests() const { return m_activationRequests; }
     int frontmostQueries() const { return m_frontmostQueries; }
 
+    // Where the front application's window lies, while one is in front.
+    std::optional<QRect> frontWindowFrame;
+
     qint32 ownProcessId() const override { return m_ownProcessId; }
     std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<QRect> frontmostWindowFrame() override { return m_frontmost ? frontWindowFrame : std::nullopt; }
     std::optional<RunningApplication> runningApplication(qint32 processId) override;
     bool isTerminated(qint32 processId) const override;
     void activate(const RunningApplication& application) override;

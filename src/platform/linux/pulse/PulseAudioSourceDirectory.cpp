@@ -19,25 +19,25 @@ struct Listing : std::enable_shared_from_this<Listing>
     {
         connection.whenConnected([self = shared_from_this()](pa_context* context, int) {
             if (!context) {
-                self->settle({});
+                self->settle(AudioSourceListing::failure());
                 return;
             }
             self->query = PulseQueries::serverDefaults(context, [self, context](auto defaults) {
                 if (!defaults) {
-                    self->settle({});
+                    self->settle(AudioSourceListing::failure());
                     return;
                 }
                 self->defaultSourceName = QString::fromUtf8(defaults->sourceName);
                 self->query = PulseQueries::sources(context, [self](auto sources) {
                     self->settle(sources ? AudioSourceListing {std::move(*sources), self->defaultSourceName}
-                                         : AudioSourceListing {});
+                                         : AudioSourceListing::failure());
                 });
                 if (!self->query) {
-                    self->settle({});
+                    self->settle(AudioSourceListing::failure());
                 }
             });
             if (!self->query) {
-                self->settle({});
+                self->settle(AudioSourceListing::failure());
             }
         });
     }
@@ -60,13 +60,13 @@ AudioSourceListing PulseAudioSourceDirectory::listSources()
 {
     // The loop thread would wait for itself.
     if (m_connection->isLoopThread()) {
-        return {};
+        return AudioSourceListing::failure();
     }
     auto listing = std::make_shared<Listing>();
     std::future<AudioSourceListing> answered = listing->answer.get_future();
     m_connection->post([connection = m_connection.get(), listing] { listing->start(*connection); });
     if (answered.wait_for(m_connection->timeout()) != std::future_status::ready) {
-        return {};
+        return AudioSourceListing::failure();
     }
     return answered.get();
 }

@@ -170,6 +170,17 @@ constexpr std::optional<quint32> usKeysymForMacKey(quint32 macKeyCode)
     return std::nullopt;
 }
 
+// The key whose US keysym is `keysym`, for servers without evdev key codes.
+constexpr std::optional<quint32> macKeyForUsKeysym(quint32 keysym)
+{
+    for (const KeyMapping& mapping : mappings) {
+        if (keysym != XKB_KEY_NoSymbol && mapping.usKeysym == keysym) {
+            return mapping.macKeyCode;
+        }
+    }
+    return std::nullopt;
+}
+
 constexpr std::optional<quint32> macKeyForEvdevCode(quint32 evdevCode)
 {
     for (const KeyMapping& mapping : mappings) {

@@ -84,14 +84,32 @@ HotKeyGrabber::Result X11HotKeyGrabber::grabMouseButton(int buttonNumber)
     return {std::move(grab)};
 }
 
+namespace {
+
+constexpr int lastXButton = 255;
+// Mac button 3 is X button 8: X gives 4 to 7 to the wheel and its tilt.
+constexpr int extraButtonOffset = 5;
+
+} // namespace
+
 std::optional<unsigned> X11HotKeyGrabber::xButton(int buttonNumber)
 {
-    constexpr int lastXButton = 255;
     if (buttonNumber == 2) {
         return 2;
     }
-    if (buttonNumber >= 3 && buttonNumber + 5 <= lastXButton) {
-        return unsigned(buttonNumber + 5);
+    if (buttonNumber >= 3 && buttonNumber + extraButtonOffset <= lastXButton) {
+        return unsigned(buttonNumber + extraButtonOffset);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> X11HotKeyGrabber::buttonNumber(unsigned xButton)
+{
+    if (xButton == 2) {
+        return 2;
+    }
+    if (xButton >= 3 + extraButtonOffset && xButton <= unsigned(lastXButton)) {
+        return int(xButton) - extraButtonOffset;
     }
     return std::nullopt;
 }

@@ -24,6 +24,9 @@ public:
     // buttons skip X's four wheel buttons and the left and right buttons of a tilt
     // wheel. Null for the left and right buttons and beyond X's last button.
     static std::optional<unsigned> xButton(int buttonNumber);
+    // The mac button number of an X button, the reverse of xButton(): null for the left
+    // and right buttons and the wheel and its tilt (4 to 7).
+    static std::optional<int> buttonNumber(unsigned xButton);
 
 private:
     bool isUsable() const;

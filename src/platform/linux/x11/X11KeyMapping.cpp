@@ -77,6 +77,14 @@ std::optional<quint32> X11KeyMapping::keycode(quint32 macKeyCode) const
     return keysym ? keycodeTyping(*keysym) : std::nullopt;
 }
 
+std::optional<quint32> X11KeyMapping::macKeyCode(quint32 keycode) const
+{
+    if (m_evdevKeycodes) {
+        return MacKeyCodes::macKeyForXKeycode(keycode);
+    }
+    return MacKeyCodes::macKeyForUsKeysym(keysym(keycode));
+}
+
 quint32 X11KeyMapping::keysym(quint32 keycode) const
 {
     return keysymAt(keycode, 0);

@@ -25,6 +25,10 @@ public:
     // otherwise the key that types the key's US keysym, lowest level first. Null when the
     // keyboard has no such key (fn, unknown codes).
     std::optional<quint32> keycode(quint32 macKeyCode) const;
+    // The mac virtual key code of an X key code, the reverse of keycode(): the evdev table
+    // on servers with evdev key codes, otherwise the key whose US keysym this key types at
+    // its first level. Null for keys without one.
+    std::optional<quint32> macKeyCode(quint32 keycode) const;
     // The keysym a key types at its first level; 0 for none.
     quint32 keysym(quint32 keycode) const;
 

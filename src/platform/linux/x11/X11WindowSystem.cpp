@@ -2,7 +2,9 @@
 
 #include "platform/linux/x11/X11Display.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRectF>
+#include <QScreen>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -58,6 +60,31 @@ std::optional<RunningApplication> X11WindowSystem::frontmostApplication()
     }
     const Window window = hasWindowManager() ? activeWindow() : focusedTopLevelWindow();
     return window ? applicationOf(window) : std::nullopt;
+}
+
+std::optional<QRect> X11WindowSystem::frontmostWindowFrame()
+{
+    if (!usable()) {
+        return std::nullopt;
+    }
+    const Window window = hasWindowManager() ? activeWindow() : focusedTopLevelWindow();
+    if (!window) {
+        return std::nullopt;
+    }
+    Display* x = m_display->handle();
+    XWindowAttributes attributes {};
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(x, window, &attributes)
+        || !XTranslateCoordinates(x, window, m_root, 0, 0, &rootX, &rootY, &child)) {
+        m_display->takeError();
+        return std::nullopt;
+    }
+    // X counts device pixels; the app's screens count device-independent ones.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1;
+    return QRectF(rootX / ratio, rootY / ratio, attributes.width / ratio, attributes.height / ratio).toRect();
 }
 
 std::optional<RunningApplication> X11WindowSystem::runningApplication(qint32 processId)

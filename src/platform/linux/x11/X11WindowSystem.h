@@ -27,6 +27,7 @@ public:
 
     qint32 ownProcessId() const override;
     std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<QRect> frontmostWindowFrame() override;
     std::optional<RunningApplication> runningApplication(qint32 processId) override;
     bool isTerminated(qint32 processId) const override;
     void activate(const RunningApplication& application) override;

@@ -126,6 +126,8 @@ void TestX11KeyMapping::keysOfStoredShortcuts()
     QCOMPARE(mapping.keycode(macKeyCode), xKeycode);
     if (xKeycode) {
         QCOMPARE(QByteArray(XKeysymToString(mapping.keysym(*xKeycode))), keysym);
+        // A key event's X key code names the same key back.
+        QCOMPARE(mapping.macKeyCode(*xKeycode), std::optional(macKeyCode));
     }
 }
 
@@ -134,8 +136,9 @@ void TestX11KeyMapping::everyKeyIsFoundUnderEitherNumbering()
     // Each key's US keysym is what that very key types first.
     const X11KeyMapping evdev = X11KeyMapping::read(*m_display);
     for (const MacKeyCodes::KeyMapping& key : MacKeyCodes::mappings) {
-        QVERIFY2(evdev.keysym(key.evdevCode + MacKeyCodes::xKeycodeOffset) == key.usKeysym,
-                 qPrintable(u"mac key %1"_s.arg(key.macKeyCode)));
+        const quint32 keycode = key.evdevCode + MacKeyCodes::xKeycodeOffset;
+        QVERIFY2(evdev.keysym(keycode) == key.usKeysym, qPrintable(u"mac key %1"_s.arg(key.macKeyCode)));
+        QVERIFY2(evdev.macKeyCode(keycode) == key.macKeyCode, qPrintable(u"mac key %1"_s.arg(key.macKeyCode)));
     }
 
     // Under another numbering every key with a keysym is found, each at a key of its own,
@@ -152,6 +155,7 @@ void TestX11KeyMapping::everyKeyIsFoundUnderEitherNumbering()
         QVERIFY2(keycode.has_value() != lacking, qPrintable(which));
         if (keycode) {
             QVERIFY2(!macKeyAt.contains(*keycode), qPrintable(which));
+            QVERIFY2(xfree86.macKeyCode(*keycode) == key.macKeyCode, qPrintable(which));
             macKeyAt.insert(*keycode, key.macKeyCode);
         }
     }

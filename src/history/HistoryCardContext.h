@@ -1,0 +1,18 @@
+#pragma once
+
+class Clock;
+class HistoryDateFormat;
+class HistoryViewModel;
+class QRandomGenerator;
+class Scheduler;
+
+// What every card of the history window works with; all of it outlives the cards.
+struct HistoryCardContext
+{
+    HistoryViewModel& model;
+    const HistoryDateFormat& dates;
+    // The buttons' motion and the scrambled titles.
+    const Clock& clock;
+    Scheduler& scheduler;
+    QRandomGenerator& random;
+};

@@ -1,0 +1,626 @@
+#include "overlay/DictationOverlayView.h"
+
+#include "core/DictationStatus.h"
+#include "core/ReferenceDate.h"
+#include "core/SettingsStore.h"
+#include "design/ControlPainters.h"
+#include "design/PixelAssembleSurface.h"
+#include "design/SoftShadow.h"
+#include "design/TamsoButton.h"
+#include "design/TamsoCheckMark.h"
+#include "design/TamsoGlyphView.h"
+#include "design/TamsoGrain.h"
+#include "design/TamsoMark.h"
+#include "design/TamsoPalette.h"
+#include "design/TamsoType.h"
+#include "overlay/OverlayModel.h"
+#include "overlay/OverlayTexts.h"
+#include "overlay/PixelVoiceGrid.h"
+#include "platform/Clock.h"
+
+#include <QActionGroup>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double rowSpacing = 10;
+constexpr double transcriptRowHeight = 32;
+constexpr double transcriptPadding = 10;
+constexpr double transcriptItemSpacing = 7;
+constexpr QSizeF copyButtonSize {24, 28};
+constexpr double microphoneRowHeight = 30;
+constexpr double microphoneItemSpacing = 8;
+constexpr QSizeF closeButtonSize {24, 30};
+constexpr double markSize = 18;
+constexpr double slide = 18;
+constexpr double cellSize = 14;
+constexpr double shadowRadius = 20;
+constexpr QPointF shadowOffset {0, 8};
+
+const TamsoSolidButtonStyle tryAgainStyle {false, 30, false};
+
+QFont titleFont()
+{
+    return TamsoType::sans(13);
+}
+
+QFont subtitleFont()
+{
+    return TamsoType::sans(9);
+}
+
+QFont modeFont()
+{
+    QFont font = TamsoType::mono(10);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    return font;
+}
+
+QFont transcriptFont()
+{
+    return TamsoType::sans(12);
+}
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(colour.alphaF() * alpha));
+    return colour;
+}
+
+PixelAssembleSurface assembleSurface(double reveal)
+{
+    return PixelAssembleSurface {reveal, cellSize, TamsoPalette::warmTint(), 0.09, 0.88};
+}
+
+QRectF centredIn(const QRectF& frame, QSizeF size)
+{
+    return QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+// Menus give "&" a meaning; device names are plain text.
+QString menuText(QString text)
+{
+    return text.replace(u'&', QLatin1String("&&"));
+}
+
+} // namespace
+
+DictationOverlayView::DictationOverlayView(Dependencies dependencies, QWidget* parent)
+    : QWidget(parent)
+    , m_model(dependencies.model)
+    , m_settings(dependencies.settings)
+    , m_actions(std::move(dependencies.actions))
+    , m_clock(dependencies.clock)
+    , m_scheduler(dependencies.scheduler)
+    , m_microphones(std::move(dependencies.catalog), dependencies.settings)
+    , m_caret(dependencies.clock, dependencies.scheduler, [this] { update(); })
+{
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    connect(&m_model, &OverlayModel::isShowingChanged, this, &DictationOverlayView::followReveal);
+    connect(&m_model, &OverlayModel::revealStartChanged, this, &DictationOverlayView::followReveal);
+    connect(&m_model, &OverlayModel::statusChanged, this, &DictationOverlayView::followStatus);
+    connect(&m_model, &OverlayModel::finalTextChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &OverlayModel::partialTextChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &OverlayModel::modeTitleChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_model, &OverlayModel::showSwitchMicChanged, this, &DictationOverlayView::followOffer);
+    connect(&m_settings, &SettingsStore::overlayCompactChanged, this, [this] {
+        update();
+        emit drawnRegionChanged();
+    });
+    connect(&m_settings, &SettingsStore::preferredInputUIDChanged, this, qOverload<>(&QWidget::update));
+    m_lastShowSwitchMic = m_model.showSwitchMic();
+    m_caret.setActive(m_model.status().isActive());
+}
+
+DictationOverlayView::~DictationOverlayView() = default;
+
+double DictationOverlayView::reveal() const
+{
+    const double elapsed = m_model.revealStart().msecsTo(m_clock.now()) / 1000.0;
+    const double progress = std::clamp(elapsed / revealSeconds, 0.0, 1.0);
+    return m_model.isShowing() ? progress : 1 - progress;
+}
+
+double DictationOverlayView::contentOpacity(double reveal)
+{
+    return std::clamp((reveal - 0.55) / 0.35, 0.0, 1.0);
+}
+
+double DictationOverlayView::edgeOpacity(double reveal)
+{
+    return std::clamp((reveal - 0.86) / 0.14, 0.0, 1.0);
+}
+
+QString DictationOverlayView::title(const DictationStatus& status)
+{
+    switch (status.kind()) {
+    case DictationStatus::Idle:
+        return OverlayTexts::ready.toString();
+    case DictationStatus::Preparing:
+        return OverlayTexts::connecting.toString();
+    case DictationStatus::Listening:
+        return OverlayTexts::listening.toString();
+    case DictationStatus::Finishing:
+        return OverlayTexts::finishing.toString();
+    case DictationStatus::Failed:
+        return status.message();
+    }
+    return {};
+}
+
+QString DictationOverlayView::displayText(const QString& finalText, const QString& partialText)
+{
+    // Only the tail can be shown, and an hour's transcript is long: every frame
+    // looks at this many code units at most, far more than 120 characters
+    // take unless each carries dozens of accents.
+    constexpr qsizetype tail = transcriptCharacters * 32;
+    QString text =
+        partialText.size() >= tail ? partialText.right(tail) : finalText.right(tail - partialText.size()) + partialText;
+    text.replace(u'\n', u' ');
+    // Count what the reader sees as one character: an emoji joined from
+    // several, a letter with its accents.
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    boundaries.toEnd();
+    for (int kept = 0; kept < transcriptCharacters && boundaries.position() > 0; ++kept)
+        boundaries.toPreviousBoundary();
+    return text.mid(boundaries.position());
+}
+
+bool DictationOverlayView::isCopyEnabled() const
+{
+    // The shown text is empty exactly when both are.
+    return !m_model.finalText().isEmpty() || !m_model.partialText().isEmpty();
+}
+
+bool DictationOverlayView::isCompact() const
+{
+    return m_settings.overlayCompact();
+}
+
+double DictationOverlayView::gridTime() const
+{
+    return ReferenceDate::secondsTo(m_clock.now());
+}
+
+DictationOverlayView::Layout DictationOverlayView::layout(double reveal) const
+{
+    const bool compact = isCompact();
+    const bool offer = m_model.showSwitchMic();
+    const double horizontalInset = compact ? 13 : 16;
+    const double verticalInset = compact ? 10 : 13;
+    const double titleHeight = QFontMetricsF(titleFont()).height();
+    const double subtitleHeight = compact ? 0 : 2 + QFontMetricsF(subtitleFont()).height();
+    const double headerHeight = std::max(titleHeight + subtitleHeight, markSize);
+    const double gridHeight = PixelVoiceGrid::shape(compact).height;
+
+    double contentHeight = headerHeight + rowSpacing + gridHeight;
+    if (!compact)
+        contentHeight += rowSpacing + transcriptRowHeight;
+    if (offer)
+        contentHeight += rowSpacing + 1 + rowSpacing + microphoneRowHeight;
+    const double cardHeight = contentHeight + 2 * verticalInset;
+    const double cardWidth = std::max(0.0, width() - 2 * margin);
+
+    Layout result;
+    result.card = QRectF(margin, (height() - cardHeight) / 2 - slide * (1 - reveal), cardWidth, cardHeight);
+    const QRectF inner = result.card.adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
+    result.header = QRectF(inner.left(), inner.top(), inner.width(), headerHeight);
+    result.grid = QRectF(inner.left(), result.header.bottom() + rowSpacing, inner.width(), gridHeight);
+    double bottom = result.grid.bottom();
+    if (!compact) {
+        const QRectF row(inner.left(), bottom + rowSpacing, inner.width(), transcriptRowHeight);
+        result.transcriptRow = row;
+        result.copyButton = QRectF(QPointF(row.right() - transcriptPadding - copyButtonSize.width(),
+                                           row.center().y() - copyButtonSize.height() / 2),
+                                   copyButtonSize);
+        const double caretWidth = StreamingCaret::haloSize.width();
+        result.caretCentre =
+            QPointF(result.copyButton.left() - transcriptItemSpacing - caretWidth / 2, row.center().y());
+        const double textRight = result.caretCentre.x() - caretWidth / 2 - transcriptItemSpacing;
+        result.transcriptText = QRectF(row.left() + transcriptPadding, row.top(),
+                                       std::max(0.0, textRight - row.left() - transcriptPadding), row.height());
+        bottom = row.bottom();
+    }
+    if (offer) {
+        result.rule = QRectF(inner.left(), bottom + rowSpacing, inner.width(), 1);
+        const QRectF row(inner.left(), result.rule.bottom() + rowSpacing, inner.width(), microphoneRowHeight);
+        result.closeButton = QRectF(QPointF(row.right() - closeButtonSize.width(), row.top()), closeButtonSize);
+        const QSizeF tryAgain = tamsoButtonBodySize(tryAgainStyle, OverlayTexts::tryAgain.toString());
+        result.tryAgain = QRectF(QPointF(result.closeButton.left() - microphoneItemSpacing - tryAgain.width(),
+                                         row.center().y() - tryAgain.height() / 2),
+                                 tryAgain);
+        result.microphoneMenu =
+            QRectF(row.left(), row.top(), std::max(0.0, result.tryAgain.left() - microphoneItemSpacing - row.left()),
+                   row.height());
+    }
+    return result;
+}
+
+QRegion DictationOverlayView::drawnRegion() const
+{
+    const double shown = reveal();
+    const QRectF card = layout(shown).card;
+    if (shown >= 0.999)
+        return QRegion(card.toAlignedRect());
+    QRegion region;
+    if (shown <= 0.001)
+        return region;
+    const PixelAssembleSurface surface = assembleSurface(shown);
+    const int columns = std::max(1, int(std::ceil(card.width() / cellSize)));
+    const int rows = std::max(1, int(std::ceil(card.height() / cellSize)));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (surface.opacity(PixelAssembleSurface::threshold(column, row)) <= 0)
+                continue;
+            const QRectF cell(card.left() + column * cellSize, card.top() + row * cellSize, cellSize, cellSize);
+            region += cell.intersected(card).toAlignedRect();
+        }
+    }
+    return region;
+}
+
+void DictationOverlayView::setCompositing(bool compositing)
+{
+    m_compositing = compositing;
+    update();
+}
+
+void DictationOverlayView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintPanel(painter, reveal());
+}
+
+void DictationOverlayView::paintPanel(QPainter& painter, double reveal) const
+{
+    if (reveal <= 0.001)
+        return;
+    const Layout at = layout(reveal);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const auto paintShadow = [this, reveal](QPainter& target, const QRectF& card) {
+        // One blurred image at full strength, faded by the painter: a colour per
+        // frame would blur afresh on each.
+        if (const double edge = edgeOpacity(reveal); edge > 0 && m_compositing) {
+            target.save();
+            target.setOpacity(target.opacity() * edge);
+            SoftShadow::paint(target, card, 0, QColor::fromRgbF(0, 0, 0, float(shadowOpacity(1))), shadowRadius,
+                              shadowOffset);
+            target.restore();
+        }
+    };
+    const auto paintBorder = [reveal](QPainter& target, const QRectF& card) {
+        if (const double edge = edgeOpacity(reveal); edge > 0)
+            paintHairline(target, card, withAlpha(TamsoPalette::alpha12(), edge));
+    };
+    if (reveal >= 0.999) {
+        m_cardLayer.draw(painter, at.card, shadowRadius + shadowOffset.y(), m_compositing,
+                         [&](QPainter& layer, const QRectF& card) {
+                             paintShadow(layer, card);
+                             layer.fillRect(card, TamsoPalette::warmTint());
+                             TamsoGrain::paintLayer(layer, card, 0.5);
+                             paintBorder(layer, card);
+                         });
+    } else {
+        paintShadow(painter, at.card);
+        painter.save();
+        painter.setClipRect(at.card);
+        assembleSurface(reveal).paint(painter, at.card);
+        painter.restore();
+        paintBorder(painter, at.card);
+    }
+
+    if (const double content = contentOpacity(reveal); content > 0) {
+        painter.setOpacity(content);
+        paintHeader(painter, at);
+        PixelVoiceGrid::paint(painter, at.grid, m_model.audioLevel(), isCompact(), gridTime());
+        if (!at.transcriptRow.isNull())
+            paintTranscriptRow(painter, at);
+        if (!at.rule.isNull())
+            paintMicrophoneRow(painter, at);
+    }
+    painter.restore();
+}
+
+void DictationOverlayView::paintHeader(QPainter& painter, const Layout& at) const
+{
+    // The mark and the mode word on the right.
+    const QString mode = m_model.modeTitle().toUpper();
+    const QFont modeFace = modeFont();
+    const double modeWidth = QFontMetricsF(modeFace).horizontalAdvance(mode);
+    const double markWidth = markSize * TamsoMark::aspect;
+    const QRectF modeRect(at.header.right() - modeWidth, at.header.top(), modeWidth, at.header.height());
+    const QRectF markRect(modeRect.left() - 7 - markWidth, at.header.top(), markWidth, at.header.height());
+    TamsoMark::paint(painter, markRect, markSize, TamsoMark::sharedImage());
+    painter.setFont(modeFace);
+    painter.setPen(TamsoPalette::alpha40());
+    painter.drawText(modeRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, mode);
+
+    // The title, and the subtitle in the full layout, on the left.
+    const double textWidth = std::max(0.0, markRect.left() - 8 - at.header.left());
+    const QFontMetricsF titleMetrics(titleFont());
+    const double subtitleHeight = isCompact() ? 0 : 2 + QFontMetricsF(subtitleFont()).height();
+    const double stackTop = at.header.center().y() - (titleMetrics.height() + subtitleHeight) / 2;
+    painter.setFont(titleFont());
+    painter.setPen(TamsoPalette::alpha72());
+    painter.drawText(QRectF(at.header.left(), stackTop, textWidth, titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     titleMetrics.elidedText(title(m_model.status()), Qt::ElideRight, textWidth));
+    if (!isCompact()) {
+        painter.setFont(subtitleFont());
+        painter.setPen(TamsoPalette::alpha32());
+        painter.drawText(QRectF(at.header.left(), stackTop + titleMetrics.height() + 2, textWidth, subtitleHeight - 2),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, OverlayTexts::subtitle.toString());
+    }
+}
+
+void DictationOverlayView::paintTranscriptRow(QPainter& painter, const Layout& at) const
+{
+    painter.fillRect(at.transcriptRow, withAlpha(TamsoPalette::surface(), 0.66));
+    paintHairline(painter, at.transcriptRow, withAlpha(TamsoPalette::forest(), 0.14));
+
+    const QString text = displayText(m_model.finalText(), m_model.partialText());
+    const QFont font = transcriptFont();
+    painter.setFont(font);
+    if (text.isEmpty()) {
+        painter.setPen(TamsoPalette::alpha32());
+        painter.drawText(at.transcriptText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         OverlayTexts::transcriptPlaceholder.toString());
+    } else {
+        // The newest words stay in view; the head is cut.
+        painter.setPen(TamsoPalette::alpha72());
+        painter.drawText(at.transcriptText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(font).elidedText(text, Qt::ElideLeft, at.transcriptText.width()));
+    }
+
+    m_caret.paint(painter, at.caretCentre);
+
+    painter.save();
+    if (!isCopyEnabled())
+        painter.setOpacity(painter.opacity() * disabledCopyOpacity);
+    if (m_didCopyTranscript)
+        TamsoCheckMark::paint(painter, centredIn(at.copyButton, {12, 12}).topLeft(), 12, TamsoPalette::forest());
+    else
+        TamsoGlyphView::paint(painter, centredIn(at.copyButton, {13, 13}), TamsoGlyph::Copy, 1.6,
+                              TamsoPalette::alpha56());
+    painter.restore();
+}
+
+void DictationOverlayView::paintMicrophoneRow(QPainter& painter, const Layout& at) const
+{
+    painter.fillRect(at.rule, TamsoPalette::border());
+
+    const QRectF menu = at.microphoneMenu;
+    painter.fillRect(menu, TamsoPalette::surface());
+    paintHairline(painter, menu, TamsoPalette::border());
+    const QRectF microphone(menu.left() + 10, menu.center().y() - 6.5, 13, 13);
+    TamsoGlyphView::paint(painter, microphone, TamsoGlyph::Microphone, 1.6, TamsoPalette::alpha56());
+    const QRectF chevron(menu.right() - 10 - 12, menu.center().y() - 6, 12, 12);
+    TamsoGlyphView::paint(painter, chevron, TamsoGlyph::ChevronUpDown, 1.6, TamsoPalette::alpha40());
+    const QRectF name(microphone.right() + 8, menu.top(), std::max(0.0, chevron.left() - 4 - microphone.right() - 8),
+                      menu.height());
+    const QFont font = transcriptFont();
+    painter.setFont(font);
+    painter.setPen(TamsoPalette::ink());
+    painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(m_microphones.selectedName(), Qt::ElideRight, name.width()));
+
+    const bool hovered = m_hovered == Target::TryAgain;
+    m_tryAgainLayer[hovered].draw(painter, at.tryAgain, 2, 0, [hovered](QPainter& layer, const QRectF& button) {
+        const QString label = OverlayTexts::tryAgain.toString();
+        paintTamsoButton(layer, button, tryAgainStyle, label, label, hovered ? 1 : 0);
+    });
+
+    TamsoGlyphView::paint(painter, centredIn(at.closeButton, {12, 12}), TamsoGlyph::Close, 1.6,
+                          TamsoPalette::alpha40());
+}
+
+void DictationOverlayView::followReveal()
+{
+    update();
+    emit drawnRegionChanged();
+    // Frames tick only while the card builds or comes apart.
+    m_revealTicker = m_scheduler.repeating(16ms, [this] {
+        const double elapsed = m_model.revealStart().msecsTo(m_clock.now()) / 1000.0;
+        update();
+        emit drawnRegionChanged();
+        if (elapsed >= revealSeconds)
+            m_revealTicker.reset();
+    });
+}
+
+void DictationOverlayView::followStatus()
+{
+    m_caret.setActive(m_model.status().isActive());
+    update();
+}
+
+void DictationOverlayView::followOffer()
+{
+    const bool offer = m_model.showSwitchMic();
+    if (offer && !m_lastShowSwitchMic)
+        m_microphones.refresh();
+    m_lastShowSwitchMic = offer;
+    update();
+    emit drawnRegionChanged();
+}
+
+void DictationOverlayView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_listedOnce) {
+        m_listedOnce = true;
+        m_microphones.refresh();
+    }
+    m_gridTicker = m_scheduler.repeating(std::chrono::milliseconds(PixelVoiceGrid::frameMilliseconds), [this] {
+        if (reveal() > 0.001)
+            update(layout(reveal()).grid.toAlignedRect());
+    });
+}
+
+void DictationOverlayView::hideEvent(QHideEvent* event)
+{
+    m_gridTicker.reset();
+    QWidget::hideEvent(event);
+}
+
+void DictationOverlayView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit drawnRegionChanged();
+}
+
+DictationOverlayView::Target DictationOverlayView::targetAt(QPointF point) const
+{
+    if (reveal() < 0.999)
+        return Target::None;
+    const Layout at = layout(1);
+    if (at.copyButton.contains(point))
+        return Target::Copy;
+    if (at.microphoneMenu.contains(point))
+        return Target::MicrophoneMenu;
+    if (at.tryAgain.contains(point))
+        return Target::TryAgain;
+    if (at.closeButton.contains(point))
+        return Target::Close;
+    return Target::None;
+}
+
+void DictationOverlayView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressed = targetAt(event->position());
+    // The background moves the panel.
+    if (m_pressed == Target::None)
+        m_dragOffset = event->globalPosition().toPoint() - window()->pos();
+}
+
+void DictationOverlayView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragOffset && event->buttons().testFlag(Qt::LeftButton)) {
+        window()->move(event->globalPosition().toPoint() - *m_dragOffset);
+        return;
+    }
+    const Target hovered = targetAt(event->position());
+    if (hovered != m_hovered) {
+        m_hovered = hovered;
+        update();
+    }
+}
+
+void DictationOverlayView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragOffset.reset();
+    const Target pressed = std::exchange(m_pressed, Target::None);
+    if (pressed != Target::None && pressed == targetAt(event->position()))
+        activate(pressed);
+}
+
+void DictationOverlayView::leaveEvent(QEvent* event)
+{
+    m_hovered = Target::None;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+bool DictationOverlayView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (targetAt(help->pos()) == Target::Copy)
+            QToolTip::showText(help->globalPos(), OverlayTexts::copyHelp.toString(), this,
+                               layout(1).copyButton.toAlignedRect());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DictationOverlayView::activate(Target target)
+{
+    switch (target) {
+    case Target::Copy:
+        copyTranscript();
+        break;
+    case Target::MicrophoneMenu:
+        showMicrophoneMenu();
+        break;
+    case Target::TryAgain:
+        if (m_actions.retryWithSelectedMicrophone)
+            m_actions.retryWithSelectedMicrophone();
+        break;
+    case Target::Close:
+        if (m_actions.dismiss)
+            m_actions.dismiss();
+        break;
+    case Target::None:
+        break;
+    }
+}
+
+void DictationOverlayView::copyTranscript()
+{
+    if (!isCopyEnabled() || m_pasteWait)
+        return;
+    // A paste owns the clipboard until it has put the user's contents back.
+    if (m_actions.isPasteInFlight && m_actions.isPasteInFlight()) {
+        m_pasteWait = m_scheduler.repeating(pastePoll, [this] {
+            if (m_actions.isPasteInFlight())
+                return;
+            m_pasteWait.reset();
+            finishCopy();
+        });
+        return;
+    }
+    finishCopy();
+}
+
+void DictationOverlayView::finishCopy()
+{
+    if (!m_actions.copyTranscript || !m_actions.copyTranscript())
+        return;
+    setDidCopyTranscript(true);
+    std::erase_if(m_copyResets, [](const auto& task) { return !task->isActive(); });
+    m_copyResets.push_back(m_scheduler.singleShot(copiedFor, [this] { setDidCopyTranscript(false); }));
+}
+
+void DictationOverlayView::setDidCopyTranscript(bool copied)
+{
+    m_didCopyTranscript = copied;
+    update();
+}
+
+void DictationOverlayView::showMicrophoneMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* group = new QActionGroup(menu);
+    for (const MicrophoneChoice::Item& item : m_microphones.items()) {
+        QAction* action = menu->addAction(menuText(item.name));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        group->addAction(action);
+        const QString uid = item.uid;
+        connect(action, &QAction::triggered, this, [this, uid] { m_microphones.choose(uid); });
+    }
+    const QRectF anchor = layout(1).microphoneMenu;
+    menu->popup(mapToGlobal(anchor.bottomLeft().toPoint()));
+}

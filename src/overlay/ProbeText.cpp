@@ -1,0 +1,26 @@
+#include "overlay/ProbeText.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace ProbeText {
+
+QString number(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, error == std::errc() ? end - buffer : 0);
+    // Only plain integers get the point: "1e+20", "inf" and "nan" stay as they are.
+    const bool integral =
+        !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() || c == u'-'; });
+    if (integral)
+        text += QLatin1String(".0");
+    return text;
+}
+
+QString point(QPointF point)
+{
+    return u'(' + number(point.x()) + QLatin1String(", ") + number(point.y()) + u')';
+}
+
+} // namespace ProbeText

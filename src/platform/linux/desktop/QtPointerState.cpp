@@ -1,0 +1,8 @@
+#include "platform/linux/desktop/QtPointerState.h"
+
+#include <QGuiApplication>
+
+bool QtPointerState::isLeftButtonPressed() const
+{
+    return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+}

@@ -1,0 +1,200 @@
+#include "platform/linux/gst/GstMovieWriter.h"
+
+#include "platform/linux/gst/GstPicture.h"
+#include "platform/linux/gst/GstRuntime.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+namespace {
+
+constexpr int sampleRate = 16000;
+constexpr int bytesPerSample = 2;
+// A frame waits for the encoder only while fewer than this many do.
+constexpr guint64 maxQueuedFrames = 5;
+// Audio waits for the muxer up to this much; more is refused.
+constexpr guint64 maxQueuedAudioBytes = 2 * sampleRate * bytesPerSample;
+
+GstClockTime clockTime(std::chrono::nanoseconds time)
+{
+    return GstClockTime(time.count());
+}
+
+} // namespace
+
+// The writer's bus, read by no loop: the pipeline's threads mark a failure here
+// and keep only the messages finish() waits for.
+struct GstMovieWriter::Bus
+{
+    std::atomic<bool> failed {false};
+
+    static GstBusSyncReply message(GstBus*, GstMessage* message, gpointer data)
+    {
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+            static_cast<Bus*>(data)->failed = true;
+            return GST_BUS_PASS;
+        case GST_MESSAGE_EOS:
+            return GST_BUS_PASS;
+        default:
+            return GST_BUS_DROP;
+        }
+    }
+};
+
+GstMovieWriter::GstMovieWriter() = default;
+
+GstMovieWriter::~GstMovieWriter()
+{
+    cancel();
+}
+
+bool GstMovieWriter::open(const QString& path, QSize pictureSize, QSize movieSize)
+{
+    if (m_pipeline || pictureSize.isEmpty() || movieSize.isEmpty() || !GstRuntime::missingElements().isEmpty()) {
+        return false;
+    }
+    // x264 takes every core it finds; a meeting needs the rest.
+    const int encoderThreads = std::clamp(QThread::idealThreadCount() / 2, 2, 4);
+    // Only numbers go into the description; the path is set as a property.
+    const QByteArray description =
+        QByteArrayLiteral("appsrc name=video format=time ! videoconvert ! videoscale add-borders=false")
+        + " ! video/x-raw,format=I420,pixel-aspect-ratio=1/1,width=" + QByteArray::number(movieSize.width())
+        + ",height=" + QByteArray::number(movieSize.height())
+        + " ! x264enc bitrate=3000 key-int-max=50 speed-preset=veryfast tune=zerolatency threads="
+        + QByteArray::number(encoderThreads)
+        + " ! video/x-h264,profile=high"
+          " ! mp4mux name=mux fragment-duration=2000 fragment-mode=first-moov-then-finalise"
+          " ! filesink name=file"
+          " appsrc name=audio format=time ! audioconvert ! avenc_aac bitrate=32000 ! mux.";
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
+    if (error) {
+        g_error_free(error);
+        if (pipeline) {
+            gst_object_unref(pipeline);
+        }
+        return false;
+    }
+    m_pipeline = pipeline;
+    m_bus = new Bus;
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, &Bus::message, m_bus, nullptr);
+    gst_object_unref(bus);
+
+    GstElement* file = gst_bin_get_by_name(GST_BIN(m_pipeline), "file");
+    g_object_set(file, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_object_unref(file);
+
+    m_videoSource = gst_bin_get_by_name(GST_BIN(m_pipeline), "video");
+    m_videoCaps =
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT, pictureSize.width(),
+                            "height", G_TYPE_INT, pictureSize.height(), "framerate", GST_TYPE_FRACTION, 10, 1, nullptr);
+    gst_app_src_set_caps(GST_APP_SRC(m_videoSource), m_videoCaps);
+
+    m_audioSource = gst_bin_get_by_name(GST_BIN(m_pipeline), "audio");
+    GstCaps* audioCaps =
+        gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT, sampleRate, "channels",
+                            G_TYPE_INT, 1, "layout", G_TYPE_STRING, "interleaved", nullptr);
+    gst_app_src_set_caps(GST_APP_SRC(m_audioSource), audioCaps);
+    gst_caps_unref(audioCaps);
+    // Our own check refuses audio first; appsrc must never block or signal.
+    gst_app_src_set_max_bytes(GST_APP_SRC(m_audioSource), 4 * maxQueuedAudioBytes);
+
+    // The file is created on the way to PLAYING: a folder that is missing or not
+    // writable fails here.
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE || m_bus->failed) {
+        cancel();
+        return false;
+    }
+    return true;
+}
+
+bool GstMovieWriter::isWriting() const
+{
+    return m_pipeline && !m_bus->failed;
+}
+
+bool GstMovieWriter::appendVideo(const CapturedFrame& frame, std::chrono::nanoseconds time)
+{
+    const auto* picture = dynamic_cast<const GstPicture*>(frame.picture.get());
+    if (!isWriting() || !picture) {
+        return false;
+    }
+    GstBuffer* captured = gst_sample_get_buffer(picture->sample());
+    const gsize frameBytes = captured ? gst_buffer_get_size(captured) : 0;
+    if (frameBytes == 0
+        || gst_app_src_get_current_level_bytes(GST_APP_SRC(m_videoSource)) >= maxQueuedFrames * frameBytes) {
+        return false;
+    }
+    // The capture's caps say what the pixels are; the converter takes any.
+    GstCaps* caps = gst_sample_get_caps(picture->sample());
+    if (caps && !gst_caps_is_equal(caps, m_videoCaps)) {
+        gst_caps_replace(&m_videoCaps, caps);
+        gst_app_src_set_caps(GST_APP_SRC(m_videoSource), m_videoCaps);
+    }
+    // A new buffer over the same memory, stamped with the movie's time.
+    GstBuffer* buffer = gst_buffer_copy(captured);
+    GST_BUFFER_PTS(buffer) = clockTime(time);
+    GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+    GST_BUFFER_DURATION(buffer) = GST_CLOCK_TIME_NONE;
+    return gst_app_src_push_buffer(GST_APP_SRC(m_videoSource), buffer) == GST_FLOW_OK;
+}
+
+bool GstMovieWriter::appendAudio(const QByteArray& pcm, std::chrono::nanoseconds time)
+{
+    if (!isWriting() || pcm.isEmpty() || pcm.size() % bytesPerSample != 0
+        || gst_app_src_get_current_level_bytes(GST_APP_SRC(m_audioSource)) >= maxQueuedAudioBytes) {
+        return false;
+    }
+    GstBuffer* buffer = gst_buffer_new_memdup(pcm.constData(), gsize(pcm.size()));
+    GST_BUFFER_PTS(buffer) = clockTime(time);
+    GST_BUFFER_DURATION(buffer) =
+        gst_util_uint64_scale_int(guint64(pcm.size() / bytesPerSample), GST_SECOND, sampleRate);
+    return gst_app_src_push_buffer(GST_APP_SRC(m_audioSource), buffer) == GST_FLOW_OK;
+}
+
+bool GstMovieWriter::finish(std::chrono::milliseconds timeout)
+{
+    if (!isWriting()) {
+        cancel();
+        return false;
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(m_videoSource));
+    gst_app_src_end_of_stream(GST_APP_SRC(m_audioSource));
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, GstClockTime(timeout.count()) * GST_MSECOND,
+                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    gst_object_unref(bus);
+    const bool complete = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS && !m_bus->failed;
+    if (message) {
+        gst_message_unref(message);
+    }
+    cancel();
+    return complete;
+}
+
+void GstMovieWriter::cancel()
+{
+    if (!m_pipeline) {
+        return;
+    }
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(m_videoSource);
+    gst_object_unref(m_audioSource);
+    gst_caps_unref(m_videoCaps);
+    gst_object_unref(m_pipeline);
+    m_videoSource = nullptr;
+    m_audioSource = nullptr;
+    m_videoCaps = nullptr;
+    m_pipeline = nullptr;
+    delete m_bus;
+    m_bus = nullptr;
+}

@@ -1,0 +1,442 @@
+// The recording panel's card, offscreen on virtual time: what it shows, what
+// its copy button and microphone offer do, and what a frame of its reveal
+// draws.
+#include "InMemorySettings.h"
+#include "design/TamsoPalette.h"
+#include "overlay/DictationOverlayView.h"
+#include "overlay/OverlayModel.h"
+#include "overlay/PixelVoiceGrid.h"
+#include "platform/fake/FakeAudioSourceDirectory.h"
+#include "platform/fake/VirtualClock.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(DictationStatus)
+
+namespace {
+
+struct Fixture
+{
+    Fixture()
+    {
+        directory.listing = {{{4, u"usb-headset"_s, u"USB & Headset"_s, false, false}}, {}};
+        view.resize(390, 216);
+    }
+
+    // The card built to `reveal`, the model showing.
+    void revealTo(double reveal)
+    {
+        model.setIsShowing(true);
+        model.setRevealStart(clock.now().addMSecs(-qRound64(reveal * 420)));
+    }
+    QImage render(double reveal)
+    {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        view.paintPanel(painter, reveal);
+        return image;
+    }
+
+    VirtualClock clock;
+    InMemorySettings stored;
+    SettingsStore& settings = stored.settings;
+    FakeAudioSourceDirectory directory;
+    OverlayModel model {clock};
+    bool pasteInFlight = false;
+    QStringList copies;
+    QString transcript = u"the whole transcript"_s;
+    int retries = 0;
+    int dismissals = 0;
+    DictationOverlayView view {{
+        .model = model,
+        .settings = settings,
+        .catalog = AudioDeviceCatalog(directory),
+        .actions = {
+            .isPasteInFlight = [this] { return pasteInFlight; },
+            .copyTranscript =
+                [this] {
+                    copies.append(transcript);
+                    return true;
+                },
+            .retryWithSelectedMicrophone = [this] { ++retries; },
+            .dismiss = [this] { ++dismissals; },
+        },
+        .clock = clock,
+        .scheduler = clock,
+    }};
+};
+
+QString repeated(const QString& unit, int times)
+{
+    QString text;
+    for (int i = 0; i < times; ++i)
+        text += unit;
+    return text;
+}
+
+int alphaAt(const QImage& image, QPointF point)
+{
+    return image.pixelColor(point.toPoint()).alpha();
+}
+
+} // namespace
+
+class TestDictationOverlayView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void title_data();
+    void title();
+    void displayText_data();
+    void displayText();
+    void copyButtonFollowsTheTranscript();
+    void copyWaitsForAPasteInFlight();
+    void copyConfirmationsOverlap();
+    void offerRefreshesTheDevicesWhenItTurnsOn();
+    void offerButtonsAct();
+    void reveal_data();
+    void reveal();
+    void halfBuiltCardShowsCellsOnly();
+    void nearlyBuiltCardHasItsEdges();
+    void withoutCompositorNoShadow();
+    void compactLayout();
+    void drawnRegionFollowsTheCells();
+};
+
+void TestDictationOverlayView::title_data()
+{
+    QTest::addColumn<DictationStatus>("status");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("idle") << DictationStatus(DictationStatus::Idle) << u"Ready"_s;
+    QTest::newRow("preparing") << DictationStatus(DictationStatus::Preparing) << u"Connecting"_s;
+    QTest::newRow("listening") << DictationStatus(DictationStatus::Listening) << u"Listening"_s;
+    QTest::newRow("finishing") << DictationStatus(DictationStatus::Finishing) << u"Finishing"_s;
+    QTest::newRow("failed") << DictationStatus::failed(u"No audio"_s) << u"No audio"_s;
+}
+
+void TestDictationOverlayView::title()
+{
+    QFETCH(DictationStatus, status);
+    QFETCH(QString, title);
+    QCOMPARE(DictationOverlayView::title(status), title);
+}
+
+void TestDictationOverlayView::displayText_data()
+{
+    QTest::addColumn<QString>("finalText");
+    QTest::addColumn<QString>("partialText");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("nothing yet") << QString() << QString() << QString();
+    QTest::newRow("joined as they come") << u"Hello "_s << u"wor"_s << u"Hello wor"_s;
+    QTest::newRow("line feeds as blanks") << u"one\ntwo"_s << u"\nthree"_s << u"one two three"_s;
+    const QString line = u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN\n"_s; // 51 characters
+    const QString longText = repeated(line, 9) + u"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJK"_s; // 506
+    QString tail = longText.right(120);
+    tail.replace(u'\n', u' ');
+    QTest::newRow("500 characters, the last 120 on one line") << longText << QString() << tail;
+    // A family emoji is four people joined by three zero-width joiners: one character.
+    const QString family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_s;
+    QTest::newRow("joined emoji count once")
+        << u"x"_s << family + repeated(u"a"_s, 119) << family + repeated(u"a"_s, 119);
+    QTest::newRow("an hour of speech") << repeated(u"word "_s, 100000) << u"last"_s
+                                       << repeated(u" word"_s, 23) + u" last"_s;
+    QTest::newRow("long live text") << u"final"_s << repeated(u"b"_s, 5000) << repeated(u"b"_s, 120);
+    QTest::newRow("an accent stays with its letter")
+        << u"xe\u0301"_s << repeated(u"b"_s, 119) << u"e\u0301"_s + repeated(u"b"_s, 119);
+}
+
+void TestDictationOverlayView::displayText()
+{
+    QFETCH(QString, finalText);
+    QFETCH(QString, partialText);
+    QFETCH(QString, shown);
+    QCOMPARE(DictationOverlayView::displayText(finalText, partialText), shown);
+}
+
+void TestDictationOverlayView::copyButtonFollowsTheTranscript()
+{
+    Fixture f;
+    f.revealTo(1);
+    QVERIFY(!f.view.isCopyEnabled());
+    f.view.copyTranscript();
+    QVERIFY(f.copies.isEmpty());
+
+    // Dimmed to 0.28 while there is nothing to copy.
+    const DictationOverlayView::Layout layout = f.view.layout(1);
+    const auto darkest = [&](const QImage& image, const QRectF& rect) {
+        int least = 255;
+        for (int y = int(rect.top()); y < int(rect.bottom()); ++y) {
+            for (int x = int(rect.left()); x < int(rect.right()); ++x)
+                least = std::min(least, qGray(image.pixel(x, y)));
+        }
+        return least;
+    };
+    const QImage empty = f.render(1);
+    const int dimmed = darkest(empty, layout.copyButton);
+    // The placeholder, in the faint ink.
+    const int placeholder = darkest(empty, layout.transcriptText);
+    f.model.setPartialText(u"Hello"_s);
+    QVERIFY(f.view.isCopyEnabled());
+    const QImage spoken = f.render(1);
+    const int full = darkest(spoken, layout.copyButton);
+    QVERIFY2(full < dimmed - 40, qPrintable(u"%1 %2"_s.arg(full).arg(dimmed)));
+    const int words = darkest(spoken, layout.transcriptText);
+    QVERIFY2(words < placeholder - 40 && placeholder < 200, qPrintable(u"%1 %2"_s.arg(words).arg(placeholder)));
+
+    f.view.copyTranscript();
+    QCOMPARE(f.copies, QStringList {u"the whole transcript"_s});
+    QVERIFY(f.view.didCopyTranscript());
+    // The check mark stands in the button's place: a forest square with a white tick.
+    const QImage copied = f.render(1);
+    const QPointF corner = layout.copyButton.center() - QPointF(5, 5);
+    QCOMPARE(copied.pixelColor(corner.toPoint()), TamsoPalette::forest());
+}
+
+void TestDictationOverlayView::copyWaitsForAPasteInFlight()
+{
+    Fixture f;
+    f.model.setFinalText(u"Hello"_s);
+    f.pasteInFlight = true;
+    f.view.copyTranscript();
+    QVERIFY(f.view.isWaitingToCopy());
+    f.clock.advance(500ms);
+    QVERIFY(f.copies.isEmpty());
+
+    f.pasteInFlight = false;
+    f.clock.advance(10ms);
+    QCOMPARE(f.copies.size(), 1);
+    QVERIFY(!f.view.isWaitingToCopy());
+    QVERIFY(f.view.didCopyTranscript());
+    f.clock.advance(1199ms);
+    QVERIFY(f.view.didCopyTranscript());
+    f.clock.advance(1ms);
+    QVERIFY(!f.view.didCopyTranscript());
+}
+
+void TestDictationOverlayView::copyConfirmationsOverlap()
+{
+    // Each copy clears the mark 1.2 s after itself: a second copy within the
+    // period is cleared early by the first one's end.
+    Fixture f;
+    f.model.setFinalText(u"Hello"_s);
+    f.view.copyTranscript();
+    f.clock.advance(1000ms);
+    f.view.copyTranscript();
+    QCOMPARE(f.copies.size(), 2);
+    f.clock.advance(200ms);
+    QVERIFY(!f.view.didCopyTranscript());
+    f.clock.advance(1000ms);
+    QVERIFY(!f.view.didCopyTranscript());
+}
+
+void TestDictationOverlayView::offerRefreshesTheDevicesWhenItTurnsOn()
+{
+    Fixture f;
+    // Put on screen: listed once.
+    f.view.show();
+    QCOMPARE(f.directory.queries, 1);
+    QCOMPARE(f.view.microphones().inputDevices().size(), 1);
+
+    f.model.setShowSwitchMic(true);
+    QCOMPARE(f.directory.queries, 2);
+    // The same value again notifies, but the offer did not turn on.
+    f.model.setShowSwitchMic(true);
+    QCOMPARE(f.directory.queries, 2);
+    f.model.setShowSwitchMic(false);
+    f.model.setShowSwitchMic(true);
+    QCOMPARE(f.directory.queries, 3);
+
+    // The saved microphone went missing while the sound server was away: it
+    // stays saved, and the label says so.
+    f.settings.setPreferredInputUID(u"usb-headset"_s);
+    f.directory.listing = AudioSourceListing::failure();
+    f.model.setShowSwitchMic(false);
+    f.model.setShowSwitchMic(true);
+    QCOMPARE(f.settings.preferredInputUID(), u"usb-headset"_s);
+    QCOMPARE(f.view.microphones().selectedName(), u"Selected microphone"_s);
+    // Back with a list that lacks it: now it is gone.
+    f.directory.listing = {};
+    f.model.setShowSwitchMic(false);
+    f.model.setShowSwitchMic(true);
+    QCOMPARE(f.settings.preferredInputUID(), QString());
+    QCOMPARE(f.view.microphones().selectedName(), u"System default"_s);
+}
+
+void TestDictationOverlayView::offerButtonsAct()
+{
+    Fixture f;
+    f.view.resize(390, 260);
+    f.model.setShowSwitchMic(true);
+    f.model.setStatus(DictationStatus::failed(u"No audio"_s));
+    f.revealTo(1);
+    f.view.show();
+    const DictationOverlayView::Layout layout = f.view.layout(1);
+    QVERIFY(!layout.tryAgain.isNull());
+    QVERIFY(layout.microphoneMenu.right() < layout.tryAgain.left());
+    QVERIFY(layout.tryAgain.right() < layout.closeButton.left());
+
+    // The menu offers the default and each device, names as plain text.
+    QTest::mouseClick(&f.view, Qt::LeftButton, {}, layout.microphoneMenu.center().toPoint());
+    auto* menu = f.view.findChild<QMenu*>();
+    QVERIFY(menu);
+    QStringList offered;
+    for (const QAction* action : menu->actions())
+        offered.append((action->isChecked() ? u"*"_s : QString()) + action->text());
+    QCOMPARE(offered, (QStringList {u"*System default"_s, u"USB && Headset"_s}));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(f.settings.preferredInputUID(), u"usb-headset"_s);
+    QCOMPARE(f.view.microphones().selectedName(), u"USB & Headset"_s);
+    menu->close();
+
+    QTest::mouseClick(&f.view, Qt::LeftButton, {}, layout.tryAgain.center().toPoint());
+    QCOMPARE(f.retries, 1);
+    QTest::mouseClick(&f.view, Qt::LeftButton, {}, layout.closeButton.center().toPoint());
+    QCOMPARE(f.dismissals, 1);
+    // A press that leaves the button before its release does nothing.
+    QTest::mousePress(&f.view, Qt::LeftButton, {}, layout.tryAgain.center().toPoint());
+    QTest::mouseRelease(&f.view, Qt::LeftButton, {}, layout.card.topLeft().toPoint() + QPoint(2, 2));
+    QCOMPARE(f.retries, 1);
+    QCOMPARE(f.view.focusPolicy(), Qt::NoFocus);
+}
+
+void TestDictationOverlayView::reveal_data()
+{
+    QTest::addColumn<bool>("showing");
+    QTest::addColumn<int>("elapsed");
+    QTest::addColumn<double>("reveal");
+
+    QTest::newRow("show starts") << true << 0 << 0.0;
+    QTest::newRow("show halfway") << true << 210 << 0.5;
+    QTest::newRow("shown") << true << 1000 << 1.0;
+    QTest::newRow("hide starts") << false << 0 << 1.0;
+    QTest::newRow("hide halfway") << false << 210 << 0.5;
+    QTest::newRow("hidden") << false << 420 << 0.0;
+}
+
+void TestDictationOverlayView::reveal()
+{
+    QFETCH(bool, showing);
+    QFETCH(int, elapsed);
+    QFETCH(double, reveal);
+    Fixture f;
+    f.model.setIsShowing(showing);
+    f.model.setRevealStart(f.clock.now());
+    f.clock.advance(std::chrono::milliseconds(elapsed));
+    QCOMPARE(f.view.reveal(), reveal);
+}
+
+void TestDictationOverlayView::halfBuiltCardShowsCellsOnly()
+{
+    Fixture f;
+    f.model.setStatus(DictationStatus::Listening);
+    f.model.setFinalText(u"Hello world"_s);
+    QCOMPARE(DictationOverlayView::contentOpacity(0.5), 0.0);
+    QCOMPARE(DictationOverlayView::shadowOpacity(0.5), 0.0);
+    QCOMPARE(DictationOverlayView::edgeOpacity(0.5), 0.0);
+
+    f.revealTo(0.5);
+    const QImage image = f.view.grab().toImage();
+    const DictationOverlayView::Layout layout = f.view.layout(0.5);
+    // Cells of the warm surface, some laid, some not yet.
+    int laid = 0;
+    int missing = 0;
+    const QRgb warm = TamsoPalette::warmTint().rgb();
+    for (double y = layout.card.top() + 7; y < layout.card.bottom(); y += 14) {
+        for (double x = layout.card.left() + 7; x < layout.card.right(); x += 14) {
+            const QColor pixel = image.pixelColor(QPointF(x, y).toPoint());
+            if (pixel.alpha() == 0)
+                ++missing;
+            else if (qAbs(qRed(pixel.rgb()) - qRed(warm)) < 3 && qAbs(qGreen(pixel.rgb()) - qGreen(warm)) < 3)
+                ++laid;
+        }
+    }
+    QVERIFY2(laid > 10 && missing > 10, qPrintable(u"%1 %2"_s.arg(laid).arg(missing)));
+    // Nothing beyond the card: no shadow below it, no border on it.
+    QCOMPARE(alphaAt(image, {layout.card.center().x(), layout.card.bottom() + 6}), 0);
+    // The card slid up by 9 points.
+    QCOMPARE(layout.card.top(), f.view.layout(1).card.top() - 9);
+}
+
+void TestDictationOverlayView::nearlyBuiltCardHasItsEdges()
+{
+    Fixture f;
+    QCOMPARE(DictationOverlayView::edgeOpacity(0.93), 0.5);
+    QCOMPARE(DictationOverlayView::shadowOpacity(0.93), 0.08);
+    QCOMPARE(DictationOverlayView::contentOpacity(0.93), 1.0);
+
+    const QImage shown = f.render(1);
+    const QImage nearly = f.render(0.93);
+    const DictationOverlayView::Layout layout = f.view.layout(0.93);
+    const QPointF belowCard(layout.card.center().x(), layout.card.bottom() + 6);
+    QVERIFY(alphaAt(nearly, belowCard) > 0);
+    QVERIFY(alphaAt(nearly, belowCard) < alphaAt(shown, f.view.layout(1).card.bottomLeft() + QPointF(171, 6)));
+}
+
+void TestDictationOverlayView::withoutCompositorNoShadow()
+{
+    Fixture f;
+    f.view.setCompositing(false);
+    const QImage image = f.render(1);
+    const QRectF card = f.view.layout(1).card;
+    QCOMPARE(alphaAt(image, {card.center().x(), card.bottom() + 6}), 0);
+    QCOMPARE(alphaAt(image, card.center()), 255);
+}
+
+void TestDictationOverlayView::compactLayout()
+{
+    Fixture f;
+    f.settings.setOverlayCompact(true);
+    f.view.resize(300, 104);
+    DictationOverlayView::Layout layout = f.view.layout(1);
+    QVERIFY(layout.transcriptRow.isNull());
+    QVERIFY(layout.rule.isNull());
+    QCOMPARE(layout.grid.height(), 28.0);
+    QCOMPARE(PixelVoiceGrid::shape(true).columns, 27);
+
+    // The 27 columns fill the grid's width.
+    const QImage image = f.render(1);
+    const double pitch = PixelVoiceGrid::gap(layout.grid.width(), true) + 3.5;
+    const QPointF lastColumn = layout.grid.topLeft() + QPointF(26 * pitch + 1.75, 1.75);
+    QVERIFY(qAbs(lastColumn.x() + 1.75 - layout.grid.right()) < 0.01);
+    QVERIFY(image.pixelColor(lastColumn.toPoint()) != image.pixelColor((lastColumn + QPointF(0, 3.25)).toPoint()));
+
+    // The offer still shows its row.
+    f.view.resize(300, 148);
+    f.model.setShowSwitchMic(true);
+    layout = f.view.layout(1);
+    QVERIFY(layout.transcriptRow.isNull());
+    QVERIFY(!layout.microphoneMenu.isNull());
+    QVERIFY(layout.microphoneMenu.top() > layout.grid.bottom());
+}
+
+void TestDictationOverlayView::drawnRegionFollowsTheCells()
+{
+    Fixture f;
+    f.revealTo(1);
+    const QRect card = f.view.layout(1).card.toAlignedRect();
+    QCOMPARE(f.view.drawnRegion(), QRegion(card));
+
+    f.revealTo(0.5);
+    const QRegion half = f.view.drawnRegion();
+    const QRect halfCard = f.view.layout(0.5).card.toAlignedRect();
+    QVERIFY(!half.isEmpty());
+    QVERIFY(halfCard.contains(half.boundingRect()));
+    QVERIFY(half != QRegion(halfCard));
+    // The margin is never part of it.
+    QVERIFY(!half.contains(QPoint(2, 2)));
+
+    f.revealTo(0);
+    QVERIFY(f.view.drawnRegion().isEmpty());
+}
+
+QTEST_MAIN(TestDictationOverlayView)
+#include "TestDictationOverlayView.moc"

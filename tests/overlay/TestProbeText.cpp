@@ -1,0 +1,48 @@
+#include "overlay/ProbeText.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+class TestProbeText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void number_data();
+    void number();
+    void point();
+};
+
+void TestProbeText::number_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole") << 120.0 << u"120.0"_s;
+    QTest::newRow("zero") << 0.0 << u"0.0"_s;
+    QTest::newRow("negative whole") << -14.0 << u"-14.0"_s;
+    QTest::newRow("half") << 845.5 << u"845.5"_s;
+    // Shortest form that reads back the same, not six digits.
+    QTest::newRow("tenth") << 0.1 << u"0.1"_s;
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << u"0.30000000000000004"_s;
+    QTest::newRow("huge") << 1e21 << u"1e+21"_s;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << u"nan"_s;
+}
+
+void TestProbeText::number()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(ProbeText::number(value), text);
+}
+
+void TestProbeText::point()
+{
+    QCOMPARE(ProbeText::point({120, 845.5}), u"(120.0, 845.5)"_s);
+}
+
+QTEST_GUILESS_MAIN(TestProbeText)
+#include "TestProbeText.moc"

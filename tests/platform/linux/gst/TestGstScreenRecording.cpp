@@ -1,0 +1,162 @@
+#include "CoroutineTesting.h"
+#include "MovieProbe.h"
+#include "TaskOutcome.h"
+#include "TonePcm.h"
+#include "meetings/ScreenRecorder.h"
+#include "meetings/ScreenRecorderError.h"
+#include "platform/linux/gst/GstFrameSource.h"
+#include "platform/linux/gst/GstMovieWriter.h"
+#include "platform/linux/gst/GstRuntime.h"
+#include "platform/linux/gst/X11MonitorArea.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <stop_token>
+#include <thread>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window that moves across the screen and repaints, so the encoder has work.
+class MovingPattern : public QWidget
+{
+public:
+    MovingPattern()
+    {
+        setWindowTitle(u"moving test pattern"_s);
+        resize(640, 360);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            ++m_tick;
+            move((m_tick * 23) % 1280, (m_tick * 11) % 720);
+            update();
+        });
+        m_timer.start(50);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (int i = 0; i < 8; ++i) {
+            painter.fillRect(i * 80, 0, 80, 360, QColor::fromHsv((i * 45 + m_tick * 7) % 360, 200, 230));
+        }
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_tick));
+    }
+
+private:
+    QTimer m_timer;
+    int m_tick = 0;
+};
+
+std::unique_ptr<ScreenRecorder> realRecorder(const QString& path)
+{
+    return std::make_unique<ScreenRecorder>(path, std::make_unique<GstFrameSource>(),
+                                            std::make_unique<GstMovieWriter>());
+}
+
+} // namespace
+
+class TestGstScreenRecording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyElementIsInstalled() { QCOMPARE(GstRuntime::missingElements(), QStringList()); }
+
+    // The test display names no primary monitor.
+    void withoutAPrimaryMonitorTheWholeScreenIsRecorded()
+    {
+        QCOMPARE(x11MonitorArea(), std::optional(QRect(0, 0, 1920, 1080)));
+    }
+
+    void recordsTheScreenWithTheAudioHandedToIt()
+    {
+        MovingPattern window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"Meeting 2026-12-13 09.30.mp4"_s);
+        auto recorder = realRecorder(path);
+
+        QVERIFY(!CoroutineTesting::outcomeOf(recorder->start()).threw());
+        // The audio pipe's pace: 20 ms chunks from a thread of its own.
+        std::jthread feeder([&recorder](std::stop_token stop) { TonePcm::feed(*recorder, 3s, stop); });
+        QTest::qWait(3100);
+        feeder.request_stop();
+        feeder.join();
+        const TaskOutcome<std::optional<QString>> stopped = TaskTesting::await(recorder->stop());
+        QCOMPARE(*stopped.value, std::optional(path));
+
+        const MovieProbe probe = MovieProbe::of(path);
+        QVERIFY(probe.playable);
+        QCOMPARE(probe.video.size(), 1);
+        QCOMPARE(probe.video[0].codec, u"video/x-h264"_s);
+        QCOMPARE(probe.video[0].profile, u"high"_s);
+        QCOMPARE(probe.video[0].width, 2560);
+        QCOMPARE(probe.video[0].height, 1440);
+        QCOMPARE(probe.audio.size(), 1);
+        QCOMPARE(probe.audio[0].codec, u"audio/mpeg"_s);
+        QCOMPARE(probe.audio[0].mpegVersion, 4);
+        QCOMPARE(probe.audio[0].sampleRate, 16000);
+        QCOMPARE(probe.audio[0].channels, 1);
+        QVERIFY(probe.videoSpan && probe.audioSpan);
+        for (const MovieProbe::Span& span : {*probe.videoSpan, *probe.audioSpan}) {
+            QVERIFY2(span.start < 0.05, qPrintable(QString::number(span.start)));
+            QVERIFY2(qAbs(span.end - span.start - 3.0) <= 0.5, qPrintable(QString::number(span.end - span.start)));
+        }
+        // At most 10 frames a second.
+        QVERIFY2(probe.videoSpan->samples <= 32, qPrintable(QString::number(probe.videoSpan->samples)));
+        QVERIFY(probe.topLevelBoxes.size() >= 3);
+        QCOMPARE(probe.topLevelBoxes.first(), "ftyp");
+        QCOMPARE(probe.topLevelBoxes.last(), "moov");
+        QVERIFY(probe.topLevelBoxes.contains("mdat"));
+        QVERIFY(!probe.topLevelBoxes.contains("moof"));
+    }
+
+    void withoutAnXDisplayThereIsNoDisplayToRecord()
+    {
+        const QByteArray display = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"movie.mp4"_s);
+        auto recorder = realRecorder(path);
+
+        const CoroutineTesting::Outcome started = CoroutineTesting::outcomeOf(recorder->start());
+        qputenv("DISPLAY", display);
+
+        QVERIFY(started.as<ScreenRecorderError>());
+        QCOMPARE(started.description, u"No display is available to record."_s);
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void aFolderInTheMoviesPlaceIsLeftAlone()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"movie.mp4"_s);
+        QVERIFY(QDir().mkpath(path));
+        QFile inside(path + u"/kept"_s);
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        auto recorder = realRecorder(path);
+
+        const CoroutineTesting::Outcome started = CoroutineTesting::outcomeOf(recorder->start());
+
+        QVERIFY(started.as<ScreenRecorderError>());
+        QCOMPARE(started.description, u"The recording file could not be created."_s);
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QFile::exists(path + u"/kept"_s));
+        QCOMPARE(*TaskTesting::await(recorder->stop()).value, std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestGstScreenRecording)
+#include "TestGstScreenRecording.moc"
