@@ -34,6 +34,7 @@ private slots:
     void oneOfferAtATimeInStartOrder();
     void aMeetingIsOfferedOnce();
     void aReplacedOfferCountsAsAnswered();
+    void nothingIsOfferedWhileTheRecorderIsBusy_data();
     void nothingIsOfferedWhileTheRecorderIsBusy();
     void fetchesAreSpacedFiveMinutesApart();
     void aFailedFetchKeepsTheListAndWaitsItsTurn();
@@ -279,20 +280,31 @@ void TestAppointmentsSync::aReplacedOfferCountsAsAnswered()
     QCOMPARE(m_recorder->calls, QStringList());
 }
 
+void TestAppointmentsSync::nothingIsOfferedWhileTheRecorderIsBusy_data()
+{
+    QTest::addColumn<MeetingRecorder::Phase>("after");
+
+    QTest::newRow("idle") << MeetingRecorder::Phase(MeetingRecorder::Phase::Idle);
+    QTest::newRow("failed") << MeetingRecorder::Phase::failed(u"No microphone"_s);
+}
+
 void TestAppointmentsSync::nothingIsOfferedWhileTheRecorderIsBusy()
 {
+    QFETCH(MeetingRecorder::Phase, after);
+
     QVERIFY(start());
-    m_recorder->enter(MeetingRecorder::Phase::Recording);
+    m_recorder->enter(MeetingRecorder::Phase::Starting);
     m_fixture->server.setAnswer({200, listing({{u"m1"_s, u"09:01:00"_s}})});
     m_sync->start();
     QVERIFY(fetchesEnded(1));
     QVERIFY(!m_prompts->spec());
-    m_recorder->enter(MeetingRecorder::Phase::Stopping);
-    m_fixture->clock.advance(30s);
-    QVERIFY(!m_prompts->spec());
+    for (const auto busy : {MeetingRecorder::Phase::Recording, MeetingRecorder::Phase::Stopping}) {
+        m_recorder->enter(busy);
+        m_fixture->clock.advance(30s);
+        QVERIFY(!m_prompts->spec());
+    }
 
-    // A failed phase allows an offer, as idle does.
-    m_recorder->enter(MeetingRecorder::Phase::failed(u"No microphone"_s));
+    m_recorder->enter(after);
     m_fixture->clock.advance(30s);
     QCOMPARE(offeredTitle(), u"Title m1"_s);
 }
