@@ -85,6 +85,22 @@ AppServices::AppServices(AppInfo info)
           .random = *QRandomGenerator::global(),
           .settingsWindow = [this] { return m_settingsWindow.window(); },
       })
+    , m_voiceMeetings(m_network, m_settings, m_keychain, m_clock, m_scheduler)
+    , m_meetingIntelligence(m_voiceMeetings, m_meetings, m_account, m_clock)
+    , m_meetingUsage(m_voiceMeetings, m_meetingIntelligence)
+    , m_meetingPrompt(m_scheduler)
+    , m_appointmentTimes(IcuDateFormatter::userLocale(), QString(), IcuDateFormatter::Style::None,
+                         IcuDateFormatter::Style::Short)
+    , m_appointmentsSync({
+          .api = m_voiceMeetings,
+          .intelligence = m_meetingIntelligence,
+          .settings = m_settings,
+          .recorder = m_recorder,
+          .prompts = m_meetingPrompt,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .startTimes = m_appointmentTimes,
+      })
     , m_instances(m_info.identifier)
     , m_delegate({
           .instances = m_instances,
@@ -120,6 +136,10 @@ AppServices::AppServices(AppInfo info)
     SettingsWindowController::setShared(&m_settingsWindow);
     HistoryWindowController::setShared(&m_historyWindow);
     OnboardingWindowController::setShared(&m_onboardingWindow);
+    VoiceMeetingsAPI::setShared(&m_voiceMeetings);
+    MeetingIntelligence::setShared(&m_meetingIntelligence);
+    MeetingUsage::setShared(&m_meetingUsage);
+    MeetingPromptController::setShared(&m_meetingPrompt);
     MeetingRecorder::setShared(&m_recorder);
     MeetingDetector::setShared(&m_meetingDetector);
     AppointmentsSync::setShared(&m_appointmentsSync);

@@ -24,9 +24,14 @@
 #include "insertion/TargetApplicationTracker.h"
 #include "insertion/TextInsertionService.h"
 #include "meetings/AppointmentsSync.h"
+#include "meetings/IcuDateFormatter.h"
 #include "meetings/MeetingDetector.h"
+#include "meetings/MeetingIntelligence.h"
+#include "meetings/MeetingPromptController.h"
 #include "meetings/MeetingRecorder.h"
 #include "meetings/MeetingStore.h"
+#include "meetings/MeetingUsage.h"
+#include "meetings/VoiceMeetingsAPI.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "overlay/CaretGlowController.h"
 #include "platform/AppPaths.h"
@@ -166,8 +171,14 @@ private:
     SettingsWindowController m_settingsWindow;
     HistoryWindowController m_historyWindow;
     OnboardingWindowController m_onboardingWindow;
+    VoiceMeetingsAPI m_voiceMeetings;
+    MeetingIntelligence m_meetingIntelligence;
+    MeetingUsage m_meetingUsage;
+    MeetingPromptController m_meetingPrompt;
     MeetingRecorder m_recorder;
     MeetingDetector m_meetingDetector;
+    // Booked meetings' start times in the user's short time format.
+    IcuDateFormatter m_appointmentTimes;
     AppointmentsSync m_appointmentsSync;
 
     DBusRunningInstances m_instances;

@@ -28,6 +28,10 @@ inline constexpr LinuxDesktopText speechAccessMissing {
     u"Speech access is not configured for this Mac.",
     u"Speech access is not configured for this computer.",
 };
+inline constexpr LinuxDesktopText accessRevoked {
+    u"This Mac's access was revoked. Reconnect your Tamso account in Settings.",
+    u"This computer's access was revoked. Reconnect your Tamso account in Settings.",
+};
 
 inline constexpr LinuxDesktopText systemAudioUnavailable {
     u"System audio could not start. Allow Screen & System Audio Recording, then try again.",
@@ -40,7 +44,7 @@ inline constexpr LinuxDesktopText screenRecordingUnavailable {
     u"again.",
 };
 
-inline constexpr std::array all {accessibilityMissing, shortcutUnavailable, speechAccessMissing, systemAudioUnavailable,
-                                 screenRecordingUnavailable};
+inline constexpr std::array all {accessibilityMissing, shortcutUnavailable,    speechAccessMissing,
+                                 accessRevoked,        systemAudioUnavailable, screenRecordingUnavailable};
 
 } // namespace LinuxDesktopTexts

@@ -2,59 +2,18 @@
 
 #include "platform/BearerCredential.h"
 #include "platform/DecodingError.h"
-#include "platform/NetworkError.h"
-#include "speech/BoundedReply.h"
 #include "speech/CredentialError.h"
+#include "speech/ServiceExchange.h"
+#include "speech/ServiceRefusal.h"
 #include "speech/SpeechTexts.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QScopeGuard>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// "quota_gone" -> "Quota Gone": blanks for underscores, then each word with its
-// first letter upper case and the rest lower case.
-QString capitalisedWords(QString code)
-{
-    code.replace(u'_', u' ');
-    QString result;
-    result.reserve(code.size());
-    qsizetype position = 0;
-    while (position < code.size()) {
-        if (code.at(position).isSpace()) {
-            result += code.at(position++);
-            continue;
-        }
-        qsizetype end = position;
-        while (end < code.size() && !code.at(end).isSpace())
-            ++end;
-        const QStringView word = QStringView(code).sliced(position, end - position);
-        const qsizetype firstLength = word.size() > 1 && word.at(0).isHighSurrogate() ? 2 : 1;
-        result += word.first(firstLength).toString().toUpper();
-        result += word.sliced(firstLength).toString().toLower();
-        position = end;
-    }
-    return result;
-}
-
-std::optional<QString> knownRefusalMessage(const QString& code)
-{
-    for (const auto& [knownCode, message] : SpeechTexts::knownRefusals) {
-        if (code == knownCode)
-            return message.toString();
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 SonioxCredentialProvider::SonioxCredentialProvider(SpeechCredentialSources sources,
                                                    SpeechServiceConfiguration configuration,
@@ -146,53 +105,21 @@ QCoro::Task<SonioxTemporaryCredential> SonioxCredentialProvider::mintDirectly() 
 
 QCoro::Task<std::pair<int, QByteArray>> SonioxCredentialProvider::post(QNetworkRequest request, QByteArray body) const
 {
-    if (!m_network)
-        throw NetworkError(u"Operation canceled"_s);
-    // The credential goes to the address it was meant for and nowhere else.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    const QPointer<QNetworkReply> reply = m_network->post(request, body);
-    const auto release = qScopeGuard([reply] {
-        if (reply)
-            reply->deleteLater();
-    });
-    BoundedReply answer(*reply, *m_scheduler, maximumAnswerSize, requestTimeout, requestTimeout);
-    co_await reply.get();
-    if (!reply)
-        throw NetworkError(u"Operation canceled"_s);
-    if (answer.hasTimedOut())
-        throw NetworkError::timedOut();
-    if (answer.isTooLarge())
+    // Made before it is awaited: g++ 12 destroys temporaries of an awaited expression twice.
+    QCoro::Task<std::optional<ServiceExchange::Answer>> exchange = ServiceExchange::send(
+        m_network, *m_scheduler, std::move(request), std::move(body),
+        {.maximumSize = maximumAnswerSize, .inactivity = requestTimeout, .overall = requestTimeout});
+    const std::optional<ServiceExchange::Answer> answer = co_await std::move(exchange);
+    if (!answer)
         throw CredentialError::invalidResponse();
-
-    // Qt reports 4xx and 5xx answers as errors too: only an answer without a
-    // status is a failure of the transport.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw NetworkError(reply->errorString());
-    QByteArray content = answer.takeBody();
-    if (answer.isTooLarge())
-        throw CredentialError::invalidResponse();
-    co_return std::pair {status.toInt(), std::move(content)};
+    co_return std::pair {answer->statusCode, answer->body};
 }
 
 void SonioxCredentialProvider::validate(int statusCode, const QByteArray& body)
 {
-    if (statusCode >= 200 && statusCode <= 299)
+    if (ServiceRefusal::isSuccess(statusCode))
         return;
-
-    std::optional<QString> message;
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (document.isObject()) {
-        const QJsonObject answer = document.object();
-        const QJsonValue code = answer.value("error"_L1);
-        const QJsonValue text = answer.value("message"_L1);
-        if (code.isString())
-            message = knownRefusalMessage(code.toString());
-        if (!message && text.isString())
-            message = text.toString();
-        if (!message && code.isString())
-            message = capitalisedWords(code.toString());
-    }
+    const std::optional<QString> message = ServiceRefusal::message(body, SpeechTexts::knownRefusals);
     throw CredentialError::rejected(message.value_or(SpeechTexts::authenticationFailed.toString().arg(statusCode)));
 }
 

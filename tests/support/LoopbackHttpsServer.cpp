@@ -61,45 +61,63 @@ LoopbackHttpsServer::LoopbackHttpsServer(QObject* parent)
     m_server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         m_requests.append(
             RecordedRequest {methodName(request.method()), request.url().path(), request.headers(), request.body()});
-        respond(std::move(responder));
+        respond(std::move(responder), answerFor(m_requests.constLast()));
     });
 }
 
 LoopbackHttpsServer::~LoopbackHttpsServer() = default;
 
-void LoopbackHttpsServer::respond(QHttpServerResponder&& responder)
+ScriptedAnswer LoopbackHttpsServer::answerFor(const RecordedRequest&)
 {
-    const auto status = QHttpServerResponder::StatusCode(m_answer.status);
-    const bool plain = m_answer.headers.isEmpty() && m_answer.announceLength && m_answer.trickle.count() == 0;
-    if (m_answer.hang) {
+    return m_answer;
+}
+
+void LoopbackHttpsServer::releaseHeld()
+{
+    auto held = std::exchange(m_held, {});
+    for (auto& [responder, answer] : held) {
+        answer.held = false;
+        respond(std::move(*responder), answer);
+    }
+}
+
+void LoopbackHttpsServer::respond(QHttpServerResponder&& responder, const ScriptedAnswer& answer)
+{
+    const auto status = QHttpServerResponder::StatusCode(answer.status);
+    const bool plain = answer.headers.isEmpty() && answer.announceLength && answer.trickle.count() == 0;
+    if (answer.held) {
+        m_held.emplace_back(std::make_unique<QHttpServerResponder>(std::move(responder)), answer);
+        return;
+    }
+    if (answer.hang) {
         m_openAnswers.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
         return;
     }
     if (plain) {
-        responder.write(m_answer.body, m_answer.contentType, status);
+        responder.write(answer.body, answer.contentType, status);
         return;
     }
     responder.writeStatusLine(status);
-    responder.writeHeader("Content-Type", m_answer.contentType);
-    for (const auto& [name, value] : m_answer.headers)
+    responder.writeHeader("Content-Type", answer.contentType);
+    for (const auto& [name, value] : answer.headers)
         responder.writeHeader(name, value);
-    if (m_answer.announceLength)
-        responder.writeHeader("Content-Length", QByteArray::number(m_answer.body.size()));
-    if (m_answer.trickle.count() == 0) {
-        responder.writeBody(m_answer.body);
+    if (answer.announceLength)
+        responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+    if (answer.trickle.count() == 0) {
+        responder.writeBody(answer.body);
         m_openAnswers.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
         return;
     }
     auto* open = m_openAnswers.emplace_back(std::make_unique<QHttpServerResponder>(std::move(responder))).get();
     auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [open, timer, body = m_answer.body, sent = qsizetype(0)]() mutable {
+    connect(timer, &QTimer::timeout, this, [open, timer, body = answer.body, sent = qsizetype(0)]() mutable {
         if (sent == body.size()) {
             timer->stop();
             return;
         }
         open->writeBody(body.constData() + sent++, 1);
     });
-    timer->start(m_answer.trickle);
+    timer->start(answer.trickle);
 }
 
 bool LoopbackHttpsServer::listen()

@@ -49,6 +49,8 @@ struct ScriptedAnswer
     std::chrono::milliseconds trickle {0};
     // The request is taken and never answered.
     bool hang = false;
+    // The answer waits until the test calls releaseHeld().
+    bool held = false;
 };
 
 // An HTTPS server on 127.0.0.1 (certificate of LoopbackTls) that records every
@@ -73,15 +75,20 @@ public:
 
     void setAnswer(ScriptedAnswer answer) { m_answer = std::move(answer); }
     const QList<RecordedRequest>& requests() const { return m_requests; }
+    // Writes the held answers, in the order their requests came.
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
 
     // How the recorded requests break the protocol; empty when they keep it.
     QStringList violations() const;
 
 protected:
     virtual QStringList violationsOf(const RecordedRequest& request) const;
+    // The answer to a request just recorded: the one of setAnswer() unless a subclass chooses.
+    virtual ScriptedAnswer answerFor(const RecordedRequest& request);
 
 private:
-    void respond(QHttpServerResponder&& responder);
+    void respond(QHttpServerResponder&& responder, const ScriptedAnswer& answer);
 
     QHttpServer m_server;
     // Answers still being written, or never to be.
@@ -90,6 +97,7 @@ private:
     QString m_error;
     ScriptedAnswer m_answer;
     QList<RecordedRequest> m_requests;
+    std::vector<std::pair<std::unique_ptr<QHttpServerResponder>, ScriptedAnswer>> m_held;
 };
 
 // The maker's token endpoint: "POST" to its path with no body,

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+// Dates and times in a locale's own formats through ICU ("March 5, 2024",
+// "3:07 PM", "15:07"). ICU, not QLocale: QLocale's formats add the weekday,
+// seconds and the zone, and miss the locale's own spaces.
+class IcuDateFormatter
+{
+public:
+    enum class Style { None, Short, Long };
+
+    // `locale` as the environment spells it ("de_DE.UTF-8") or as ICU does;
+    // `zone` an IANA name, empty for the system's zone.
+    IcuDateFormatter(const QByteArray& locale, const QString& zone, Style date, Style time);
+    ~IcuDateFormatter();
+    IcuDateFormatter(const IcuDateFormatter&) = delete;
+    IcuDateFormatter& operator=(const IcuDateFormatter&) = delete;
+
+    // Safe from any thread.
+    QString format(const QDateTime& date) const;
+
+    // The locale that governs dates: LC_ALL, else LC_TIME, else LANG (the
+    // first that is set and not empty), without codeset or modifier; the
+    // POSIX locale when none is set or it is "C" or "POSIX".
+    static QByteArray userLocale(const QByteArray& all, const QByteArray& time, const QByteArray& lang);
+    // The same from this process's environment.
+    static QByteArray userLocale();
+
+private:
+    struct Format;
+    std::unique_ptr<Format> m_format;
+    const bool m_withDate;
+    mutable std::mutex m_mutex;
+};
