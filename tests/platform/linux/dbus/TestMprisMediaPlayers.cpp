@@ -319,7 +319,8 @@ void TestMprisMediaPlayers::quitRestoresBeforeReturning()
     if (hangs) {
         QVERIFY2(took >= limit.count() - 50 && took < limit.count() + 1000, qPrintable(QString::number(took)));
         spotify.resume();
-        QTRY_COMPARE_WITH_TIMEOUT(spotify.lines(), (QStringList {u"Pause"_s, u"Play"_s}), timeout);
+        const QStringList carriedOut {u"Pause"_s, u"Play"_s};
+        QTRY_VERIFY2_WITH_TIMEOUT(spotify.lines() == carriedOut, qPrintable(spotify.lines().join(u", "_s)), timeout);
     } else {
         // The player carried it out, and said so, before it answered.
         QCOMPARE(spotify.linesPrintedBy(QDeadlineTimer(0)), (QStringList {u"Pause"_s, u"Play"_s}));
