@@ -47,8 +47,10 @@ void ProbeLog::append(const QString& line)
         makeFolder();
     }
     // One open per line: a new file is 0600 from its first byte, an existing one
-    // keeps its mode and content, and something other than a file there is left alone.
-    const int fd = ::open(QFile::encodeName(m_filePath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // keeps its mode and content, and something other than a file there (a folder,
+    // a link that would carry dictated text elsewhere) is left alone.
+    const int fd =
+        ::open(QFile::encodeName(m_filePath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;
     const QByteArray bytes = line.toUtf8() + '\n';

@@ -24,6 +24,7 @@ private slots:
     void firstAppendMakesAnOwnerOnlyFolderAndFile();
     void existingPlaces_data();
     void existingPlaces();
+    void linkAtTheLogPathIsNotFollowed();
 
 private:
     mode_t m_umask = 022;
@@ -93,6 +94,19 @@ void TestProbeLog::existingPlaces()
         QCOMPARE(::fileMode(path), mode_t(fileMode));
         QCOMPARE(fileBytes(path), after);
     }
+}
+
+void TestProbeLog::linkAtTheLogPathIsNotFollowed()
+{
+    QTemporaryDir root;
+    const QString elsewhere = root.filePath(u"elsewhere"_s);
+    const QString path = root.filePath(u"caret-probe.log"_s);
+    QVERIFY(QFile::link(elsewhere, path));
+
+    ProbeLog(path).append(u"INSERT app=Kate addition=[secret] leadingSpace=false"_s);
+
+    QVERIFY(!QFileInfo::exists(elsewhere));
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestProbeLog)
