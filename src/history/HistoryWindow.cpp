@@ -63,6 +63,9 @@ HistoryWindow::HistoryWindow(Dependencies dependencies, QWidget* parent)
     connect(&m_dependencies.history, &HistoryStore::lastSaveFailedChanged, this, &HistoryWindow::followSaveResult);
     followStore();
     followSaveResult();
+    // Keys typed on opening go to the search, never to "Delete all", which Qt
+    // would otherwise focus first (a Space would wipe the whole history).
+    m_search->setFocus();
 }
 
 HistoryWindow::~HistoryWindow() = default;

@@ -303,6 +303,23 @@ private slots:
         QCOMPARE(fixture.window().findChildren<HistoryEntryCard*>().size(), 0);
     }
 
+    // Opened from the tray, the window's keys go to the search: a Space typed at
+    // once must never reach "Delete all" and wipe every transcript.
+    void openedWindowTypesIntoTheSearch()
+    {
+        WindowFixture fixture;
+        fixture.keep({HistoryFixture::entry(u"first"_s), HistoryFixture::entry(u"second"_s)});
+        fixture.open();
+        fixture.window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
+        QCOMPARE(QApplication::focusWidget(), fixture.window().searchField());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        fixture.settle();
+        QCOMPARE(fixture.fileTexts(), (QStringList {u"first"_s, u"second"_s}));
+        QCOMPARE(fixture.window().searchField()->text(), u" "_s);
+    }
+
     // A file may hold one id twice: each entry gets its card, and "Delete"
     // removes every entry with that id.
     void repeatedIdsEachHaveACard()
