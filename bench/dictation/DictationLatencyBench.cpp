@@ -20,6 +20,7 @@
 //
 // Prints the median and the 95th percentile of each, in milliseconds.
 #include "DesktopPanel.h"
+#include "IdleCaretGlow.h"
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
@@ -312,7 +313,8 @@ int main(int argc, char* argv[])
     TextInsertionService insertion(
         {trust, windows, focus, keys, clipboard, primarySelection, scheduler, probe, probeLog});
     TargetApplicationTracker tracker(windows);
-    CaretGlowController glow(settings);
+    IdleCaretGlow idleGlow(settings, clock, scheduler);
+    CaretGlowController& glow = idleGlow.controller;
     DesktopPanel panel(display.get());
 
     TrustingNetworkAccessManager network(QList {LoopbackTls::shared()->authority});

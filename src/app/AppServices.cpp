@@ -4,6 +4,7 @@
 #include "app/LaunchArguments.h"
 #include "app/TrayTexts.h"
 #include "design/FontRegistrar.h"
+#include "overlay/CaretGlowWindow.h"
 #include "overlay/NotchPanelController.h"
 #include "overlay/RecordingPanelWindow.h"
 #include "platform/AppResources.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
@@ -63,7 +65,29 @@ AppServices::AppServices(AppInfo info)
     , m_keys(m_display.get(), m_clock, m_scheduler)
     , m_insertion({m_accessibility, m_windows, m_focus, m_keys, m_clipboard, m_primarySelection, m_scheduler,
                    m_insertionProbe, m_probeLog})
-    , m_caretGlow(m_settings)
+    , m_caretReader(m_focus, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0)
+    , m_caretGlow({
+          .settings = m_settings,
+          .locator = m_caretLocator,
+          .targetProcessId = [this] { return targetProcessId(); },
+          .screens = m_screens,
+          .compositor = m_compositor,
+          .makeWindow =
+              [this](CaretGlowModel& model) { return std::make_unique<CaretGlowWindow>(model, m_clock, m_scheduler); },
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+      })
+    , m_caretProbe({
+          .probe = m_insertionProbe,
+          .log = m_probeLog,
+          .locator = m_caretLocator,
+          .reader = m_caretReader,
+          .targetProcessId = [this] { return targetProcessId(); },
+          .windows = m_windows,
+          // An X display to read windows on and an accessibility bus to read fields over.
+          .trusted = [this] { return m_display && m_focus.isConnected(); },
+          .scheduler = m_scheduler,
+      })
     , m_pulse(std::make_shared<PulseConnection>(m_speechIo.thread()))
     , m_audioSources(m_pulse)
     , m_captureBackend(m_pulse)
@@ -212,11 +236,13 @@ void AppServices::registerFonts()
 
 void AppServices::startCaretProbe()
 {
-    // What the probe reports every second comes with the recording panel's caret
-    // locator; until then the probe logs the live additions and its own start.
-    m_insertionProbe.enable();
-    m_probeLog.append(u"PROBE started trusted=%1 log=%2"_s.arg(
-        m_accessibility.isProcessTrusted() ? u"true"_s : u"false"_s, m_probeLog.filePath()));
+    m_caretProbe.start();
+}
+
+std::optional<qint32> AppServices::targetProcessId()
+{
+    // The tracker comes with start-up; before it there is no target.
+    return m_tracker ? m_tracker->currentTargetProcessID() : std::nullopt;
 }
 
 void AppServices::preloadSounds()

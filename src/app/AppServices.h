@@ -34,7 +34,10 @@
 #include "meetings/VoiceMeetingsAPI.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "overlay/CaretGlowController.h"
+#include "overlay/CaretLocator.h"
+#include "overlay/CaretProbe.h"
 #include "platform/AppPaths.h"
+#include "platform/linux/atspi/AtspiAccessibilityReader.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 #include "platform/linux/dbus/DBusRunningInstances.h"
 #include "platform/linux/dbus/MprisMediaPlayers.h"
@@ -107,6 +110,7 @@ private:
     void createDictationController();
     std::unique_ptr<NotchPanelController> makeRecordingPanel(OverlayModel& model);
     void setUpTray();
+    std::optional<qint32> targetProcessId();
 
     // First: a request to stop that comes while the rest is being built takes
     // the app's own way out once the event loop runs, instead of killing it.
@@ -157,7 +161,10 @@ private:
     QtClipboard m_primarySelection {QClipboard::Selection};
     TextInsertionService m_insertion;
     NoHaptics m_haptics;
+    AtspiAccessibilityReader m_caretReader;
+    CaretLocator m_caretLocator {m_focus, m_caretReader};
     CaretGlowController m_caretGlow;
+    CaretProbe m_caretProbe;
 
     // Goes after every owner of a speech actor (the controller's sessions).
     SpeechIoThread m_speechIo;

@@ -5,6 +5,7 @@
 class AppPaths;
 
 // The caret probe's diagnostic log, "caret-probe.log" in the app's logs folder.
+// It holds dictated text, so it is the owner's alone from its first byte.
 class ProbeLog
 {
 public:
@@ -14,10 +15,15 @@ public:
 
     const QString& filePath() const { return m_filePath; }
 
-    // Appends `line` and a line feed (UTF-8), creating the file (0600) and its folder
-    // (0700) when missing. A diagnostic aid: every failure is ignored.
+    // Appends `line` and a line feed (UTF-8). A missing file is created 0600; an
+    // existing one is only ever appended to, never truncated, replaced or given
+    // another mode; a symbolic link there is not followed. On first use the folder is made (with its parents) 0700 when
+    // missing. A diagnostic aid: a line that cannot be written is lost.
     void append(const QString& line);
 
 private:
+    void makeFolder();
+
     QString m_filePath;
+    bool m_folderTried = false;
 };

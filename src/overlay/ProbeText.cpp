@@ -23,4 +23,30 @@ QString point(QPointF point)
     return u'(' + number(point.x()) + QLatin1String(", ") + number(point.y()) + u')';
 }
 
+QString size(QSizeF size)
+{
+    return point(QPointF(size.width(), size.height()));
+}
+
+QString rect(const QRectF& rect)
+{
+    return u'(' + number(rect.x()) + QLatin1String(", ") + number(rect.y()) + QLatin1String(", ") + number(rect.width())
+           + QLatin1String(", ") + number(rect.height()) + u')';
+}
+
+QString foreign(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\n')
+            shown += QLatin1String("\\n");
+        else if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            shown += u'?';
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 } // namespace ProbeText

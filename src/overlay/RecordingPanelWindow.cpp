@@ -1,17 +1,16 @@
 #include "overlay/RecordingPanelWindow.h"
 
+#include "overlay/FloatingWindow.h"
+
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
 RecordingPanelWindow::RecordingPanelWindow(DictationOverlayView::Dependencies dependencies)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                           | Qt::X11BypassWindowManagerHint)
+    : QWidget(nullptr, FloatingWindow::flags())
     , m_view(new DictationOverlayView(std::move(dependencies), this))
 {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::NoFocus);
+    FloatingWindow::prepare(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
@@ -68,11 +67,6 @@ bool RecordingPanelWindow::eventFilter(QObject* watched, QEvent* event)
 
 void RecordingPanelWindow::followDrawnRegion()
 {
-    if (m_compositing)
-        return;
-    // Without a compositor the see-through parts would be black: show only
-    // what is drawn. An empty mask would mean none at all, so a window with
-    // nothing drawn yet keeps a single pixel of its margin.
-    const QRegion drawn = m_view->drawnRegion();
-    setMask(drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn);
+    if (!m_compositing)
+        FloatingWindow::maskTo(*this, m_view->drawnRegion());
 }

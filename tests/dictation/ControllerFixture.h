@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeDictationPipeline.h"
+#include "IdleCaretGlow.h"
 #include "InsertionFixture.h"
 #include "PanelFakes.h"
 #include "core/HistoryStore.h"
@@ -196,7 +197,8 @@ struct ControllerFixture : InsertionFixture
     ProductSound sounds {files.path(), soundOutput};
     FakeHaptics haptics;
     TargetApplicationTracker tracker {windows};
-    CaretGlowController glow {settings};
+    IdleCaretGlow idleGlow {settings, clock, clock};
+    CaretGlowController& glow = idleGlow.controller;
     PanelFakes panelFakes;
     DictationController controller {{
         .settings = settings,

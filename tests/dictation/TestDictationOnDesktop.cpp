@@ -5,6 +5,7 @@
 // target app in another process, with the real recording panel on screen. Sounds,
 // haptics and the glow are the only stand-ins.
 #include "DesktopPanel.h"
+#include "IdleCaretGlow.h"
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
@@ -165,7 +166,8 @@ struct TestDictationOnDesktop::Application
     TextInsertionService& insertion;
     X11InsertionStack& x11;
     TargetApplicationTracker tracker {x11.windows};
-    CaretGlowController glow {settings};
+    IdleCaretGlow idleGlow {settings, clock, scheduler};
+    CaretGlowController& glow = idleGlow.controller;
     DesktopPanel panel {x11.display.get()};
 
     LoopbackTokenEndpoint tokenEndpoint;

@@ -14,6 +14,9 @@ private slots:
     void number_data();
     void number();
     void point();
+    void sizeAndRect();
+    void foreign_data();
+    void foreign();
 };
 
 void TestProbeText::number_data()
@@ -42,6 +45,30 @@ void TestProbeText::number()
 void TestProbeText::point()
 {
     QCOMPARE(ProbeText::point({120, 845.5}), u"(120.0, 845.5)"_s);
+}
+
+void TestProbeText::sizeAndRect()
+{
+    QCOMPARE(ProbeText::size({300, 30}), u"(300.0, 30.0)"_s);
+    QCOMPARE(ProbeText::rect({120, 13, 2, 16.5}), u"(120.0, 13.0, 2.0, 16.5)"_s);
+}
+
+void TestProbeText::foreign_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a plain name") << u"Kate"_s << u"Kate"_s;
+    QTest::newRow("a line feed cannot start a forged line")
+        << u"x\nPROBE trusted=true"_s << u"x\\nPROBE trusted=true"_s;
+    QTest::newRow("carriage return, tab, escape, line separator") << u"a\rb\tc\x1b[2Jd\u2028e"_s << u"a?b?c?[2Jd?e"_s;
+}
+
+void TestProbeText::foreign()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ProbeText::foreign(text), shown);
 }
 
 QTEST_GUILESS_MAIN(TestProbeText)

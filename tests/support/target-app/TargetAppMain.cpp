@@ -9,6 +9,9 @@
 // and one reply per command: {"reply":<command>,"id":<the command's id>,…}.
 // On stdin, commands {"command":…,"id":…,…}:
 //   focus {field}; setText {field,text}; select {field,start,length};
+//   cursor {field,position}: the caret there, nothing selected;
+//   geometry {field} → frame, cursor: {x,y,width,height} on the screen (the
+//   cursor's rectangle is centred on the caret);
 //   copy {formats:{mime:text}} → owns; copyOnReceipt {text}: copy it as soon as a
 //   field's text changes; clipboard → formats:{mime:text}; activate; state → line,
 //   plain, focus, active; quit.
@@ -102,6 +105,21 @@ public:
                 cursor.setPosition(start + length, QTextCursor::KeepAnchor);
                 m_plain.setTextCursor(cursor);
             }
+        } else if (name == u"cursor"_s) {
+            const int position = command.value(u"position"_s).toInt();
+            if (field == u"line"_s) {
+                m_line.deselect();
+                m_line.setCursorPosition(position);
+            } else {
+                QTextCursor cursor = m_plain.textCursor();
+                cursor.setPosition(position);
+                m_plain.setTextCursor(cursor);
+            }
+        } else if (name == u"geometry"_s) {
+            QWidget* shown = widget(field);
+            const QRect cursor = shown->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            reply.insert(u"frame"_s, rectObject(QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size())));
+            reply.insert(u"cursor"_s, rectObject(cursor.translated(shown->mapToGlobal(QPoint(0, 0)))));
         } else if (name == u"copy"_s) {
             copy(command.value(u"formats"_s).toObject());
             reply.insert(u"owns"_s, QGuiApplication::clipboard()->ownsClipboard());
@@ -142,6 +160,11 @@ protected:
     }
 
 private:
+    static QJsonObject rectObject(const QRect& rect)
+    {
+        return {{u"x"_s, rect.x()}, {u"y"_s, rect.y()}, {u"width"_s, rect.width()}, {u"height"_s, rect.height()}};
+    }
+
     QWidget* widget(const QString& field) { return field == u"plain"_s ? static_cast<QWidget*>(&m_plain) : &m_line; }
 
     void textChanged(const QString& field, const QString& text)

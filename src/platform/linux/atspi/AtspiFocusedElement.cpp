@@ -1,5 +1,7 @@
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 
+#include <QAbstractEventDispatcher>
+#include <QLoggingCategory>
 #include <QQueue>
 
 #include <atspi/atspi.h>
@@ -10,6 +12,8 @@ std::shared_ptr<void> holdReference(AtspiAccessible* accessible)
 {
     return std::shared_ptr<void>(g_object_ref(accessible), [](void* object) { g_object_unref(object); });
 }
+
+Q_LOGGING_CATEGORY(lcAtspi, "tamso.atspi", QtWarningMsg)
 
 bool hasState(AtspiAccessible* accessible, AtspiStateType state)
 {
@@ -22,13 +26,13 @@ bool hasState(AtspiAccessible* accessible, AtspiStateType state)
     return contains;
 }
 
-QString busNameOf(AtspiAccessible* accessible)
+} // namespace
+
+QString AtspiFocusedElement::busNameOf(AtspiAccessible* accessible)
 {
     const AtspiObject* object = ATSPI_OBJECT(accessible);
     return object->app ? QString::fromUtf8(object->app->bus_name) : QString();
 }
-
-} // namespace
 
 AtspiFocusedElement::AtspiFocusedElement()
 {
@@ -39,6 +43,12 @@ AtspiFocusedElement::AtspiFocusedElement()
     }
     const int timeout = int(callTimeout.count());
     atspi_set_timeout(timeout, timeout);
+    // Focus events come through GLib's main context, which only Qt's GLib event
+    // dispatcher runs; without it only the walk finds focused fields.
+    if (const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        dispatcher && !dispatcher->inherits("QEventDispatcherGlib")) {
+        qCWarning(lcAtspi, "The event loop does not run GLib's main context: focus events will not arrive.");
+    }
     m_listener = atspi_event_listener_new(&AtspiFocusedElement::onFocusEvent, this, nullptr);
     GError* error = nullptr;
     if (!atspi_event_listener_register(m_listener, "object:state-changed:focused", &error)) {
@@ -58,8 +68,11 @@ void AtspiFocusedElement::onFocusEvent(AtspiEvent* event, void* self)
 {
     // Only gains count; a loss is followed by the gain elsewhere.
     if (event->source && event->detail1 == 1) {
-        static_cast<AtspiFocusedElement*>(self)->m_lastFocused.insert(busNameOf(event->source),
-                                                                      holdReference(event->source));
+        auto* focus = static_cast<AtspiFocusedElement*>(self);
+        const std::shared_ptr<void> held = holdReference(event->source);
+        focus->m_lastFocused.insert(busNameOf(event->source), held);
+        focus->m_latestGain = held;
+        ++focus->m_focusGains;
     }
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
@@ -76,10 +89,11 @@ std::optional<AccessibleElement> AtspiFocusedElement::focusedElement(qint32 proc
     const QString busName = busNameOf(application);
     // A copy: a focus event handled while we wait for an answer may replace the entry.
     const std::shared_ptr<void> remembered = m_lastFocused.value(busName);
-    if (remembered && hasState(static_cast<AtspiAccessible*>(remembered.get()), ATSPI_STATE_FOCUSED)) {
+    if (remembered && holdsFocus(static_cast<AtspiAccessible*>(remembered.get()))) {
         g_object_unref(application);
         return elementOf(static_cast<AtspiAccessible*>(remembered.get()));
     }
+    ++m_walks;
 
     std::optional<AccessibleElement> found;
     QQueue<AtspiAccessible*> queue;
@@ -89,24 +103,46 @@ std::optional<AccessibleElement> AtspiFocusedElement::focusedElement(qint32 proc
         AtspiAccessible* accessible = queue.dequeue();
         if (!found && visited < walkLimit) {
             ++visited;
-            if (accessible != application && hasState(accessible, ATSPI_STATE_FOCUSED)) {
+            if (accessible != application && holdsFocus(accessible)) {
                 found = elementOf(accessible);
                 m_lastFocused.insert(busName, found->handle);
             } else {
-                GError* error = nullptr;
-                const int children = atspi_accessible_get_child_count(accessible, &error);
-                g_clear_error(&error);
-                for (int i = 0; i < children && visited + queue.size() < walkLimit; ++i) {
-                    if (AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error)) {
-                        queue.enqueue(child);
-                    }
+                int children = 0;
+                m_guard.run(busName, [&] {
+                    GError* error = nullptr;
+                    children = atspi_accessible_get_child_count(accessible, &error);
                     g_clear_error(&error);
+                });
+                for (int i = 0; i < children && visited + queue.size() < walkLimit; ++i) {
+                    m_guard.run(busName, [&] {
+                        GError* error = nullptr;
+                        if (AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible, i, &error)) {
+                            queue.enqueue(child);
+                        }
+                        g_clear_error(&error);
+                    });
                 }
             }
         }
         g_object_unref(accessible);
     }
     return found;
+}
+
+std::optional<AccessibleElement> AtspiFocusedElement::latestFocusGain()
+{
+    // A copy: a focus event handled while we wait for an answer may replace it.
+    const std::shared_ptr<void> latest = m_latestGain;
+    if (!m_connected || !latest || !holdsFocus(static_cast<AtspiAccessible*>(latest.get())))
+        return std::nullopt;
+    return elementOf(static_cast<AtspiAccessible*>(latest.get()));
+}
+
+bool AtspiFocusedElement::holdsFocus(AtspiAccessible* accessible)
+{
+    bool focused = false;
+    m_guard.run(busNameOf(accessible), [&] { focused = hasState(accessible, ATSPI_STATE_FOCUSED); });
+    return focused;
 }
 
 TextSelectionState AtspiFocusedElement::selectionState(const AccessibleElement& element)
