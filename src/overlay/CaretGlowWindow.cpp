@@ -1,53 +1,24 @@
 #include "overlay/CaretGlowWindow.h"
 
 #include "overlay/CaretGlowView.h"
-#include "overlay/FloatingWindow.h"
-
-#include <QVBoxLayout>
 
 CaretGlowWindow::CaretGlowWindow(CaretGlowModel& model, const Clock& clock, Scheduler& scheduler)
-    : QWidget(nullptr, FloatingWindow::flags() | Qt::WindowTransparentForInput)
+    : FloatingWindow(Qt::WindowTransparentForInput)
     , m_view(new CaretGlowView(model, clock, scheduler, this))
 {
-    FloatingWindow::prepare(*this);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    host(m_view);
     connect(m_view, &CaretGlowView::drawnRegionChanged, this, &CaretGlowWindow::followDrawnRegion);
 }
 
 CaretGlowWindow::~CaretGlowWindow() = default;
 
-QRect CaretGlowWindow::frame() const
+void CaretGlowWindow::setViewCompositing(bool compositing)
 {
-    return geometry();
-}
-
-void CaretGlowWindow::setFrame(const QRect& frame)
-{
-    setGeometry(frame);
-}
-
-void CaretGlowWindow::orderFront(bool compositing)
-{
-    m_compositing = compositing;
     m_view->setCompositing(compositing);
-    if (compositing)
-        clearMask();
-    else
-        followDrawnRegion();
-    show();
-    raise();
 }
 
-void CaretGlowWindow::orderOut()
+QRegion CaretGlowWindow::viewDrawnRegion() const
 {
-    hide();
-}
-
-void CaretGlowWindow::followDrawnRegion()
-{
-    if (!m_compositing)
-        FloatingWindow::maskTo(*this, m_view->drawnRegion());
+    return m_view->drawnRegion();
 }

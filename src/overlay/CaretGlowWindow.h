@@ -1,17 +1,15 @@
 #pragma once
 
-#include "overlay/PanelWindow.h"
-
-#include <QWidget>
+#include "overlay/FloatingWindow.h"
 
 class CaretGlowModel;
 class CaretGlowView;
 class Clock;
 class Scheduler;
 
-// The caret glow's window on X11: a floating card's window that clicks also pass
+// The caret glow's window: a floating card's window that clicks also pass
 // through (an empty input shape), so the application below keeps every click.
-class CaretGlowWindow final : public QWidget, public PanelWindow
+class CaretGlowWindow final : public FloatingWindow
 {
     Q_OBJECT
 
@@ -21,15 +19,10 @@ public:
 
     CaretGlowView& view() { return *m_view; }
 
-    QRect frame() const override;
-    void setFrame(const QRect& frame) override;
-    bool isVisible() const override { return QWidget::isVisible(); }
-    void orderFront(bool compositing) override;
-    void orderOut() override;
+protected:
+    void setViewCompositing(bool compositing) override;
+    QRegion viewDrawnRegion() const override;
 
 private:
-    void followDrawnRegion();
-
     CaretGlowView* m_view;
-    bool m_compositing = true;
 };

@@ -1,26 +1,59 @@
 #include "overlay/FloatingWindow.h"
 
 #include <QRegion>
-#include <QWidget>
+#include <QVBoxLayout>
 
-namespace FloatingWindow {
-
-Qt::WindowFlags flags()
+FloatingWindow::FloatingWindow(Qt::WindowFlags extraFlags)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::X11BypassWindowManagerHint | extraFlags)
 {
-    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-           | Qt::X11BypassWindowManagerHint;
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
 }
 
-void prepare(QWidget& window)
+FloatingWindow::~FloatingWindow() = default;
+
+void FloatingWindow::host(QWidget* view)
 {
-    window.setAttribute(Qt::WA_ShowWithoutActivating);
-    window.setAttribute(Qt::WA_TranslucentBackground);
-    window.setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
 }
 
-void maskTo(QWidget& window, const QRegion& drawn)
+QRect FloatingWindow::frame() const
 {
-    window.setMask(drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn);
+    return geometry();
 }
 
-} // namespace FloatingWindow
+void FloatingWindow::setFrame(const QRect& frame)
+{
+    setGeometry(frame);
+}
+
+void FloatingWindow::orderFront(bool compositing)
+{
+    m_compositing = compositing;
+    setViewCompositing(compositing);
+    if (compositing)
+        clearMask();
+    else
+        followDrawnRegion();
+    show();
+    raise();
+}
+
+void FloatingWindow::orderOut()
+{
+    hide();
+}
+
+void FloatingWindow::followDrawnRegion()
+{
+    if (m_compositing)
+        return;
+    // An empty mask would mean none at all: a window with nothing drawn yet
+    // keeps a single pixel.
+    const QRegion drawn = viewDrawnRegion();
+    setMask(drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn);
+}

@@ -1,22 +1,41 @@
 #pragma once
 
-#include <Qt>
+#include "overlay/PanelWindow.h"
+
+#include <QWidget>
 
 class QRegion;
-class QWidget;
 
-// What makes a floating card's window on X11: override-redirect, so no window
-// manager places, decorates, focuses or stacks it; on every desktop and above
-// full-screen windows; never taking the keyboard focus, so words keep landing in
-// the field the user was in.
-namespace FloatingWindow {
+// The window of a floating card on X11: override-redirect, so no window manager
+// places, decorates, focuses or stacks it; on every desktop and above full-screen
+// windows; never taking the keyboard focus, so words keep landing in the field
+// the user was in. It hosts one view that paints the whole card.
+class FloatingWindow : public QWidget, public PanelWindow
+{
+    Q_OBJECT
 
-Qt::WindowFlags flags();
-// Gives a top-level widget made with flags() the attributes that go with them.
-void prepare(QWidget& window);
-// Without a compositor the see-through parts would be black: the window shows
-// only what is drawn. An empty mask would mean none at all, so a window with
-// nothing drawn yet keeps a single pixel.
-void maskTo(QWidget& window, const QRegion& drawn);
+public:
+    ~FloatingWindow() override;
 
-} // namespace FloatingWindow
+    QRect frame() const override;
+    void setFrame(const QRect& frame) override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void orderFront(bool compositing) override;
+    void orderOut() override;
+
+protected:
+    // `extraFlags` adds to the floating flags (e.g. letting clicks pass through).
+    explicit FloatingWindow(Qt::WindowFlags extraFlags = {});
+
+    // Fills the window with `view`.
+    void host(QWidget* view);
+    // Without a compositor the see-through parts would be black: the window
+    // shows only what the view draws. Call it whenever that changes.
+    void followDrawnRegion();
+
+    virtual void setViewCompositing(bool compositing) = 0;
+    virtual QRegion viewDrawnRegion() const = 0;
+
+private:
+    bool m_compositing = true;
+};
