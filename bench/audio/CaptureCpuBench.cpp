@@ -11,6 +11,7 @@
 // Reports this process's CPU time over wall time, and the sound server's
 // beside it. Run inside scripts/test-env:
 //   scripts/test-env build/bench/tamso_capture_bench [seconds, default 60] [--show-levels]
+#include "ProcessUsage.h"
 #include "audio/AudioCapture.h"
 #include "audio/RealtimeAudioMixer.h"
 #include "audio/SpeechIoThread.h"
@@ -41,7 +42,6 @@
 #include <numbers>
 #include <pthread.h>
 #include <stop_token>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -96,16 +96,6 @@ pid_t startPipeFeeder(const QByteArray& pipePath, seconds duration)
     _exit(0);
 }
 
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& tv) {
-        return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 struct ServerProcess
 {
     QString name;
@@ -140,7 +130,7 @@ QList<ServerProcess> soundServerProcesses()
     return found;
 }
 
-double processCpuSeconds(const QString& process)
+double cpuSecondsOf(const QString& process)
 {
     QFile stat(u"/proc/%1/stat"_s.arg(process));
     if (!stat.open(QIODevice::ReadOnly)) {
@@ -171,7 +161,7 @@ QHash<QString, ThreadUse> threadUse()
             continue;
         }
         ThreadUse& use = threads[QString::fromUtf8(comm.readAll().trimmed())];
-        use.cpuSeconds += processCpuSeconds(u"self/task/%1"_s.arg(task));
+        use.cpuSeconds += cpuSecondsOf(u"self/task/%1"_s.arg(task));
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:")) {
                 use.wakeUps += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
@@ -300,7 +290,7 @@ QCoro::Task<int> run(seconds duration, bool showLevels)
     const QList<ServerProcess> servers = soundServerProcesses();
     QList<double> serverStart;
     for (const auto& server : servers) {
-        serverStart.append(processCpuSeconds(QString::number(server.pid)));
+        serverStart.append(cpuSecondsOf(QString::number(server.pid)));
     }
     const auto threadsStart = threadUse();
     const qint64 chunksBefore = counts.chunks;
@@ -319,7 +309,7 @@ QCoro::Task<int> run(seconds duration, bool showLevels)
     const auto threadsEnd = threadUse();
     QList<double> serverCpu;
     for (qsizetype i = 0; i < servers.size(); ++i) {
-        serverCpu.append(processCpuSeconds(QString::number(servers[i].pid)) - serverStart[i]);
+        serverCpu.append(cpuSecondsOf(QString::number(servers[i].pid)) - serverStart[i]);
     }
 
     microphone.stop();

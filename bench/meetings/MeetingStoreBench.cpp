@@ -4,6 +4,7 @@
 //   target within 1.5 times that;
 // - resident memory of a process that has loaded it: target under 4 times
 //   the file's size (measured in a fresh process, `--rss-after-load <root>`).
+#include "ProcessUsage.h"
 #include "meetings/MeetingStore.h"
 #include "meetings/MeetingsFile.h"
 #include "platform/AppPaths.h"
@@ -90,18 +91,6 @@ Fixture& fixture()
 {
     static Fixture instance;
     return instance;
-}
-
-qint64 residentKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 void BM_Load(benchmark::State& state)

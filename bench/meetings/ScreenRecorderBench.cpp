@@ -13,6 +13,7 @@
 // Run inside scripts/test-env:
 //   scripts/test-env build/bench/tamso_screen_recorder_bench [seconds per phase, default 60]
 //   scripts/test-env build/bench/tamso_screen_recorder_bench --growth [minutes of movie, default 60]
+#include "ProcessUsage.h"
 #include "meetings/ScreenRecorder.h"
 #include "platform/linux/gst/GstFrameSource.h"
 #include "platform/linux/gst/GstMovieWriter.h"
@@ -35,9 +36,7 @@
 #include <gst/gst.h>
 #include <numbers>
 #include <stop_token>
-#include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace std::chrono;
 using namespace Qt::StringLiterals;
@@ -57,27 +56,9 @@ QByteArray toneChunk(qint64 firstSample)
     return pcm;
 }
 
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& tv) {
-        return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 double residentMegabytes()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return double(residentKiB()) / 1024.0;
 }
 
 // A 1280 × 720 window with a fixed test pattern that moves 20 times a second,

@@ -83,13 +83,8 @@ bool GstFrameSource::start(QRect area, FrameHandler onFrame, FailureHandler onFa
         + " startx=" + QByteArray::number(area.x()) + " starty=" + QByteArray::number(area.y()) + " endx="
         + QByteArray::number(area.x() + area.width() - 1) + " endy=" + QByteArray::number(area.y() + area.height() - 1)
         + " ! video/x-raw,framerate=10/1 ! appsink name=sink max-buffers=2 drop=true sync=false";
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
-    if (error) {
-        g_error_free(error);
-        if (pipeline) {
-            gst_object_unref(pipeline);
-        }
+    GstElement* pipeline = GstRuntime::parsePipeline(description);
+    if (!pipeline) {
         return false;
     }
     m_pipeline = pipeline;

@@ -71,13 +71,8 @@ bool GstMovieWriter::open(const QString& path, QSize pictureSize, QSize movieSiz
           " ! mp4mux name=mux fragment-duration=2000 fragment-mode=first-moov-then-finalise"
           " ! filesink name=file"
           " appsrc name=audio format=time ! audioconvert ! avenc_aac bitrate=32000 ! mux.";
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
-    if (error) {
-        g_error_free(error);
-        if (pipeline) {
-            gst_object_unref(pipeline);
-        }
+    GstElement* pipeline = GstRuntime::parsePipeline(description);
+    if (!pipeline) {
         return false;
     }
     m_pipeline = pipeline;

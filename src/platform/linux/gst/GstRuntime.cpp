@@ -32,4 +32,18 @@ QStringList missingElements()
     return missing;
 }
 
+GstElement* parsePipeline(const QByteArray& description)
+{
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.constData(), &error);
+    if (error) {
+        g_error_free(error);
+        if (pipeline) {
+            gst_object_unref(pipeline);
+        }
+        return nullptr;
+    }
+    return pipeline;
+}
+
 } // namespace GstRuntime
