@@ -1,6 +1,6 @@
 // Tray messages on a desktop of the test's own: with a real tray host (trayer) they
 // appear as the tray's balloons, one at a time; without a tray they go to standard error.
-#include "PrivateDesktop.h"
+#include "PrivateDesktopTest.h"
 #include "app/TrayMessages.h"
 #include "app/TrayTexts.h"
 #include "design/TamsoMenuBarIcon.h"
@@ -128,18 +128,9 @@ void TestTrayMessages::trayHostShowsOneMessageAtATime()
     QCOMPARE(written(m_standardError), QString());
 }
 
-int main(int argc, char* argv[])
+int main(int argc, char** argv)
 {
-    PrivateDesktop desktop;
-    if (!desktop.start()) {
-        std::fprintf(stderr, "cannot start Xvfb\n");
-        return 1;
-    }
-    qputenv("DISPLAY", desktop.displayName());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestTrayMessages test(desktop);
-    return QTest::qExec(&test, argc, argv);
+    return execOnPrivateDesktop<TestTrayMessages>(argc, argv);
 }
 
 #include "TestTrayMessages.moc"

@@ -2,7 +2,7 @@
 // own with openbox, as a user runs it: control characters from the transcript never
 // arrive as keys (a carriage return would run the line, Ctrl+C would end the
 // program), and the one-shot paste arrives through xterm's own paste shortcut.
-#include "PrivateDesktop.h"
+#include "PrivateDesktopTest.h"
 #include "StartedTask.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
@@ -113,18 +113,10 @@ void TestTerminalOnX11::pasteArrives()
     QCOMPARE(m_terminal.state(), QProcess::Running);
 }
 
+// The test's own windows and clipboard live on the private desktop too.
 int main(int argc, char** argv)
 {
-    // The test's own windows and clipboard live on the private desktop too.
-    PrivateDesktop desktop;
-    if (!desktop.start()) {
-        qCritical("Xvfb did not start");
-        return 1;
-    }
-    qputenv("DISPLAY", desktop.displayName());
-    QApplication application(argc, argv);
-    TestTerminalOnX11 test(desktop);
-    return QTest::qExec(&test, argc, argv);
+    return execOnPrivateDesktop<TestTerminalOnX11>(argc, argv);
 }
 
 #include "TestTerminalOnX11.moc"

@@ -4,7 +4,7 @@
 // shows only what it draws.
 #include "DesktopPanel.h"
 #include "InMemorySettings.h"
-#include "PrivateDesktop.h"
+#include "PrivateDesktopTest.h"
 #include "TargetApp.h"
 #include "insertion/InsertionProbe.h"
 #include "insertion/ProbeLog.h"
@@ -263,19 +263,10 @@ void TestRecordingPanelOnX11::withoutCompositorOnlyTheCardShows()
     QTRY_VERIFY(!boundingShape());
 }
 
+// Openbox decides about focus and placement here, on a display of the test's own.
 int main(int argc, char** argv)
 {
-    // Openbox decides about focus and placement here, on a display of the test's own.
-    PrivateDesktop desktop;
-    if (!desktop.start()) {
-        qCritical("Xvfb did not start");
-        return 1;
-    }
-    qputenv("DISPLAY", desktop.displayName());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication application(argc, argv);
-    TestRecordingPanelOnX11 test(desktop);
-    return QTest::qExec(&test, argc, argv);
+    return execOnPrivateDesktop<TestRecordingPanelOnX11>(argc, argv);
 }
 
 #include "TestRecordingPanelOnX11.moc"
