@@ -66,6 +66,17 @@ AccessibilityRead<Value> AtspiAccessibilityReader::guarded(const AccessibleEleme
     return result;
 }
 
+template<typename Value, typename Read>
+AccessibilityRead<Value> AtspiAccessibilityReader::guardedText(const AccessibleElement& element, Read&& read)
+{
+    return guarded<Value>(element, [&read](AtspiAccessible* accessible) {
+        const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+        if (!text)
+            return AccessibilityRead<Value>::failed(AccessibilityError::attributeUnsupported);
+        return read(text.get());
+    });
+}
+
 AccessibilityRead<QRectF> AtspiAccessibilityReader::extents(const AccessibleElement& element)
 {
     return guarded<QRectF>(element, [this](AtspiAccessible* accessible) {
@@ -112,14 +123,11 @@ AccessibilityRead<QString> AtspiAccessibilityReader::role(const AccessibleElemen
 
 AccessibilityRead<TextRange> AtspiAccessibilityReader::selectedTextRange(const AccessibleElement& element)
 {
-    return guarded<TextRange>(element, [](AtspiAccessible* accessible) {
-        const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-        if (!text)
-            return AccessibilityRead<TextRange>::failed(AccessibilityError::attributeUnsupported);
+    return guardedText<TextRange>(element, [](AtspiText* text) {
         GError* error = nullptr;
-        const int selections = atspi_text_get_n_selections(text.get(), &error);
+        const int selections = atspi_text_get_n_selections(text, &error);
         if (!error && selections > 0) {
-            const GMallocPtr<AtspiRange> range(atspi_text_get_selection(text.get(), 0, &error));
+            const GMallocPtr<AtspiRange> range(atspi_text_get_selection(text, 0, &error));
             if (range && !error) {
                 const qint64 start = std::min(range->start_offset, range->end_offset);
                 const qint64 end = std::max(range->start_offset, range->end_offset);
@@ -128,7 +136,7 @@ AccessibilityRead<TextRange> AtspiAccessibilityReader::selectedTextRange(const A
         }
         g_clear_error(&error);
         // No selection: the caret, as an empty range.
-        const int caret = atspi_text_get_caret_offset(text.get(), &error);
+        const int caret = atspi_text_get_caret_offset(text, &error);
         const int code = errorCode(error);
         g_clear_error(&error);
         if (code == AccessibilityError::cannotComplete || caret < 0)
@@ -139,12 +147,9 @@ AccessibilityRead<TextRange> AtspiAccessibilityReader::selectedTextRange(const A
 
 AccessibilityRead<qint64> AtspiAccessibilityReader::numberOfCharacters(const AccessibleElement& element)
 {
-    return guarded<qint64>(element, [](AtspiAccessible* accessible) {
-        const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-        if (!text)
-            return AccessibilityRead<qint64>::failed(AccessibilityError::attributeUnsupported);
+    return guardedText<qint64>(element, [](AtspiText* text) {
         GError* error = nullptr;
-        const int count = atspi_text_get_character_count(text.get(), &error);
+        const int count = atspi_text_get_character_count(text, &error);
         const int code = errorCode(error);
         g_clear_error(&error);
         if (code == AccessibilityError::cannotComplete || count < 0)
@@ -158,13 +163,10 @@ AccessibilityRead<QRectF> AtspiAccessibilityReader::boundsForCharacter(const Acc
     // AT-SPI offsets are 32-bit: a larger one names no character.
     if (index < 0 || index > std::numeric_limits<gint>::max())
         return AccessibilityRead<QRectF>::failed(AccessibilityError::failure);
-    return guarded<QRectF>(element, [this, index](AtspiAccessible* accessible) {
-        const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-        if (!text)
-            return AccessibilityRead<QRectF>::failed(AccessibilityError::attributeUnsupported);
+    return guardedText<QRectF>(element, [this, index](AtspiText* text) {
         GError* error = nullptr;
         const GMallocPtr<AtspiRect> rect(
-            atspi_text_get_character_extents(text.get(), gint(index), ATSPI_COORD_TYPE_SCREEN, &error));
+            atspi_text_get_character_extents(text, gint(index), ATSPI_COORD_TYPE_SCREEN, &error));
         const int code = errorCode(error);
         g_clear_error(&error);
         if (!rect || code == AccessibilityError::cannotComplete)
@@ -178,12 +180,9 @@ AccessibilityRead<QString> AtspiAccessibilityReader::character(const AccessibleE
 {
     if (index < 0 || index >= std::numeric_limits<gint>::max())
         return AccessibilityRead<QString>::failed(AccessibilityError::failure);
-    return guarded<QString>(element, [index](AtspiAccessible* accessible) {
-        const GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(accessible));
-        if (!text)
-            return AccessibilityRead<QString>::failed(AccessibilityError::attributeUnsupported);
+    return guardedText<QString>(element, [index](AtspiText* text) {
         GError* error = nullptr;
-        const GMallocPtr<gchar> characters(atspi_text_get_text(text.get(), gint(index), gint(index + 1), &error));
+        const GMallocPtr<gchar> characters(atspi_text_get_text(text, gint(index), gint(index + 1), &error));
         const int code = errorCode(error);
         g_clear_error(&error);
         if (!characters || code == AccessibilityError::cannotComplete)

@@ -33,6 +33,9 @@ private:
     // Runs `read` through the stall guard; a read that was not run could not complete.
     template<typename Value, typename Read>
     AccessibilityRead<Value> guarded(const AccessibleElement& element, Read&& read);
+    // A guarded read of the element's text interface; "unsupported" without one.
+    template<typename Value, typename Read>
+    AccessibilityRead<Value> guardedText(const AccessibleElement& element, Read&& read);
     AccessibilityRead<QRectF> extents(const AccessibleElement& element);
 
     AtspiFocusedElement& m_focus;
