@@ -14,6 +14,7 @@
 //   scripts/test-env build/bench/tamso_screen_recorder_bench [seconds per phase, default 60]
 //   scripts/test-env build/bench/tamso_screen_recorder_bench --growth [minutes of movie, default 60]
 #include "ProcessUsage.h"
+#include "TonePcm.h"
 #include "meetings/ScreenRecorder.h"
 #include "platform/linux/gst/GstFrameSource.h"
 #include "platform/linux/gst/GstMovieWriter.h"
@@ -26,15 +27,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <QtEndian>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <gst/gst.h>
-#include <numbers>
 #include <stop_token>
 #include <thread>
 
@@ -44,17 +41,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int chunkSamples = 320;
-
-QByteArray toneChunk(qint64 firstSample)
-{
-    QByteArray pcm(chunkSamples * 2, Qt::Uninitialized);
-    for (int i = 0; i < chunkSamples; ++i) {
-        const double t = double(firstSample + i) / 16000;
-        qToLittleEndian<qint16>(qint16(std::lround(6000 * std::sin(2 * std::numbers::pi * 440 * t))),
-                                pcm.data() + 2 * i);
-    }
-    return pcm;
-}
 
 double residentMegabytes()
 {
@@ -111,21 +97,6 @@ Phase runFor(seconds duration)
     return {(processCpuSeconds() - cpuBefore) / (double(wall.nsecsElapsed()) / 1e9), residentMegabytes()};
 }
 
-void feedTone(ScreenRecorder& recorder, std::stop_token stop)
-{
-    timespec next;
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    for (qint64 sample = 0; !stop.stop_requested(); sample += chunkSamples) {
-        recorder.appendAudio(toneChunk(sample));
-        next.tv_nsec += 20'000'000;
-        if (next.tv_nsec >= 1'000'000'000) {
-            next.tv_nsec -= 1'000'000'000;
-            ++next.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-    }
-}
-
 int cpuAndMemory(seconds phase)
 {
     MovingWindow window;
@@ -146,7 +117,7 @@ int cpuAndMemory(seconds phase)
         }
         std::printf("recorder on, %lld s ...\n", qlonglong(phase.count()));
         std::fflush(stdout);
-        std::jthread feeder([&recorder](std::stop_token stop) { feedTone(recorder, stop); });
+        std::jthread feeder([&recorder](std::stop_token stop) { TonePcm::feed(recorder, 24h, stop); });
         const Phase on = runFor(phase);
         feeder.request_stop();
         feeder.join();
@@ -209,7 +180,7 @@ int memoryGrowth(int minutes)
             std::this_thread::sleep_for(1ms);
         }
         for (; samples * 1'000'000'000 / 16000 < (frame + 1) * 100'000'000; samples += chunkSamples) {
-            while (!writer.appendAudio(toneChunk(samples), nanoseconds(samples * 1'000'000'000 / 16000))) {
+            while (!writer.appendAudio(TonePcm::chunk(samples), nanoseconds(samples * 1'000'000'000 / 16000))) {
                 std::this_thread::sleep_for(1ms);
             }
         }
