@@ -6,7 +6,7 @@
 #include "core/HistoryStore.h"
 #include "core/SettingsStore.h"
 #include "design/WindowPlacement.h"
-#include "meetings/MeetingRecorder.h"
+#include "meetings/capture/MeetingRecorder.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/DefaultsReading.h"

@@ -1,7 +1,7 @@
 #include "app/StatusMenuModel.h"
 
 #include "app/MenuTexts.h"
-#include "meetings/MeetingRecorder.h"
+#include "meetings/capture/MeetingRecorder.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meetings/MeetingRecorder.h"
+#include "meetings/capture/MeetingRecorder.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meetings/ScreenRecorder.h"
+#include "meetings/capture/ScreenRecorder.h"
 
 #include <QByteArray>
 #include <QtEndian>

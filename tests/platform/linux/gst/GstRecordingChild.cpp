@@ -1,7 +1,7 @@
 // Records the screen and a tone into the movie named on the command line until it
 // is killed; says "recording" on its standard output once the capture runs.
 #include "TonePcm.h"
-#include "meetings/ScreenRecorder.h"
+#include "meetings/capture/ScreenRecorder.h"
 #include "platform/linux/gst/GstFrameSource.h"
 #include "platform/linux/gst/GstMovieWriter.h"
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "meetings/capture/ScreenRecorderError.h"
+#include "platform/FrameSource.h"
+#include "platform/MovieWriter.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// The state of one screen recording. It lives on the recorder's own thread and is
+// touched only there: the frames, the audio chunks and the capture's failure are
+// posted to it in the order they come, so the first frame, every append and the
+// finishing of the file never race.
+class ScreenRecorderSession : public QObject
+{
+public:
+    ScreenRecorderSession(QString outputPath, std::unique_ptr<FrameSource> source, std::unique_ptr<MovieWriter> writer);
+    ~ScreenRecorderSession() override;
+
+    // Finds the display, creates the movie file and starts the capture; the
+    // reason when one of them fails, and then no file is left. Acts once.
+    std::optional<ScreenRecorderError::Kind> start();
+    // Ends the capture and completes the movie; its path when one was written.
+    std::optional<QString> stop();
+    // Gives everything up, leaving no file: for a recorder dropped unstopped.
+    void abandon();
+
+    // Takes audio from any thread; returns at once.
+    void postAudio(QByteArray pcm);
+
+private:
+    void postFrame(CapturedFrame frame);
+    void postCaptureFailure();
+    void writeFrame(const CapturedFrame& frame);
+    void writeAudio(const QByteArray& pcm);
+    void endCapture();
+    bool prepareWriter(QSize pictureSize, QSize movieSize);
+    void discardWriter();
+
+    const QString m_outputPath;
+    std::unique_ptr<FrameSource> m_source;
+    std::unique_ptr<MovieWriter> m_writer;
+    bool m_started = false;
+    bool m_capturing = false;
+    bool m_writerOpen = false;
+    std::chrono::nanoseconds m_sessionStart {0};
+    qint64 m_audioSamplesWritten = 0;
+    bool m_didStartSession = false;
+    bool m_isStopping = false;
+    // Frames posted but not yet written. A recorder thread that falls behind
+    // makes the capture drop frames instead of piling them up.
+    std::atomic<int> m_framesInFlight {0};
+};
