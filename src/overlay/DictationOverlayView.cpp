@@ -4,15 +4,13 @@
 #include "core/ReferenceDate.h"
 #include "core/SettingsStore.h"
 #include "design/ControlPainters.h"
-#include "design/PixelAssembleSurface.h"
-#include "design/SoftShadow.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoCheckMark.h"
 #include "design/TamsoGlyphView.h"
-#include "design/TamsoGrain.h"
 #include "design/TamsoMark.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
+#include "overlay/CardReveal.h"
 #include "overlay/OverlayModel.h"
 #include "overlay/OverlayTexts.h"
 #include "overlay/PixelVoiceGrid.h"
@@ -43,9 +41,6 @@ constexpr double microphoneItemSpacing = 8;
 constexpr QSizeF closeButtonSize {24, 30};
 constexpr double markSize = 18;
 constexpr double slide = 18;
-constexpr double cellSize = 14;
-constexpr double shadowRadius = 20;
-constexpr QPointF shadowOffset {0, 8};
 
 const TamsoSolidButtonStyle tryAgainStyle {false, 30, false};
 
@@ -77,11 +72,6 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
-PixelAssembleSurface assembleSurface(double reveal)
-{
-    return PixelAssembleSurface {reveal, cellSize, TamsoPalette::warmTint(), 0.09, 0.88};
-}
-
 QRectF centredIn(const QRectF& frame, QSizeF size)
 {
     return QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size);
@@ -104,6 +94,10 @@ DictationOverlayView::DictationOverlayView(Dependencies dependencies, QWidget* p
     , m_scheduler(dependencies.scheduler)
     , m_microphones(std::move(dependencies.catalog), dependencies.settings)
     , m_caret(dependencies.clock, dependencies.scheduler, [this] { update(); })
+    , m_revealTicker(dependencies.clock, dependencies.scheduler, [this] {
+        update();
+        emit drawnRegionChanged();
+    })
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
@@ -129,19 +123,7 @@ DictationOverlayView::~DictationOverlayView() = default;
 
 double DictationOverlayView::reveal() const
 {
-    const double elapsed = m_model.revealStart().msecsTo(m_clock.now()) / 1000.0;
-    const double progress = std::clamp(elapsed / revealSeconds, 0.0, 1.0);
-    return m_model.isShowing() ? progress : 1 - progress;
-}
-
-double DictationOverlayView::contentOpacity(double reveal)
-{
-    return std::clamp((reveal - 0.55) / 0.35, 0.0, 1.0);
-}
-
-double DictationOverlayView::edgeOpacity(double reveal)
-{
-    return std::clamp((reveal - 0.86) / 0.14, 0.0, 1.0);
+    return CardReveal::progress(m_model.isShowing(), m_model.revealStart(), m_clock.now());
 }
 
 QString DictationOverlayView::title(const DictationStatus& status)
@@ -252,24 +234,7 @@ DictationOverlayView::Layout DictationOverlayView::layout(double reveal) const
 QRegion DictationOverlayView::drawnRegion() const
 {
     const double shown = reveal();
-    const QRectF card = layout(shown).card;
-    if (shown >= 0.999)
-        return QRegion(card.toAlignedRect());
-    QRegion region;
-    if (shown <= 0.001)
-        return region;
-    const PixelAssembleSurface surface = assembleSurface(shown);
-    const int columns = std::max(1, int(std::ceil(card.width() / cellSize)));
-    const int rows = std::max(1, int(std::ceil(card.height() / cellSize)));
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            if (surface.opacity(PixelAssembleSurface::threshold(column, row)) <= 0)
-                continue;
-            const QRectF cell(card.left() + column * cellSize, card.top() + row * cellSize, cellSize, cellSize);
-            region += cell.intersected(card).toAlignedRect();
-        }
-    }
-    return region;
+    return CardReveal::drawnRegion(layout(shown).card, shown);
 }
 
 void DictationOverlayView::setCompositing(bool compositing)
@@ -292,39 +257,9 @@ void DictationOverlayView::paintPanel(QPainter& painter, double reveal) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const auto paintShadow = [this, reveal](QPainter& target, const QRectF& card) {
-        // One blurred image at full strength, faded by the painter: a colour per
-        // frame would blur afresh on each.
-        if (const double edge = edgeOpacity(reveal); edge > 0 && m_compositing) {
-            target.save();
-            target.setOpacity(target.opacity() * edge);
-            SoftShadow::paint(target, card, 0, QColor::fromRgbF(0, 0, 0, float(shadowOpacity(1))), shadowRadius,
-                              shadowOffset);
-            target.restore();
-        }
-    };
-    const auto paintBorder = [reveal](QPainter& target, const QRectF& card) {
-        if (const double edge = edgeOpacity(reveal); edge > 0)
-            paintHairline(target, card, withAlpha(TamsoPalette::alpha12(), edge));
-    };
-    if (reveal >= 0.999) {
-        m_cardLayer.draw(painter, at.card, shadowRadius + shadowOffset.y(), m_compositing,
-                         [&](QPainter& layer, const QRectF& card) {
-                             paintShadow(layer, card);
-                             layer.fillRect(card, TamsoPalette::warmTint());
-                             TamsoGrain::paintLayer(layer, card, 0.5);
-                             paintBorder(layer, card);
-                         });
-    } else {
-        paintShadow(painter, at.card);
-        painter.save();
-        painter.setClipRect(at.card);
-        assembleSurface(reveal).paint(painter, at.card);
-        painter.restore();
-        paintBorder(painter, at.card);
-    }
+    m_surface.paint(painter, at.card, reveal, m_compositing);
 
-    if (const double content = contentOpacity(reveal); content > 0) {
+    if (const double content = CardReveal::contentOpacity(reveal); content > 0) {
         painter.setOpacity(content);
         paintHeader(painter, at);
         PixelVoiceGrid::paint(painter, at.grid, m_model.audioLevel(), isCompact(), gridTime());
@@ -431,16 +366,7 @@ void DictationOverlayView::paintMicrophoneRow(QPainter& painter, const Layout& a
 
 void DictationOverlayView::followReveal()
 {
-    update();
-    emit drawnRegionChanged();
-    // Frames tick only while the card builds or comes apart.
-    m_revealTicker = m_scheduler.repeating(16ms, [this] {
-        const double elapsed = m_model.revealStart().msecsTo(m_clock.now()) / 1000.0;
-        update();
-        emit drawnRegionChanged();
-        if (elapsed >= revealSeconds)
-            m_revealTicker.reset();
-    });
+    m_revealTicker.follow(m_model.revealStart());
 }
 
 void DictationOverlayView::followStatus()

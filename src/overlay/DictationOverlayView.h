@@ -1,9 +1,11 @@
 #pragma once
 
 #include "audio/AudioDeviceCatalog.h"
+#include "overlay/CardSurface.h"
 #include "overlay/LayerCache.h"
 #include "overlay/MicrophoneChoice.h"
 #include "overlay/OverlayActions.h"
+#include "overlay/RevealTicker.h"
 #include "overlay/StreamingCaret.h"
 #include "platform/Scheduler.h"
 
@@ -41,7 +43,8 @@ public:
         Scheduler& scheduler;
     };
 
-    static constexpr double revealSeconds = 0.42;
+    // The card's shadow once built.
+    static constexpr CardShadow shadow {0.16, 20, {0, 8}};
     // Transparent room around the card for its shadow.
     static constexpr double margin = 24;
     static constexpr int transcriptCharacters = 120;
@@ -54,11 +57,6 @@ public:
 
     // How far the card is built now: 0 withdrawn, 1 whole.
     double reveal() const;
-    // The content fades in over the second half of the build; shadow and
-    // border over its last seventh.
-    static double contentOpacity(double reveal);
-    static double edgeOpacity(double reveal);
-    static double shadowOpacity(double reveal) { return 0.16 * edgeOpacity(reveal); }
 
     // The title for a dictation's state; a failure shows its message.
     static QString title(const DictationStatus& status);
@@ -155,12 +153,11 @@ private:
     Target m_hovered = Target::None;
     std::optional<QPoint> m_dragOffset;
 
-    // The whole card's surface, grain, border and shadow, and "Try again" in
-    // both looks: the same on every frame once built.
-    mutable LayerCache m_cardLayer;
+    CardSurface m_surface {shadow};
+    // "Try again" in both looks: the same on every frame.
     mutable LayerCache m_tryAgainLayer[2];
 
-    std::unique_ptr<ScheduledTask> m_revealTicker;
+    RevealTicker m_revealTicker;
     std::unique_ptr<ScheduledTask> m_gridTicker;
     std::unique_ptr<ScheduledTask> m_pasteWait;
     // Each copy clears the check mark 1.2 s later, also one a later copy renewed.

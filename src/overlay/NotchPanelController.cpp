@@ -3,6 +3,7 @@
 #include "core/SettingsStore.h"
 #include "insertion/InsertionProbe.h"
 #include "insertion/ProbeLog.h"
+#include "overlay/MainScreen.h"
 #include "overlay/OverlayModel.h"
 #include "overlay/PanelWindow.h"
 #include "overlay/ProbeText.h"
@@ -70,7 +71,7 @@ QSize NotchPanelController::panelSize() const
 
 void NotchPanelController::show()
 {
-    const std::optional<ScreenGeometry> screen = mainScreen();
+    const std::optional<ScreenGeometry> screen = mainScreen(m_screens, m_windows);
     if (!screen)
         return;
     ++m_showGeneration;
@@ -167,21 +168,6 @@ void NotchPanelController::log(const QString& line)
         m_probeLog.append(line);
 }
 
-std::optional<ScreenGeometry> NotchPanelController::mainScreen() const
-{
-    const QList<ScreenGeometry> screens = m_screens.screens();
-    if (screens.isEmpty())
-        return std::nullopt;
-    if (const std::optional<QRect> front = m_windows.frontmostWindowFrame()) {
-        const QPoint centre = front->center();
-        for (const ScreenGeometry& screen : screens) {
-            if (screen.frame.contains(centre))
-                return screen;
-        }
-    }
-    return screens.first();
-}
-
 std::optional<ScreenGeometry> NotchPanelController::screenHolding(const QRect& frame) const
 {
     // The screen with the largest part of the window.
@@ -198,7 +184,7 @@ std::optional<ScreenGeometry> NotchPanelController::screenHolding(const QRect& f
     }
     if (best)
         return *best;
-    return mainScreen();
+    return mainScreen(m_screens, m_windows);
 }
 
 void NotchPanelController::schedule(Scheduler::Duration delay, Scheduler::Callback callback)

@@ -83,8 +83,6 @@ private:
     void mouseUp();
     void followSnap();
     void log(const QString& line);
-    // The screen of the window in front, else the primary one.
-    std::optional<ScreenGeometry> mainScreen() const;
     std::optional<ScreenGeometry> screenHolding(const QRect& frame) const;
     void schedule(Scheduler::Duration delay, Scheduler::Callback callback);
 

@@ -3,6 +3,7 @@
 // draws.
 #include "InMemorySettings.h"
 #include "design/TamsoPalette.h"
+#include "overlay/CardReveal.h"
 #include "overlay/DictationOverlayView.h"
 #include "overlay/OverlayModel.h"
 #include "overlay/PixelVoiceGrid.h"
@@ -339,9 +340,9 @@ void TestDictationOverlayView::halfBuiltCardShowsCellsOnly()
     Fixture f;
     f.model.setStatus(DictationStatus::Listening);
     f.model.setFinalText(u"Hello world"_s);
-    QCOMPARE(DictationOverlayView::contentOpacity(0.5), 0.0);
-    QCOMPARE(DictationOverlayView::shadowOpacity(0.5), 0.0);
-    QCOMPARE(DictationOverlayView::edgeOpacity(0.5), 0.0);
+    QCOMPARE(CardReveal::contentOpacity(0.5), 0.0);
+    QCOMPARE(DictationOverlayView::shadow.opacity(0.5), 0.0);
+    QCOMPARE(CardReveal::edgeOpacity(0.5), 0.0);
 
     f.revealTo(0.5);
     const QImage image = f.view.grab().toImage();
@@ -369,9 +370,9 @@ void TestDictationOverlayView::halfBuiltCardShowsCellsOnly()
 void TestDictationOverlayView::nearlyBuiltCardHasItsEdges()
 {
     Fixture f;
-    QCOMPARE(DictationOverlayView::edgeOpacity(0.93), 0.5);
-    QCOMPARE(DictationOverlayView::shadowOpacity(0.93), 0.08);
-    QCOMPARE(DictationOverlayView::contentOpacity(0.93), 1.0);
+    QCOMPARE(CardReveal::edgeOpacity(0.93), 0.5);
+    QCOMPARE(DictationOverlayView::shadow.opacity(0.93), 0.08);
+    QCOMPARE(CardReveal::contentOpacity(0.93), 1.0);
 
     const QImage shown = f.render(1);
     const QImage nearly = f.render(0.93);

@@ -1,0 +1,53 @@
+#include "overlay/CardReveal.h"
+
+#include "design/TamsoPalette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CardReveal {
+
+double progress(bool isShowing, const QDateTime& revealStart, const QDateTime& now)
+{
+    const double elapsed = revealStart.msecsTo(now) / 1000.0;
+    const double built = std::clamp(elapsed / seconds, 0.0, 1.0);
+    return isShowing ? built : 1 - built;
+}
+
+double contentOpacity(double reveal)
+{
+    return std::clamp((reveal - 0.55) / 0.35, 0.0, 1.0);
+}
+
+double edgeOpacity(double reveal)
+{
+    return std::clamp((reveal - 0.86) / 0.14, 0.0, 1.0);
+}
+
+PixelAssembleSurface surface(double reveal)
+{
+    return PixelAssembleSurface {reveal, cellSize, TamsoPalette::warmTint(), 0.09, 0.88};
+}
+
+QRegion drawnRegion(const QRectF& card, double reveal)
+{
+    if (reveal >= 0.999)
+        return QRegion(card.toAlignedRect());
+    QRegion region;
+    if (reveal <= 0.001)
+        return region;
+    const PixelAssembleSurface cells = surface(reveal);
+    const int columns = std::max(1, int(std::ceil(card.width() / cellSize)));
+    const int rows = std::max(1, int(std::ceil(card.height() / cellSize)));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (cells.opacity(PixelAssembleSurface::threshold(column, row)) <= 0)
+                continue;
+            const QRectF cell(card.left() + column * cellSize, card.top() + row * cellSize, cellSize, cellSize);
+            region += cell.intersected(card).toAlignedRect();
+        }
+    }
+    return region;
+}
+
+} // namespace CardReveal
