@@ -4,6 +4,8 @@
 #include "app/LaunchArguments.h"
 #include "app/TrayTexts.h"
 #include "design/FontRegistrar.h"
+#include "meetings/capture/MeetingBadgeWindow.h"
+#include "meetings/prompt/MeetingPromptWindow.h"
 #include "overlay/CaretGlowWindow.h"
 #include "overlay/NotchPanelController.h"
 #include "overlay/RecordingPanelWindow.h"
@@ -112,7 +114,40 @@ AppServices::AppServices(AppInfo info)
     , m_voiceMeetings(m_network, m_settings, m_keychain, m_clock, m_scheduler)
     , m_meetingIntelligence(m_voiceMeetings, m_meetings, m_account, m_clock)
     , m_meetingUsage(m_voiceMeetings, m_meetingIntelligence)
-    , m_meetingPrompt(m_scheduler)
+    , m_meetingPrompt({
+          .makeWindow =
+              [this](MeetingPromptModel& model, MeetingPromptController& answers) {
+                  return std::make_unique<MeetingPromptWindow>(MeetingPromptView::Dependencies {
+                      .model = model,
+                      .answers = answers,
+                      .clock = m_clock,
+                      .scheduler = m_scheduler,
+                      .random = *QRandomGenerator::global(),
+                  });
+              },
+          .screens = m_screens,
+          .windows = m_windows,
+          .compositor = m_compositor,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+      })
+    , m_meetingBadge({
+          .makeWindow =
+              [this](FloatingPanelModel& model) {
+                  return std::make_unique<MeetingBadgeWindow>(MeetingBadgeView::Dependencies {
+                      .model = model,
+                      .recorder = m_recorder,
+                      .clock = m_clock,
+                      .scheduler = m_scheduler,
+                      .random = *QRandomGenerator::global(),
+                  });
+              },
+          .screens = m_screens,
+          .windows = m_windows,
+          .compositor = m_compositor,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+      })
     , m_appointmentTimes(IcuDateFormatter::userLocale(), QString(), IcuDateFormatter::Style::None,
                          IcuDateFormatter::Style::Short)
     , m_appointmentsSync({
@@ -164,6 +199,7 @@ AppServices::AppServices(AppInfo info)
     MeetingIntelligence::setShared(&m_meetingIntelligence);
     MeetingUsage::setShared(&m_meetingUsage);
     MeetingPromptController::setShared(&m_meetingPrompt);
+    MeetingBadgeController::setShared(&m_meetingBadge);
     MeetingRecorder::setShared(&m_recorder);
     MeetingDetector::setShared(&m_meetingDetector);
     AppointmentsSync::setShared(&m_appointmentsSync);

@@ -25,6 +25,7 @@
 #include "insertion/TextInsertionService.h"
 #include "meetings/IcuDateFormatter.h"
 #include "meetings/MeetingStore.h"
+#include "meetings/capture/MeetingBadgeController.h"
 #include "meetings/capture/MeetingRecorder.h"
 #include "meetings/detection/AppointmentsSync.h"
 #include "meetings/detection/MeetingDetector.h"
@@ -183,6 +184,7 @@ private:
     MeetingUsage m_meetingUsage;
     MeetingPromptController m_meetingPrompt;
     MeetingRecorder m_recorder;
+    MeetingBadgeController m_meetingBadge;
     MeetingDetector m_meetingDetector;
     // Booked meetings' start times in the user's short time format.
     IcuDateFormatter m_appointmentTimes;

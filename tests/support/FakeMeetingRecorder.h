@@ -15,6 +15,12 @@ public:
     QStringList calls;
 
     void enter(Phase phase) { setPhase(std::move(phase)); }
+    using MeetingRecorder::setAudioLevel;
+    using MeetingRecorder::setIsScreenRecording;
+    using MeetingRecorder::setLastSpeechAt;
+    using MeetingRecorder::setLiveLine;
+    using MeetingRecorder::setStartedAt;
+    using MeetingRecorder::setTitle;
     void finishStop() { emit stopFinished(); }
 
     QCoro::Task<> start(std::optional<QString> title, QString source,

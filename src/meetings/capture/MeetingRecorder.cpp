@@ -1,5 +1,7 @@
 #include "meetings/capture/MeetingRecorder.h"
 
+#include "meetings/capture/MeetingCaptureTexts.h"
+
 MeetingRecorder::Phase MeetingRecorder::Phase::failed(QString message)
 {
     Phase phase(Failed);
@@ -14,6 +16,7 @@ bool MeetingRecorder::Phase::isBusy() const
 
 MeetingRecorder::MeetingRecorder(QObject* parent)
     : QObject(parent)
+    , m_title(MeetingCaptureTexts::defaultTitle.toString())
 {
 }
 
@@ -33,4 +36,40 @@ void MeetingRecorder::setPhase(Phase phase)
 {
     m_phase = std::move(phase);
     emit phaseChanged();
+}
+
+void MeetingRecorder::setStartedAt(std::optional<QDateTime> startedAt)
+{
+    m_startedAt = std::move(startedAt);
+    emit startedAtChanged();
+}
+
+void MeetingRecorder::setTitle(QString title)
+{
+    m_title = std::move(title);
+    emit titleChanged();
+}
+
+void MeetingRecorder::setLiveLine(QString liveLine)
+{
+    m_liveLine = std::move(liveLine);
+    emit liveLineChanged();
+}
+
+void MeetingRecorder::setAudioLevel(double level)
+{
+    m_audioLevel = level;
+    emit audioLevelChanged();
+}
+
+void MeetingRecorder::setIsScreenRecording(bool recording)
+{
+    m_isScreenRecording = recording;
+    emit isScreenRecordingChanged();
+}
+
+void MeetingRecorder::setLastSpeechAt(std::optional<QDateTime> lastSpeechAt)
+{
+    m_lastSpeechAt = std::move(lastSpeechAt);
+    emit lastSpeechAtChanged();
 }

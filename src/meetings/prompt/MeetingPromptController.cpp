@@ -1,36 +1,57 @@
 #include "meetings/prompt/MeetingPromptController.h"
 
+#include "meetings/prompt/FloatingPanel.h"
+#include "meetings/prompt/MeetingPromptView.h"
+#include "overlay/PanelWindow.h"
 #include "platform/Scheduler.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
-MeetingPromptController::MeetingPromptController(Scheduler& scheduler, QObject* parent)
+MeetingPromptController::MeetingPromptController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_scheduler(scheduler)
+    , m_dependencies(std::move(dependencies))
+    , m_model(m_dependencies.clock)
 {
+    connect(&m_model, &MeetingPromptModel::specChanged, this, &MeetingPromptController::specChanged);
 }
 
 MeetingPromptController::~MeetingPromptController() = default;
+
+FloatingPanel& MeetingPromptController::panel()
+{
+    if (!m_floating) {
+        m_floating = std::make_unique<FloatingPanel>(FloatingPanel::Dependencies {
+            .window = m_dependencies.makeWindow(m_model, *this),
+            .size = [this] { return MeetingPromptView::panelSize(m_model.spec()); },
+            .screens = m_dependencies.screens,
+            .windows = m_dependencies.windows,
+            .compositor = m_dependencies.compositor,
+            .clock = m_dependencies.clock,
+            .scheduler = m_dependencies.scheduler,
+        });
+    }
+    return *m_floating;
+}
 
 void MeetingPromptController::show(MeetingPromptSpec spec)
 {
     m_timeout.reset();
     const std::optional<double> timeout = spec.timeout;
-    m_spec = std::move(spec);
     const quint64 number = ++m_shown;
-    emit specChanged();
+    m_model.setSpec(std::move(spec));
+    panel().present(m_model, FloatingPanel::Placement::TopCenter);
     if (!timeout || !std::isfinite(*timeout))
         return;
     const auto delay = std::chrono::milliseconds(std::llround(std::clamp(*timeout, 0.0, 1e9) * 1000));
-    m_timeout = m_scheduler.singleShot(delay, [this, number] {
+    m_timeout = m_dependencies.scheduler.singleShot(delay, [this, number] {
         if (openPrompt() != number)
             return;
-        const std::function<void()> onTimeout = m_spec->onTimeout;
+        const std::function<void()> onTimeout = m_model.spec()->onTimeout;
         // The task that runs this stays until the next show.
-        m_spec.reset();
-        emit specChanged();
+        m_model.setSpec(std::nullopt);
+        panel().dismiss(m_model);
         if (onTimeout)
             onTimeout();
     });
@@ -38,9 +59,9 @@ void MeetingPromptController::show(MeetingPromptSpec spec)
 
 void MeetingPromptController::answer(bool primary)
 {
-    if (!m_spec)
+    if (!m_model.spec())
         return;
-    const MeetingPromptSpec answered = *m_spec;
+    const MeetingPromptSpec answered = *m_model.spec();
     close();
     // Closed first: an action may show the next prompt at once.
     const std::function<void()>& action = primary ? answered.onPrimary : answered.onSecondary;
@@ -48,14 +69,20 @@ void MeetingPromptController::answer(bool primary)
         action();
 }
 
+void MeetingPromptController::withdraw(quint64 number)
+{
+    if (openPrompt() == number)
+        close();
+}
+
 std::optional<quint64> MeetingPromptController::openPrompt() const
 {
-    return m_spec ? std::optional(m_shown) : std::nullopt;
+    return m_model.spec() ? std::optional(m_shown) : std::nullopt;
 }
 
 void MeetingPromptController::close()
 {
     m_timeout.reset();
-    m_spec.reset();
-    emit specChanged();
+    m_model.setSpec(std::nullopt);
+    panel().dismiss(m_model);
 }

@@ -1,9 +1,9 @@
 #include "CoroutineTesting.h"
 #include "FakeMeetingRecorder.h"
+#include "PromptFakes.h"
 #include "VoiceMeetingsFixture.h"
 #include "meetings/IcuDateFormatter.h"
 #include "meetings/detection/AppointmentsSync.h"
-#include "meetings/prompt/MeetingPromptController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -54,6 +54,7 @@ private:
 
     std::unique_ptr<VoiceMeetingsFixture> m_fixture;
     std::unique_ptr<FakeMeetingRecorder> m_recorder;
+    std::unique_ptr<PromptFakes> m_promptFakes;
     std::unique_ptr<MeetingPromptController> m_prompts;
     std::unique_ptr<IcuDateFormatter> m_times;
     std::unique_ptr<AppointmentsSync> m_sync;
@@ -69,7 +70,8 @@ void TestAppointmentsSync::init()
 {
     m_fixture = std::make_unique<VoiceMeetingsFixture>();
     m_recorder = std::make_unique<FakeMeetingRecorder>();
-    m_prompts = std::make_unique<MeetingPromptController>(m_fixture->clock);
+    m_promptFakes = std::make_unique<PromptFakes>(m_fixture->clock);
+    m_prompts = m_promptFakes->make();
     m_times = std::make_unique<IcuDateFormatter>("en_US", u"UTC"_s, IcuDateFormatter::Style::None,
                                                  IcuDateFormatter::Style::Short);
 }
@@ -79,6 +81,7 @@ void TestAppointmentsSync::cleanup()
     m_fetchesEnded.reset();
     m_sync.reset();
     m_prompts.reset();
+    m_promptFakes.reset();
     m_recorder.reset();
     m_fixture.reset();
 }
@@ -410,5 +413,5 @@ void TestAppointmentsSync::startTwiceStartsOnce()
     QCOMPARE(m_fixture->clock.pendingCount(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestAppointmentsSync)
+QTEST_MAIN(TestAppointmentsSync)
 #include "TestAppointmentsSync.moc"

@@ -1,5 +1,4 @@
-#include "meetings/prompt/MeetingPromptController.h"
-#include "platform/fake/VirtualClock.h"
+#include "PromptFakes.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -23,11 +22,16 @@ private slots:
     void replacedPromptsActionsNeverRun();
     void everyShowIsNumbered();
     void anActionMayShowTheNextPrompt();
+    void withdraw_data();
+    void withdraw();
+    void anActionThatShowsKeepsTheCardIn();
+    void aReplacementReplaysTheReveal();
 
 private:
     MeetingPromptSpec spec(const QString& name, std::optional<double> timeout = std::nullopt, bool withSecond = true);
 
     std::unique_ptr<VirtualClock> m_clock;
+    std::unique_ptr<PromptFakes> m_fakes;
     std::unique_ptr<MeetingPromptController> m_prompts;
     QStringList m_ran;
 };
@@ -35,7 +39,8 @@ private:
 void TestMeetingPromptController::init()
 {
     m_clock = std::make_unique<VirtualClock>();
-    m_prompts = std::make_unique<MeetingPromptController>(*m_clock);
+    m_fakes = std::make_unique<PromptFakes>(*m_clock);
+    m_prompts = m_fakes->make();
     m_ran.clear();
 }
 
@@ -154,5 +159,72 @@ void TestMeetingPromptController::anActionMayShowTheNextPrompt()
     QCOMPARE(m_ran, QStringList {u"b timeout"_s});
 }
 
-QTEST_GUILESS_MAIN(TestMeetingPromptController)
+void TestMeetingPromptController::withdraw_data()
+{
+    QTest::addColumn<int>("shows");
+    QTest::addColumn<bool>("answeredFirst");
+    QTest::addColumn<quint64>("withdrawn");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QStringList>("ran");
+
+    QTest::newRow("the prompt on screen") << 1 << false << quint64(1) << QString() << QStringList();
+    QTest::newRow("an older prompt") << 2 << false << quint64(1) << u"b"_s << QStringList {u"b timeout"_s};
+    QTest::newRow("after its answer") << 1 << true << quint64(1) << QString() << QStringList {u"a secondary"_s};
+    QTest::newRow("one never shown") << 1 << false << quint64(7) << u"a"_s << QStringList {u"a timeout"_s};
+}
+
+// An owner takes back its own question only while that question is on screen,
+// and then none of its actions runs, its time-out included.
+void TestMeetingPromptController::withdraw()
+{
+    QFETCH(int, shows);
+    QFETCH(bool, answeredFirst);
+    QFETCH(quint64, withdrawn);
+    QFETCH(QString, left);
+    QFETCH(QStringList, ran);
+
+    for (int index = 0; index < shows; ++index)
+        m_prompts->show(spec(QString(QChar(u'a' + index)), 120));
+    if (answeredFirst)
+        m_prompts->answer(false);
+    m_prompts->withdraw(withdrawn);
+
+    QCOMPARE(m_prompts->spec() ? m_prompts->spec()->title : QString(), left);
+    QCOMPARE(m_prompts->openPrompt().has_value(), !left.isEmpty());
+    QCOMPARE(m_prompts->model().isShowing(), !left.isEmpty());
+    m_clock->advance(500ms);
+    QCOMPARE(m_fakes->window->isVisible(), !left.isEmpty());
+    m_clock->advance(120s);
+    QCOMPARE(m_ran, ran);
+}
+
+// An answer's action that asks the next question keeps the card on screen:
+// the hide's order-out finds it showing again.
+void TestMeetingPromptController::anActionThatShowsKeepsTheCardIn()
+{
+    MeetingPromptSpec first = spec(u"a"_s);
+    first.onPrimary = [this] {
+        m_prompts->show(spec(u"b"_s));
+    };
+    m_prompts->show(first);
+    m_clock->advance(1s);
+    m_prompts->answer(true);
+    m_clock->advance(500ms);
+    QVERIFY(m_fakes->window->isVisible());
+    QCOMPARE(m_fakes->window->outOrders, 0);
+    QVERIFY(m_prompts->model().isShowing());
+    QCOMPARE(m_prompts->spec()->title, u"b"_s);
+}
+
+void TestMeetingPromptController::aReplacementReplaysTheReveal()
+{
+    m_prompts->show(spec(u"a"_s));
+    m_clock->advance(2s);
+    m_prompts->show(spec(u"b"_s));
+    QCOMPARE(m_prompts->model().revealStart(), m_clock->now());
+    QVERIFY(m_prompts->model().isShowing());
+    QCOMPARE(m_fakes->window->frontOrders.size(), 2);
+}
+
+QTEST_MAIN(TestMeetingPromptController)
 #include "TestMeetingPromptController.moc"
