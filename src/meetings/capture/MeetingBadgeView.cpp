@@ -12,6 +12,7 @@
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
@@ -29,8 +30,9 @@ constexpr double itemSpacing = 12;
 constexpr double rowSpacing = 3;
 constexpr double lineSpacing = 6;
 constexpr double dotSide = 7;
-// Only so much of a line ever shows: what lies beyond is never measured.
-constexpr qsizetype longestText = 2000;
+// The status line is never wider than the card, some 300 points: it cannot
+// show more characters than this, and what lies beyond is never measured.
+constexpr qsizetype longestText = 400;
 
 QFont statusFont()
 {
@@ -62,6 +64,12 @@ double clockLineWidth(const QString& clock, bool screen)
     const QFontMetricsF metrics(clockFont());
     const double mark = screen ? lineSpacing + metrics.horizontalAdvance(MeetingCaptureTexts::screen.toString()) : 0;
     return metrics.horizontalAdvance(clock) + mark;
+}
+
+// What of a status can show: a live line keeps its end, anything else its start.
+QString shownPart(const QString& status, bool live = false)
+{
+    return live ? status.right(longestText) : status.left(longestText);
 }
 
 bool showsLiveLine(const MeetingRecorder::Phase& phase, const QString& liveLine)
@@ -151,9 +159,12 @@ QString MeetingBadgeView::clockText(const std::optional<QDateTime>& startedAt, c
 
 QSize MeetingBadgeView::panelSize()
 {
-    // Up to 99 hours.
-    const double widest = fixedWidth() + clockLineWidth(u"00:00:00"_s, true) + 2 * inset;
-    return QSize(std::max(smallestPanelSize.width(), int(std::ceil(widest))), smallestPanelSize.height());
+    // Measured once: the faces do not change while the app runs. Up to 99 hours.
+    static const QSize size = [] {
+        const double widest = fixedWidth() + clockLineWidth(u"00:00:00"_s, true) + 2 * inset;
+        return QSize(std::max(smallestPanelSize.width(), int(std::ceil(widest))), smallestPanelSize.height());
+    }();
+    return size;
 }
 
 double MeetingBadgeView::dotOpacity(double t)
@@ -177,7 +188,13 @@ MeetingBadgeView::Layout MeetingBadgeView::layout(double reveal) const
     const double rowHeight = std::max({column, PixelVoiceGrid::shape(true).height, stop.height()});
 
     const QString statusText = statusLine(m_recorder.phase(), m_recorder.liveLine(), m_recorder.title());
-    const double statusWidth = status.horizontalAdvance(oneLine(statusText.left(longestText)));
+    // Shaping a line costs more than the rest of a frame: measured once per text.
+    if (statusText != m_statusMeasure.text) {
+        m_statusMeasure.text = statusText;
+        const bool live = showsLiveLine(m_recorder.phase(), m_recorder.liveLine());
+        m_statusMeasure.width = status.horizontalAdvance(oneLine(shownPart(statusText, live)));
+    }
+    const double statusWidth = m_statusMeasure.width;
     const QString clockShown = clockText(m_recorder.startedAt(), m_clock.now());
     const double clockWidth = clock.horizontalAdvance(clockShown);
     const double clockLine = clockLineWidth(clockShown, m_recorder.isScreenRecording());
@@ -228,24 +245,39 @@ void MeetingBadgeView::setCompositing(bool compositing)
 
 QString MeetingBadgeView::shownStatus(double width) const
 {
+    const QString source = statusLine(m_recorder.phase(), m_recorder.liveLine(), m_recorder.title());
+    if (source != m_shownStatus.source || width != m_shownStatus.width) {
+        m_shownStatus.source = source;
+        m_shownStatus.width = width;
+        m_shownStatus.shown = elidedStatus(width);
+    }
+    return m_shownStatus.shown;
+}
+
+QString MeetingBadgeView::elidedStatus(double width) const
+{
     const QFontMetricsF metrics(statusFont());
     const QString& live = m_recorder.liveLine();
     if (showsLiveLine(m_recorder.phase(), live))
-        return metrics.elidedText(oneLine(live.right(longestText)), Qt::ElideLeft, width);
-    const QString status = statusLine(m_recorder.phase(), live, m_recorder.title().left(longestText));
+        return metrics.elidedText(oneLine(shownPart(live, true)), Qt::ElideLeft, width);
+    const QString status = statusLine(m_recorder.phase(), live, shownPart(m_recorder.title()));
     return metrics.elidedText(oneLine(status), Qt::ElideRight, width);
 }
 
-void MeetingBadgeView::paintEvent(QPaintEvent*)
+void MeetingBadgeView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    paintCard(painter, reveal());
+    paintCard(painter, reveal(), event->rect());
 }
 
-void MeetingBadgeView::paintCard(QPainter& painter, double reveal) const
+void MeetingBadgeView::paintCard(QPainter& painter, double reveal, const QRect& dirty) const
 {
     if (reveal <= 0.001)
         return;
+    // Between reveals the screen asks for the dot, the grid or the clock alone.
+    const auto due = [&dirty](const QRectF& area) {
+        return dirty.isNull() || dirty.intersects(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+    };
     const Layout at = layout(reveal);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -253,30 +285,38 @@ void MeetingBadgeView::paintCard(QPainter& painter, double reveal) const
 
     if (const double content = CardReveal::contentOpacity(reveal); content > 0) {
         const double t = now();
-        painter.setOpacity(content * dotOpacity(t));
-        painter.fillRect(at.dot, TamsoPalette::forest());
+        if (due(at.dot)) {
+            painter.setOpacity(content * dotOpacity(t));
+            painter.fillRect(at.dot, TamsoPalette::forest());
+        }
         painter.setOpacity(content);
 
-        painter.setFont(statusFont());
-        painter.setPen(TamsoPalette::ink());
-        painter.drawText(at.status, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         shownStatus(at.status.width()));
-
-        painter.setFont(clockFont());
-        painter.setPen(TamsoPalette::alpha48());
-        painter.drawText(at.clock, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         clockText(m_recorder.startedAt(), m_clock.now()));
-        if (!at.screenMark.isNull()) {
+        if (due(at.status)) {
+            painter.setFont(statusFont());
+            painter.setPen(TamsoPalette::ink());
+            painter.drawText(at.status, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             shownStatus(at.status.width()));
+        }
+        if (due(at.clock)) {
+            painter.setFont(clockFont());
+            painter.setPen(TamsoPalette::alpha48());
+            painter.drawText(at.clock, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             clockText(m_recorder.startedAt(), m_clock.now()));
+        }
+        if (!at.screenMark.isNull() && due(at.screenMark)) {
+            painter.setFont(clockFont());
             painter.setPen(TamsoPalette::alpha40());
             painter.drawText(at.screenMark, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                              MeetingCaptureTexts::screen.toString());
         }
 
         // The grid keeps to its frame: at this width its columns would run on under "Stop".
-        painter.save();
-        painter.setClipRect(at.grid);
-        PixelVoiceGrid::paint(painter, at.grid, m_recorder.audioLevel(), true, t);
-        painter.restore();
+        if (due(at.grid)) {
+            painter.save();
+            painter.setClipRect(at.grid);
+            PixelVoiceGrid::paint(painter, at.grid, m_recorder.audioLevel(), true, t);
+            painter.restore();
+        }
     }
     painter.restore();
 }

@@ -84,8 +84,9 @@ public:
     bool isCompositing() const { return m_compositing; }
     TamsoScrambleButton& stopButton() { return *m_stop; }
 
-    // The card at `reveal` (its button is a widget of its own).
-    void paintCard(QPainter& painter, double reveal) const;
+    // The card at `reveal` (its button is a widget of its own); only the parts
+    // that meet `dirty`, unless it is null.
+    void paintCard(QPainter& painter, double reveal, const QRect& dirty = {}) const;
     // The status line as drawn in `width`: a live line loses its head, so its
     // newest words stay; anything else loses its tail.
     QString shownStatus(double width) const;
@@ -100,6 +101,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QString elidedStatus(double width) const;
     void followReveal();
     void followContent();
     void frame();
@@ -117,6 +119,17 @@ private:
     bool m_compositing = true;
     // The card as the last frame laid it out.
     QRectF m_laidCard;
+    mutable struct
+    {
+        QString text;
+        double width = 0;
+    } m_statusMeasure;
+    mutable struct
+    {
+        QString source;
+        double width = -1;
+        QString shown;
+    } m_shownStatus;
     CardSurface m_surface {shadow};
     RevealTicker m_revealTicker;
     std::unique_ptr<ScheduledTask> m_dotTicker;
