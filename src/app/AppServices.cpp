@@ -125,11 +125,7 @@ AppServices::AppServices(AppInfo info)
                       .random = *QRandomGenerator::global(),
                   });
               },
-          .screens = m_screens,
-          .windows = m_windows,
-          .compositor = m_compositor,
-          .clock = m_clock,
-          .scheduler = m_scheduler,
+          .context = {m_screens, m_windows, m_compositor, m_clock, m_scheduler},
       })
     , m_meetingBadge({
           .makeWindow =
@@ -142,11 +138,7 @@ AppServices::AppServices(AppInfo info)
                       .random = *QRandomGenerator::global(),
                   });
               },
-          .screens = m_screens,
-          .windows = m_windows,
-          .compositor = m_compositor,
-          .clock = m_clock,
-          .scheduler = m_scheduler,
+          .context = {m_screens, m_windows, m_compositor, m_clock, m_scheduler},
       })
     , m_appointmentTimes(IcuDateFormatter::userLocale(), QString(), IcuDateFormatter::Style::None,
                          IcuDateFormatter::Style::Short)

@@ -6,6 +6,7 @@
 #include "InMemorySettings.h"
 #include "PrivateDesktopTest.h"
 #include "TargetApp.h"
+#include "XTestInput.h"
 #include "insertion/InsertionProbe.h"
 #include "insertion/ProbeLog.h"
 #include "overlay/OverlayModel.h"
@@ -51,8 +52,6 @@ private:
     void showPanel();
     // The panel's own X window.
     Window panelWindow() const { return Window(m_window->winId()); }
-    void typeKey(KeySym symbol);
-    void clickAt(QPoint global);
     // The window's bounding shape: its rectangles, or nothing when unshaped.
     std::optional<QRect> boundingShape() const;
 
@@ -127,28 +126,6 @@ void TestRecordingPanelOnX11::showPanel()
     m_display->sync();
 }
 
-void TestRecordingPanelOnX11::typeKey(KeySym symbol)
-{
-    Display* x = m_display->handle();
-    const KeyCode code = XKeysymToKeycode(x, symbol);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-    m_display->sync();
-}
-
-void TestRecordingPanelOnX11::clickAt(QPoint global)
-{
-    Display* x = m_display->handle();
-    XTestFakeMotionEvent(x, -1, global.x(), global.y(), CurrentTime);
-    m_display->sync();
-    QTest::qWait(50);
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    m_display->sync();
-    QTest::qWait(50);
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    m_display->sync();
-}
-
 std::optional<QRect> TestRecordingPanelOnX11::boundingShape() const
 {
     Display* x = m_display->handle();
@@ -165,13 +142,13 @@ std::optional<QRect> TestRecordingPanelOnX11::boundingShape() const
 void TestRecordingPanelOnX11::keysAndClicksLeaveTheFocusAlone()
 {
     showPanel();
-    typeKey(XK_a);
-    typeKey(XK_b);
+    XTestInput::typeKey(*m_display, XK_a);
+    XTestInput::typeKey(*m_display, XK_b);
     // A click on the copy button acts, and the keyboard stays with the target.
     const QRectF copy = m_window->view().layout(1).copyButton;
-    clickAt(m_window->mapToGlobal(copy.center().toPoint()));
+    XTestInput::clickAt(*m_display, m_window->mapToGlobal(copy.center().toPoint()));
     QTRY_COMPARE(m_copies, 1);
-    typeKey(XK_c);
+    XTestInput::typeKey(*m_display, XK_c);
     QVERIFY2(m_target.waitForText(u"line"_s, u"abc"_s, 10s), qPrintable(m_target.text(u"line"_s)));
     const QJsonObject state = m_target.request(u"state"_s);
     QCOMPARE(state.value(u"focus"_s).toString(), u"line"_s);
@@ -193,7 +170,7 @@ void TestRecordingPanelOnX11::keysAndClicksLeaveTheFocusAlone()
     // Released: it snaps to the nearest anchor and keeps it.
     QTRY_COMPARE(m_settings.overlayAnchor(), OverlayAnchor(OverlayAnchor::TopLeft));
     QTRY_COMPARE(m_window->frame().topLeft(), QPoint(18, -14));
-    typeKey(XK_d);
+    XTestInput::typeKey(*m_display, XK_d);
     QVERIFY2(m_target.waitForText(u"line"_s, u"abcd"_s, 10s), qPrintable(m_target.text(u"line"_s)));
 }
 

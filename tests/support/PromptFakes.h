@@ -20,6 +20,8 @@ struct CardDesk
     {
     }
 
+    FloatingPanel::Context context() { return {screens, windows, compositor, clock, clock}; }
+
     VirtualClock& clock;
     FakeScreenLayout screens {{{QRect(0, 0, 1920, 1080), QRect(0, 27, 1920, 1053)}}};
     FakeWindowSystem windows;
@@ -43,11 +45,7 @@ struct PromptFakes : CardDesk
                     window = made.get();
                     return made;
                 },
-            .screens = screens,
-            .windows = windows,
-            .compositor = compositor,
-            .clock = clock,
-            .scheduler = clock,
+            .context = context(),
         });
     }
 };

@@ -6,7 +6,7 @@
 
 MeetingBadgeController::MeetingBadgeController(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
-    , m_model(m_dependencies.clock)
+    , m_model(m_dependencies.context.clock)
 {
 }
 
@@ -18,11 +18,7 @@ FloatingPanel& MeetingBadgeController::panel()
         m_floating = std::make_unique<FloatingPanel>(FloatingPanel::Dependencies {
             .window = m_dependencies.makeWindow(m_model),
             .size = [] { return MeetingBadgeView::panelSize(); },
-            .screens = m_dependencies.screens,
-            .windows = m_dependencies.windows,
-            .compositor = m_dependencies.compositor,
-            .clock = m_dependencies.clock,
-            .scheduler = m_dependencies.scheduler,
+            .context = m_dependencies.context,
         });
     }
     return *m_floating;

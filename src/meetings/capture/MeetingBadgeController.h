@@ -1,18 +1,13 @@
 #pragma once
 
+#include "meetings/prompt/FloatingPanel.h"
 #include "meetings/prompt/FloatingPanelModel.h"
 #include "platform/SharedInstance.h"
 
 #include <functional>
 #include <memory>
 
-class Clock;
-class CompositingManager;
-class FloatingPanel;
 class PanelWindow;
-class Scheduler;
-class ScreenLayout;
-class WindowSystem;
 
 // The recording badge in the top-right corner while a meeting records: the
 // recorder shows it once recording has begun and dismisses it while it stops.
@@ -27,11 +22,7 @@ public:
     struct Dependencies
     {
         WindowFactory makeWindow;
-        ScreenLayout& screens;
-        WindowSystem& windows;
-        CompositingManager& compositor;
-        const Clock& clock;
-        Scheduler& scheduler;
+        FloatingPanel::Context context;
     };
 
     explicit MeetingBadgeController(Dependencies dependencies);

@@ -13,11 +13,7 @@
 FloatingPanel::FloatingPanel(Dependencies dependencies)
     : m_window(std::move(dependencies.window))
     , m_size(std::move(dependencies.size))
-    , m_screens(dependencies.screens)
-    , m_windows(dependencies.windows)
-    , m_compositor(dependencies.compositor)
-    , m_clock(dependencies.clock)
-    , m_scheduler(dependencies.scheduler)
+    , m_context(dependencies.context)
 {
 }
 
@@ -26,7 +22,7 @@ FloatingPanel::~FloatingPanel() = default;
 void FloatingPanel::place(Placement placement)
 {
     QRect frame(m_window->frame().topLeft(), m_size());
-    if (const std::optional<ScreenGeometry> screen = mainScreen(m_screens, m_windows)) {
+    if (const std::optional<ScreenGeometry> screen = mainScreen(m_context.screens, m_context.windows)) {
         const QRect free = screen->visibleFrame;
         // In 64 bits: a screen's numbers come from the display server.
         const qint64 top = qint64(free.y()) + topMargin;
@@ -42,19 +38,19 @@ void FloatingPanel::place(Placement placement)
 void FloatingPanel::present(FloatingPanelModel& model, Placement placement)
 {
     place(placement);
-    model.setRevealStart(m_clock.now());
+    model.setRevealStart(m_context.clock.now());
     model.setIsShowing(true);
-    m_window->orderFront(m_compositor.isRunning());
+    m_window->orderFront(m_context.compositor.isRunning());
 }
 
 void FloatingPanel::dismiss(FloatingPanelModel& model)
 {
     if (!model.isShowing())
         return;
-    model.setRevealStart(m_clock.now());
+    model.setRevealStart(m_context.clock.now());
     model.setIsShowing(false);
     // A present in between keeps the window; the latest hide decides when it goes.
-    m_orderOut = m_scheduler.singleShot(orderOutDelay, [this, shown = QPointer(&model)] {
+    m_orderOut = m_context.scheduler.singleShot(orderOutDelay, [this, shown = QPointer(&model)] {
         if (shown && !shown->isShowing())
             m_window->orderOut();
     });

@@ -29,16 +29,23 @@ public:
         TopRight,
     };
 
-    struct Dependencies
+    // What places and shows a card, the same for every card: the screens, the
+    // window in front, whether a compositor runs, and time.
+    struct Context
     {
-        std::unique_ptr<PanelWindow> window;
-        // The window's size now: asked at every placing.
-        std::function<QSize()> size;
         ScreenLayout& screens;
         WindowSystem& windows;
         CompositingManager& compositor;
         const Clock& clock;
         Scheduler& scheduler;
+    };
+
+    struct Dependencies
+    {
+        std::unique_ptr<PanelWindow> window;
+        // The window's size now: asked at every placing.
+        std::function<QSize()> size;
+        Context context;
     };
 
     // Under the top edge of the screen's free area, and in from its right edge.
@@ -63,10 +70,6 @@ public:
 private:
     std::unique_ptr<PanelWindow> m_window;
     std::function<QSize()> m_size;
-    ScreenLayout& m_screens;
-    WindowSystem& m_windows;
-    CompositingManager& m_compositor;
-    const Clock& m_clock;
-    Scheduler& m_scheduler;
+    Context m_context;
     std::unique_ptr<ScheduledTask> m_orderOut;
 };

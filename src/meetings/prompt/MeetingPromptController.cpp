@@ -12,7 +12,7 @@
 MeetingPromptController::MeetingPromptController(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_dependencies(std::move(dependencies))
-    , m_model(m_dependencies.clock)
+    , m_model(m_dependencies.context.clock)
 {
     connect(&m_model, &MeetingPromptModel::specChanged, this, &MeetingPromptController::specChanged);
 }
@@ -25,11 +25,7 @@ FloatingPanel& MeetingPromptController::panel()
         m_floating = std::make_unique<FloatingPanel>(FloatingPanel::Dependencies {
             .window = m_dependencies.makeWindow(m_model, *this),
             .size = [this] { return MeetingPromptView::panelSize(m_model.spec()); },
-            .screens = m_dependencies.screens,
-            .windows = m_dependencies.windows,
-            .compositor = m_dependencies.compositor,
-            .clock = m_dependencies.clock,
-            .scheduler = m_dependencies.scheduler,
+            .context = m_dependencies.context,
         });
     }
     return *m_floating;
@@ -45,7 +41,7 @@ void MeetingPromptController::show(MeetingPromptSpec spec)
     if (!timeout || !std::isfinite(*timeout))
         return;
     const auto delay = std::chrono::milliseconds(std::llround(std::clamp(*timeout, 0.0, 1e9) * 1000));
-    m_timeout = m_dependencies.scheduler.singleShot(delay, [this, number] {
+    m_timeout = m_dependencies.context.scheduler.singleShot(delay, [this, number] {
         if (openPrompt() != number)
             return;
         const std::function<void()> onTimeout = m_model.spec()->onTimeout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meetings/prompt/FloatingPanel.h"
 #include "meetings/prompt/MeetingPromptModel.h"
 #include "meetings/prompt/MeetingPromptSpec.h"
 #include "platform/SharedInstance.h"
@@ -10,14 +11,8 @@
 #include <memory>
 #include <optional>
 
-class Clock;
-class CompositingManager;
-class FloatingPanel;
 class PanelWindow;
 class ScheduledTask;
-class Scheduler;
-class ScreenLayout;
-class WindowSystem;
 
 // The one prompt of the meeting features, a card at the top centre of the
 // screen: a new prompt replaces the one on screen at once, whose actions (its
@@ -36,11 +31,7 @@ public:
     struct Dependencies
     {
         WindowFactory makeWindow;
-        ScreenLayout& screens;
-        WindowSystem& windows;
-        CompositingManager& compositor;
-        const Clock& clock;
-        Scheduler& scheduler;
+        FloatingPanel::Context context;
     };
 
     explicit MeetingPromptController(Dependencies dependencies, QObject* parent = nullptr);

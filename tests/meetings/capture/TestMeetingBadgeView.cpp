@@ -320,11 +320,7 @@ void TestMeetingBadgeView::controllerPlacesTheBadgeTopRight()
                 window = made.get();
                 return made;
             },
-        .screens = desk.screens,
-        .windows = desk.windows,
-        .compositor = desk.compositor,
-        .clock = clock,
-        .scheduler = clock,
+        .context = desk.context(),
     });
     // Nothing to hide before the first show.
     badge.dismiss();

@@ -4,6 +4,7 @@
 #include "FakeMeetingRecorder.h"
 #include "PrivateDesktopTest.h"
 #include "TargetApp.h"
+#include "XTestInput.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoScrambleButton.h"
 #include "meetings/capture/MeetingBadgeController.h"
@@ -49,8 +50,6 @@ private slots:
 private:
     void showPrompt();
     void showBadge();
-    void typeKey(KeySym symbol);
-    void clickAt(QPoint global);
     // The window in front at `point`, of those the root holds.
     Window topmostAt(QPoint point) const;
     Window activeWindow() const;
@@ -99,11 +98,7 @@ void TestMeetingCardsOnX11::init()
                 m_promptWindow = window.get();
                 return window;
             },
-        .screens = m_screens,
-        .windows = *m_windows,
-        .compositor = *m_compositor,
-        .clock = m_clock,
-        .scheduler = m_scheduler,
+        .context = {m_screens, *m_windows, *m_compositor, m_clock, m_scheduler},
     });
     m_badge = std::make_unique<MeetingBadgeController>(MeetingBadgeController::Dependencies {
         .makeWindow =
@@ -118,11 +113,7 @@ void TestMeetingCardsOnX11::init()
                 m_badgeWindow = window.get();
                 return window;
             },
-        .screens = m_screens,
-        .windows = *m_windows,
-        .compositor = *m_compositor,
-        .clock = m_clock,
-        .scheduler = m_scheduler,
+        .context = {m_screens, *m_windows, *m_compositor, m_clock, m_scheduler},
     });
     m_target.request(u"activate"_s);
     m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
@@ -167,28 +158,6 @@ void TestMeetingCardsOnX11::showBadge()
     m_badge->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_badgeWindow));
     QTest::qWait(600);
-    m_display->sync();
-}
-
-void TestMeetingCardsOnX11::typeKey(KeySym symbol)
-{
-    Display* x = m_display->handle();
-    const KeyCode code = XKeysymToKeycode(x, symbol);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-    m_display->sync();
-}
-
-void TestMeetingCardsOnX11::clickAt(QPoint global)
-{
-    Display* x = m_display->handle();
-    XTestFakeMotionEvent(x, -1, global.x(), global.y(), CurrentTime);
-    m_display->sync();
-    QTest::qWait(50);
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    m_display->sync();
-    QTest::qWait(50);
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
     m_display->sync();
 }
 
@@ -266,13 +235,13 @@ void TestMeetingCardsOnX11::answeringLeavesTheKeyboardWhereItWas()
 {
     const Window before = activeWindow();
     QVERIFY(before != 0);
-    typeKey(XK_a);
+    XTestInput::typeKey(*m_display, XK_a);
     showPrompt();
-    typeKey(XK_b);
+    XTestInput::typeKey(*m_display, XK_b);
     TamsoButton& record = m_promptWindow->view().primaryButton();
-    clickAt(record.mapToGlobal(record.bodyRect().center().toPoint()));
+    XTestInput::clickAt(*m_display, record.mapToGlobal(record.bodyRect().center().toPoint()));
     QTRY_COMPARE(m_recordings, 1);
-    typeKey(XK_c);
+    XTestInput::typeKey(*m_display, XK_c);
     QVERIFY2(m_target.waitForText(u"line"_s, u"abc"_s, 10s), qPrintable(m_target.text(u"line"_s)));
     const QJsonObject state = m_target.request(u"state"_s);
     QCOMPARE(state.value(u"focus"_s).toString(), u"line"_s);
@@ -307,8 +276,8 @@ void TestMeetingCardsOnX11::everyStopClickStopsTheRecorder()
     showBadge();
     TamsoScrambleButton& stop = m_badgeWindow->view().stopButton();
     const QPoint centre = stop.mapToGlobal(stop.bodyRect().center().toPoint());
-    clickAt(centre);
-    clickAt(centre);
+    XTestInput::clickAt(*m_display, centre);
+    XTestInput::clickAt(*m_display, centre);
     QTRY_COMPARE(m_recorder->calls, (QStringList {u"stop"_s, u"stop"_s}));
     QVERIFY(!m_badgeWindow->isActiveWindow());
     QVERIFY(m_target.request(u"state"_s).value(u"active"_s).toBool());

@@ -53,11 +53,7 @@ std::unique_ptr<FloatingPanel> TestFloatingPanel::make(QSize size)
     return std::make_unique<FloatingPanel>(FloatingPanel::Dependencies {
         .window = std::move(window),
         .size = [size] { return size; },
-        .screens = m_desk->screens,
-        .windows = m_desk->windows,
-        .compositor = m_desk->compositor,
-        .clock = *m_clock,
-        .scheduler = *m_clock,
+        .context = m_desk->context(),
     });
 }
 
