@@ -49,6 +49,13 @@ QFont TamsoType::mono(qreal size, QFont::Weight weight)
     return font;
 }
 
+QFont TamsoType::monoTracked(qreal size, qreal tracking)
+{
+    QFont font = mono(size);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
 QFont TamsoType::display(qreal size)
 {
     return fontAt(displayFamily, size);

@@ -19,6 +19,8 @@ public:
     static QFont sans(qreal size, QFont::Weight weight = QFont::Normal);
     // Eyebrows, tags and numbers; the weight is set only when it is not regular.
     static QFont mono(qreal size, QFont::Weight weight = QFont::Normal);
+    // Small mono labels and clocks, regular, spaced by `tracking` points.
+    static QFont monoTracked(qreal size, qreal tracking);
     // Headlines and section titles; never weighted.
     static QFont display(qreal size);
 

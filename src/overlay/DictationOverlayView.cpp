@@ -56,9 +56,7 @@ QFont subtitleFont()
 
 QFont modeFont()
 {
-    QFont font = TamsoType::mono(10);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    return font;
+    return TamsoType::monoTracked(10, 0.8);
 }
 
 QFont transcriptFont()

@@ -41,9 +41,7 @@ QFont statusFont()
 
 QFont clockFont()
 {
-    QFont font = TamsoType::mono(10);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    return font;
+    return TamsoType::monoTracked(10, 0.8);
 }
 
 QSizeF stopBodySize()

@@ -36,9 +36,7 @@ const TamsoSolidButtonStyle primaryStyle {.fullWidth = false, .height = 30, .lar
 
 QFont brandFont()
 {
-    QFont font = TamsoType::mono(10);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    return font;
+    return TamsoType::monoTracked(10, 0.8);
 }
 
 QFont titleFont()

@@ -148,9 +148,7 @@ void TestMeetingBadgeView::screenMarkFollowsTheRecorder()
         f.recorder.setIsScreenRecording(true);
         f.recorder.setLiveLine(QString(u"a long live line "_s).repeated(30));
         const QRectF mark = f.view.layout(1).screenMark;
-        QFont face = TamsoType::mono(10);
-        face.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-        QVERIFY(mark.width() >= QFontMetricsF(face).horizontalAdvance(u"· SCREEN"_s) - 0.01);
+        QVERIFY(mark.width() >= QFontMetricsF(TamsoType::monoTracked(10, 0.8)).horizontalAdvance(u"· SCREEN"_s) - 0.01);
     }
 
     Fixture f;
