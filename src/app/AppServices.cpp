@@ -190,6 +190,7 @@ AppServices::AppServices(AppInfo info)
     VoiceMeetingsAPI::setShared(&m_voiceMeetings);
     MeetingIntelligence::setShared(&m_meetingIntelligence);
     MeetingUsage::setShared(&m_meetingUsage);
+    MeetingReviewWindowController::setShared(&m_reviewWindow);
     MeetingPromptController::setShared(&m_meetingPrompt);
     MeetingBadgeController::setShared(&m_meetingBadge);
     MeetingRecorder::setShared(&m_recorder);

@@ -33,6 +33,7 @@
 #include "meetings/notes/MeetingUsage.h"
 #include "meetings/notes/VoiceMeetingsAPI.h"
 #include "meetings/prompt/MeetingPromptController.h"
+#include "meetings/review/MeetingReviewWindowController.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "overlay/CaretGlowController.h"
 #include "overlay/CaretLocator.h"
@@ -182,6 +183,7 @@ private:
     VoiceMeetingsAPI m_voiceMeetings;
     MeetingIntelligence m_meetingIntelligence;
     MeetingUsage m_meetingUsage;
+    MeetingReviewWindowController m_reviewWindow;
     MeetingPromptController m_meetingPrompt;
     MeetingRecorder m_recorder;
     MeetingBadgeController m_meetingBadge;
