@@ -4,9 +4,9 @@
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
 #include "design/TextColour.h"
+#include "design/WidgetBuilders.h"
 #include "history/HistoryEntryCard.h"
 #include "history/HistoryViewModel.h"
-#include "history/HistoryWidgets.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -28,12 +28,12 @@ HistoryCardList::HistoryCardList(HistoryCardContext context, QWidget* parent)
     m_column->setContentsMargins(24 - gutter, 24 - gutter, 24 - gutter, 24 + 64 - gutter);
     m_column->setSpacing(0);
 
-    m_miss = HistoryWidgets::plainLabel({}, m_content);
+    m_miss = WidgetBuilders::plainLabel({}, m_content);
     m_miss->setFont(TamsoType::sans(13));
     m_miss->setAlignment(Qt::AlignCenter);
     m_miss->setWordWrap(true);
     setTextColour(*m_miss, TamsoPalette::alpha48());
-    m_missBox = HistoryWidgets::padded(m_miss, QMargins(0, 40 + gutter, 0, 40), m_content);
+    m_missBox = WidgetBuilders::padded(m_miss, QMargins(0, 40 + gutter, 0, 40), m_content);
     m_column->addWidget(m_missBox);
     m_column->addStretch(1);
     setWidget(m_content);

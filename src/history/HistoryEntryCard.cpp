@@ -1,17 +1,17 @@
 #include "history/HistoryEntryCard.h"
 
+#include "design/ClampedPlainText.h"
 #include "design/GridFrame.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoCheckMark.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoTag.h"
+#include "design/WidgetBuilders.h"
 #include "history/HistoryDateFormat.h"
 #include "history/HistoryGlyphButton.h"
 #include "history/HistorySpeakerNaming.h"
 #include "history/HistoryTexts.h"
-#include "history/HistoryTranscriptView.h"
 #include "history/HistoryViewModel.h"
-#include "history/HistoryWidgets.h"
 #include "meetings/SpeakerLabels.h"
 
 #include <QContextMenuEvent>
@@ -45,7 +45,7 @@ HistoryEntryCard::HistoryEntryCard(const HistoryEntry& entry, HistoryCardContext
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(sidePadding, 0, sidePadding, 0);
     headerRow->setSpacing(10);
-    m_date = HistoryWidgets::detailLabel(m_context.dates.format(m_entry.createdAt), TamsoPalette::alpha40(), header);
+    m_date = WidgetBuilders::detailLabel(m_context.dates.format(m_entry.createdAt), TamsoPalette::alpha40(), header);
     headerRow->addWidget(m_date);
     headerRow->addStretch(1);
 
@@ -55,7 +55,7 @@ HistoryEntryCard::HistoryEntryCard(const HistoryEntry& entry, HistoryCardContext
     copiedRow->setContentsMargins(0, 0, 0, 0);
     copiedRow->setSpacing(5);
     copiedRow->addWidget(new TamsoCheckMark(12, TamsoPalette::forest(), copied));
-    copiedRow->addWidget(HistoryWidgets::detailLabel(HistoryTexts::copied, TamsoPalette::forest(), copied));
+    copiedRow->addWidget(WidgetBuilders::detailLabel(HistoryTexts::copied, TamsoPalette::forest(), copied));
     m_copy->setConfirmation(copied);
     connect(m_copy, &QAbstractButton::clicked, this, [this] { m_context.model.copy(m_entry); });
     headerRow->addWidget(m_copy, 0, Qt::AlignVCenter);
@@ -64,9 +64,14 @@ HistoryEntryCard::HistoryEntryCard(const HistoryEntry& entry, HistoryCardContext
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_context.model.remove(m_entry.id); });
     headerRow->addWidget(m_delete, 0, Qt::AlignVCenter);
     m_column->addWidget(header);
-    m_column->addWidget(HistoryWidgets::divider(frame));
+    m_column->addWidget(WidgetBuilders::divider(frame));
 
-    m_transcript = new HistoryTranscriptView(frame);
+    m_transcript = new ClampedPlainText({.size = 14,
+                                         .lineRatio = 1.5,
+                                         .lineLimit = transcriptLines,
+                                         .colour = TamsoPalette::ink(),
+                                         .passesContextMenu = true},
+                                        frame);
     m_transcript->setMaximumWidth(620);
     m_transcript->setText(HistoryViewModel::shownText(m_entry));
     auto* transcriptBox = new QWidget(frame);

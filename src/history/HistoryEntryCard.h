@@ -8,7 +8,7 @@
 
 class HistoryGlyphButton;
 class HistorySpeakerNaming;
-class HistoryTranscriptView;
+class ClampedPlainText;
 class QBoxLayout;
 class QLabel;
 class QMenu;
@@ -23,6 +23,8 @@ class HistoryEntryCard final : public QWidget
     Q_OBJECT
 
 public:
+    // A kept transcript shows at most this many lines.
+    static constexpr int transcriptLines = 8;
     HistoryEntryCard(const HistoryEntry& entry, HistoryCardContext context, QWidget* parent = nullptr);
     ~HistoryEntryCard() override;
 
@@ -32,7 +34,7 @@ public:
     void setEntry(const HistoryEntry& entry);
 
     QString dateLine() const;
-    HistoryTranscriptView* transcript() const { return m_transcript; }
+    ClampedPlainText* transcript() const { return m_transcript; }
     HistoryGlyphButton* copyButton() const { return m_copy; }
     HistoryGlyphButton* deleteButton() const { return m_delete; }
     // "Name speakers" or "Done"; null when the transcript has no speaker labels.
@@ -56,7 +58,7 @@ private:
     QLabel* m_date = nullptr;
     HistoryGlyphButton* m_copy = nullptr;
     HistoryGlyphButton* m_delete = nullptr;
-    HistoryTranscriptView* m_transcript = nullptr;
+    ClampedPlainText* m_transcript = nullptr;
     QWidget* m_tagRow = nullptr;
     QBoxLayout* m_tagLayout = nullptr;
     QList<QLabel*> m_tags;

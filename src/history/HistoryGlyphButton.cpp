@@ -3,7 +3,7 @@
 #include "design/TamsoGlyphView.h"
 #include "design/TamsoPalette.h"
 #include "design/TextColour.h"
-#include "history/HistoryWidgets.h"
+#include "design/WidgetBuilders.h"
 
 HistoryGlyphButton::HistoryGlyphButton(TamsoGlyph glyph, const QString& tooltip, QWidget* parent)
     : QAbstractButton(parent)

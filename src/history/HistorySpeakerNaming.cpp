@@ -1,14 +1,15 @@
 #include "history/HistorySpeakerNaming.h"
 
+#include "core/SpeakerNames.h"
 #include "design/TamsoFieldBackground.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
 #include "design/TamsoType.h"
 #include "design/TextColour.h"
+#include "design/WidgetBuilders.h"
 #include "history/HistoryTexts.h"
 #include "history/HistoryViewModel.h"
-#include "history/HistoryWidgets.h"
 #include "meetings/SpeakerLabels.h"
 
 #include <QHBoxLayout>
@@ -24,12 +25,12 @@ HistorySpeakerNaming::HistorySpeakerNaming(const HistoryEntry& entry, HistoryCar
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(HistoryWidgets::divider(this));
+    column->addWidget(WidgetBuilders::divider(this));
 
     auto* explanation = new TamsoLabel(HistoryTexts::namingExplanation, this);
     explanation->tamsoLeading(12, 1.5);
     setTextColour(*explanation, TamsoPalette::alpha48());
-    auto* explanationRow = HistoryWidgets::padded(explanation, QMargins(22, 12, 22, 0), this);
+    auto* explanationRow = WidgetBuilders::padded(explanation, QMargins(22, 12, 22, 0), this);
     column->addWidget(explanationRow);
 
     for (const QString& number : SpeakerLabels::numbers(m_entry.text)) {
@@ -37,7 +38,7 @@ HistorySpeakerNaming::HistorySpeakerNaming(const HistoryEntry& entry, HistoryCar
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(22, 0, 22, 0);
         line->setSpacing(12);
-        auto* label = HistoryWidgets::plainLabel(HistoryTexts::speakerPrefix + number, row);
+        auto* label = WidgetBuilders::plainLabel(SpeakerNames::labelPrefix.toString() + number, row);
         label->setFont(TamsoType::sans(13));
         setTextColour(*label, TamsoPalette::alpha56());
         label->setFixedWidth(92);

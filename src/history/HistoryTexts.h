@@ -36,7 +36,6 @@ inline const QString done = QStringLiteral("Done");
 inline const QString namingExplanation =
     QStringLiteral("Give each speaker a name. The transcript keeps what was said - only the labels change.");
 // Followed by the speaker's number.
-inline const QString speakerPrefix = QStringLiteral("Speaker ");
 inline const QString namePlaceholder = QStringLiteral("Name");
 inline const QString swapSpeakers = QStringLiteral("Swap 1 and 2");
 inline const QString applyNames = QStringLiteral("Apply names");

@@ -1,6 +1,7 @@
 #include "history/HistoryViewModel.h"
 
 #include "core/HistoryStore.h"
+#include "core/SpeakerNames.h"
 #include "history/HistorySearch.h"
 #include "history/HistoryTexts.h"
 #include "meetings/SpeakerLabels.h"
@@ -144,16 +145,7 @@ void HistoryViewModel::submitNames(const HistoryEntry& entry)
 
 void HistoryViewModel::swapSpeakers(const HistoryEntry& entry)
 {
-    QString first = m_drafts.value(u"1"_s).trimmed();
-    QString second = m_drafts.value(u"2"_s).trimmed();
-    if (second.isEmpty())
-        second = HistoryTexts::speakerPrefix + u"2"_s;
-    if (first.isEmpty())
-        first = HistoryTexts::speakerPrefix + u"1"_s;
-    Names drafts = m_drafts;
-    drafts.insert(u"1"_s, second);
-    drafts.insert(u"2"_s, first);
-    setDrafts(std::move(drafts));
+    setDrafts(SpeakerNames::swappedFirstTwo(m_drafts));
     m_history.setSpeakerNames(m_drafts, entry);
 }
 

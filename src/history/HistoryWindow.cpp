@@ -12,12 +12,12 @@
 #include "design/TamsoScrambleButton.h"
 #include "design/TamsoType.h"
 #include "design/TextColour.h"
+#include "design/WidgetBuilders.h"
 #include "design/WindowPlacement.h"
 #include "history/HistoryCardList.h"
 #include "history/HistoryDateFormat.h"
 #include "history/HistoryTexts.h"
 #include "history/HistoryViewModel.h"
-#include "history/HistoryWidgets.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -45,7 +45,7 @@ HistoryWindow::HistoryWindow(Dependencies dependencies, QWidget* parent)
     // No minimum size: the user may make the window as small as they like.
     column->setSizeConstraint(QLayout::SetNoConstraint);
     column->addWidget(makeHeader());
-    column->addWidget(HistoryWidgets::divider(this));
+    column->addWidget(WidgetBuilders::divider(this));
     m_emptyState = makeEmptyState();
     column->addWidget(m_emptyState, 1);
     m_list = new HistoryCardList(
@@ -93,11 +93,11 @@ QWidget* HistoryWindow::makeHeader()
     tamsoField(*m_search, 30);
     connect(m_search, &QLineEdit::textChanged, m_model, &HistoryViewModel::setSearch);
     searchRow->addWidget(m_search, 1);
-    m_count = HistoryWidgets::detailLabel({}, TamsoPalette::alpha40(), header);
+    m_count = WidgetBuilders::detailLabel({}, TamsoPalette::alpha40(), header);
     searchRow->addWidget(m_count);
     column->addLayout(searchRow);
 
-    m_saveFailed = HistoryWidgets::plainLabel(HistoryTexts::saveFailed, header);
+    m_saveFailed = WidgetBuilders::plainLabel(HistoryTexts::saveFailed, header);
     m_saveFailed->setFont(TamsoType::sans(12));
     m_saveFailed->setWordWrap(true);
     setTextColour(*m_saveFailed, TamsoPalette::crimson());
@@ -123,7 +123,7 @@ QWidget* HistoryWindow::makeEmptyState()
     setTextColour(*glyph, TamsoPalette::forest());
     column->addWidget(glyph, 0, Qt::AlignHCenter);
 
-    auto* title = HistoryWidgets::plainLabel(HistoryTexts::emptyTitle, frame);
+    auto* title = WidgetBuilders::plainLabel(HistoryTexts::emptyTitle, frame);
     title->setFont(TamsoType::sans(14, QFont::Medium));
     setTextColour(*title, TamsoPalette::ink());
     column->addWidget(title, 0, Qt::AlignHCenter);

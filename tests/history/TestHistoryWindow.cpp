@@ -1,4 +1,5 @@
 #include "HistoryFixture.h"
+#include "design/ClampedPlainText.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
@@ -6,7 +7,6 @@
 #include "history/HistoryEntryCard.h"
 #include "history/HistoryGlyphButton.h"
 #include "history/HistorySpeakerNaming.h"
-#include "history/HistoryTranscriptView.h"
 #include "history/HistoryViewModel.h"
 #include "history/HistoryWindow.h"
 #include "history/HistoryWindowController.h"
@@ -206,7 +206,7 @@ private slots:
         QString whole = lines.join(u'\n');
         whole.replace(u"Speaker 1:"_s, u"Ann:"_s);
 
-        QCOMPARE(card->transcript()->shownLineCount(), HistoryTranscriptView::maxLines);
+        QCOMPARE(card->transcript()->shownLineCount(), HistoryEntryCard::transcriptLines);
         QVERIFY(card->transcript()->toPlainText().endsWith(u'\u2026'));
 
         card->contextMenu()->actions().at(0)->trigger();

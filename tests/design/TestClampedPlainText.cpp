@@ -1,6 +1,6 @@
+#include "design/ClampedPlainText.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoType.h"
-#include "history/HistoryTranscriptView.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -8,9 +8,16 @@
 
 #include <cmath>
 
+namespace {
+
+// A kept transcript's card: eight lines of sans 14, its right click the card's.
+const ClampedPlainText::Style card {.size = 14, .lineRatio = 1.5, .lineLimit = 8, .passesContextMenu = true};
+
+} // namespace
+
 using namespace Qt::StringLiterals;
 
-class TestHistoryTranscriptView : public QObject
+class TestClampedPlainText : public QObject
 {
     Q_OBJECT
 
@@ -53,7 +60,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(bool, cut);
 
-        HistoryTranscriptView view;
+        ClampedPlainText view(card);
         view.resize(400, 10);
         view.show();
         view.setText(text);
@@ -78,7 +85,7 @@ private slots:
     // A narrower view cuts a wrapped paragraph earlier.
     void followsTheWidth()
     {
-        HistoryTranscriptView view;
+        ClampedPlainText view(card);
         const QString text = QString(u"word "_s).repeated(60);
         view.resize(600, 10);
         view.show();
@@ -86,23 +93,62 @@ private slots:
         const int wideLines = view.shownLineCount();
         view.resize(120, 10);
         QVERIFY(view.shownLineCount() > wideLines);
-        QCOMPARE(view.shownLineCount(), HistoryTranscriptView::maxLines);
+        QCOMPARE(view.shownLineCount(), card.lineLimit);
         QVERIFY(view.shownText().endsWith(u'\u2026'));
         view.resize(600, 10);
         QCOMPARE(view.shownText(), text);
     }
 
+    // Other limits: none at all, two lines, and a limit lifted and set again.
+    void otherLimits_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("shown");
+
+        QTest::newRow("no limit") << 0 << 30 << 30;
+        QTest::newRow("two of five") << 2 << 5 << 2;
+        QTest::newRow("twelve of twelve") << 12 << 12 << 12;
+        QTest::newRow("twelve of thirteen") << 12 << 13 << 12;
+    }
+    void otherLimits()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, lines);
+        QFETCH(int, shown);
+
+        QStringList text;
+        for (int line = 1; line <= lines; ++line)
+            text.append(u"line %1"_s.arg(line));
+        ClampedPlainText view({.size = 12, .lineRatio = 1.5, .lineLimit = limit});
+        view.resize(400, 10);
+        view.show();
+        view.setText(text.join(u'\n'));
+        QCOMPARE(view.shownLineCount(), shown);
+        QCOMPARE(view.shownText().endsWith(u'\u2026'), shown < lines);
+
+        view.setLineLimit(0);
+        QCOMPARE(view.shownLineCount(), lines);
+        QCOMPARE(view.shownText(), view.text());
+        view.setLineLimit(2);
+        QCOMPARE(view.shownLineCount(), std::min(2, lines));
+    }
+
     // The right click belongs to the card's menu, not the text field's own.
     void rightClickGoesToTheCard()
     {
-        QWidget card;
-        auto* view = new HistoryTranscriptView(&card);
+        QWidget owner;
+        auto* view = new ClampedPlainText(card, &owner);
         view->setText(u"hi"_s);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1));
         QCoreApplication::sendEvent(view, &event);
         QVERIFY(!event.isAccepted());
+        // Elsewhere the text keeps its own menu (copy, select all).
+        ClampedPlainText own({.lineLimit = 2});
+        own.setText(u"hi"_s);
+        QVERIFY(own.contextMenuPolicy() == Qt::DefaultContextMenu && !own.style().passesContextMenu);
     }
 };
 
-QTEST_MAIN(TestHistoryTranscriptView)
-#include "TestHistoryTranscriptView.moc"
+QTEST_MAIN(TestClampedPlainText)
+#include "TestClampedPlainText.moc"

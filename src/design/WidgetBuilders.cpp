@@ -1,4 +1,4 @@
-#include "history/HistoryWidgets.h"
+#include "design/WidgetBuilders.h"
 
 #include "design/ControlPainters.h"
 #include "design/TamsoPalette.h"
@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace HistoryWidgets {
+namespace WidgetBuilders {
 
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
@@ -47,4 +47,4 @@ QWidget* padded(QWidget* content, const QMargins& margins, QWidget* parent)
     return box;
 }
 
-} // namespace HistoryWidgets
+} // namespace WidgetBuilders

@@ -1,4 +1,4 @@
-#include "history/HistoryTranscriptView.h"
+#include "design/ClampedPlainText.h"
 
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
@@ -49,8 +49,9 @@ QString elided(QString line, const QFontMetricsF& metrics, qreal width)
 
 } // namespace
 
-HistoryTranscriptView::HistoryTranscriptView(QWidget* parent)
+ClampedPlainText::ClampedPlainText(Style style, QWidget* parent)
     : QTextEdit(parent)
+    , m_style(std::move(style))
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -60,47 +61,56 @@ HistoryTranscriptView::HistoryTranscriptView(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setFont(TamsoType::sans(fontSize));
+    setFont(TamsoType::sans(m_style.size));
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, TamsoPalette::ink());
+    colours.setColor(QPalette::Text, m_style.colour.isValid() ? m_style.colour : TamsoPalette::ink());
     setPalette(colours);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(0);
 }
 
-void HistoryTranscriptView::setText(const QString& text)
+void ClampedPlainText::setLineLimit(int lineLimit)
+{
+    m_style.lineLimit = lineLimit;
+    m_laidOutWidth = -1;
+    relayout();
+}
+
+void ClampedPlainText::setText(const QString& text)
 {
     m_text = text;
     m_laidOutWidth = -1;
     relayout();
 }
 
-QSize HistoryTranscriptView::sizeHint() const
+QSize ClampedPlainText::sizeHint() const
 {
     return QSize(QTextEdit::sizeHint().width(), height());
 }
 
-QSize HistoryTranscriptView::minimumSizeHint() const
+QSize ClampedPlainText::minimumSizeHint() const
 {
     return QSize(0, height());
 }
 
-void HistoryTranscriptView::resizeEvent(QResizeEvent* event)
+void ClampedPlainText::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
     relayout();
 }
 
-void HistoryTranscriptView::contextMenuEvent(QContextMenuEvent* event)
+void ClampedPlainText::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The card's "Copy" and "Delete" take the right click.
-    event->ignore();
+    if (m_style.passesContextMenu)
+        event->ignore();
+    else
+        QTextEdit::contextMenuEvent(event);
 }
 
-void HistoryTranscriptView::relayout()
+void ClampedPlainText::relayout()
 {
     // No frame and no scroll bars: the text is as wide as the widget, also
     // before the viewport has followed a resize.
@@ -109,27 +119,28 @@ void HistoryTranscriptView::relayout()
         return;
     m_laidOutWidth = width;
 
-    // Eight lines never hold more than this, unless they are made of
-    // invisible characters: only the beginning of a long transcript is laid out.
-    QString head = m_text.left(laidOutLimit);
+    // The allowed lines never hold more than this, unless they are made of
+    // invisible characters: only the beginning of a long text is laid out.
+    const int limit = m_style.lineLimit;
+    QString head = limit > 0 ? m_text.left(laidOutPerLine * limit) : m_text;
     if (head.size() < m_text.size() && head.back().isHighSurrogate())
         head.chop(1);
     const bool longer = head.size() < m_text.size();
 
-    const qreal spacing = TamsoType::lineSpacing(fontSize, lineRatio, TamsoType::sansFamily);
+    const qreal spacing = TamsoType::lineSpacing(m_style.size, m_style.lineRatio, TamsoType::sansFamily);
     QTextDocument scratch;
     fill(scratch, head, font(), spacing);
     scratch.setTextWidth(width);
     // Lays the whole document out, so that every block has its lines.
     scratch.size();
 
-    // Where the first eight lines start in the text, and how long they are.
+    // Where the allowed lines start in the text, and how long they are.
     QList<std::pair<qsizetype, qsizetype>> lines;
     bool beyond = false;
     for (QTextBlock block = scratch.begin(); block.isValid() && !beyond; block = block.next()) {
         const QTextLayout* layout = block.layout();
         for (int index = 0; layout && index < layout->lineCount(); ++index) {
-            if (lines.size() == maxLines) {
+            if (limit > 0 && lines.size() == limit) {
                 beyond = true;
                 break;
             }
