@@ -114,6 +114,22 @@ AppServices::AppServices(AppInfo info)
     , m_voiceMeetings(m_network, m_settings, m_keychain, m_clock, m_scheduler)
     , m_meetingIntelligence(m_voiceMeetings, m_meetings, m_account, m_clock)
     , m_meetingUsage(m_voiceMeetings, m_meetingIntelligence)
+    , m_reviewWindow({
+          .store = m_meetings,
+          .intelligence = m_meetingIntelligence,
+          .account = m_account,
+          .clipboard = m_clipboard,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .random = *QRandomGenerator::global(),
+          .dates = NotesDateFormatter::user(),
+          .accountSettings =
+              [this] {
+                  m_router.setTab(SettingsTab::Account);
+                  return m_settingsWindow.window();
+              },
+          .openFile = [this](const QString& path) { m_fileOpener.start(QUrl::fromLocalFile(path)); },
+      })
     , m_meetingPrompt({
           .makeWindow =
               [this](MeetingPromptModel& model, MeetingPromptController& answers) {

@@ -53,6 +53,7 @@
 #include "platform/linux/desktop/SystemClock.h"
 #include "platform/linux/desktop/TerminationSignals.h"
 #include "platform/linux/desktop/XdgAutostartLoginItems.h"
+#include "platform/linux/desktop/XdgOpenLauncher.h"
 #include "platform/linux/desktop/XdgOpenWebAuthSession.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
@@ -183,6 +184,8 @@ private:
     VoiceMeetingsAPI m_voiceMeetings;
     MeetingIntelligence m_meetingIntelligence;
     MeetingUsage m_meetingUsage;
+    // Opens screen recordings in the user's video player.
+    XdgOpenLauncher m_fileOpener;
     MeetingReviewWindowController m_reviewWindow;
     MeetingPromptController m_meetingPrompt;
     MeetingRecorder m_recorder;

@@ -44,7 +44,17 @@ inline constexpr LinuxDesktopText screenRecordingUnavailable {
     u"again.",
 };
 
-inline constexpr std::array all {accessibilityMissing, shortcutUnavailable,    speechAccessMissing,
-                                 accessRevoked,        systemAudioUnavailable, screenRecordingUnavailable};
+inline constexpr LinuxDesktopText meetingDeletedWithRecording {
+    u"The transcript, notes and the screen recording are removed from this Mac.",
+    u"The transcript, notes and the screen recording are removed from this computer.",
+};
+inline constexpr LinuxDesktopText meetingDeleted {
+    u"The transcript and notes are removed from this Mac.",
+    u"The transcript and notes are removed from this computer.",
+};
+
+inline constexpr std::array all {
+    accessibilityMissing,   shortcutUnavailable,        speechAccessMissing,         accessRevoked,
+    systemAudioUnavailable, screenRecordingUnavailable, meetingDeletedWithRecording, meetingDeleted};
 
 } // namespace LinuxDesktopTexts

@@ -1,25 +1,27 @@
 #include "meetings/review/MeetingReviewWindowController.h"
 
-#include "design/PlaceholderWindow.h"
 #include "design/WindowPlacement.h"
+#include "meetings/review/MeetingReviewWindow.h"
 
-using namespace Qt::StringLiterals;
-
-MeetingReviewWindowController::MeetingReviewWindowController() = default;
+MeetingReviewWindowController::MeetingReviewWindowController(MeetingReviewView::Dependencies dependencies)
+    : m_dependencies(std::move(dependencies))
+{
+}
 
 MeetingReviewWindowController::~MeetingReviewWindowController() = default;
 
-void MeetingReviewWindowController::show(const QUuid&)
+void MeetingReviewWindowController::show(const QUuid& meetingId)
 {
-    QWidget* shown = window();
+    MeetingReviewWindow* shown = window();
+    shown->showMeeting(meetingId);
     if (!shown->isVisible())
         WindowPlacement::centre(*shown);
     WindowPlacement::bringToFront(*shown);
 }
 
-QWidget* MeetingReviewWindowController::window()
+MeetingReviewWindow* MeetingReviewWindowController::window()
 {
     if (!m_window)
-        m_window = std::make_unique<PlaceholderWindow>(u"Meeting"_s);
+        m_window = std::make_unique<MeetingReviewWindow>(m_dependencies);
     return m_window.get();
 }

@@ -1,26 +1,29 @@
 #pragma once
 
+#include "meetings/review/MeetingReviewView.h"
 #include "platform/SharedInstance.h"
 
 #include <QUuid>
-#include <QWidget>
 
 #include <memory>
 
+class MeetingReviewWindow;
+
 // The meeting review window as the rest of the app reaches it: one window,
-// made on first use and kept for the process; closing it only hides it. The
-// window itself is not built yet: a placeholder titled "Meeting" stands in.
+// made on first use and kept for the process; closing it only hides it.
 class MeetingReviewWindowController : public SharedInstance<MeetingReviewWindowController>
 {
 public:
-    MeetingReviewWindowController();
+    explicit MeetingReviewWindowController(MeetingReviewView::Dependencies dependencies);
     ~MeetingReviewWindowController();
     Q_DISABLE_COPY_MOVE(MeetingReviewWindowController)
 
-    // Shows the stored meeting `meetingId`, in place of any other.
+    // Shows the stored meeting `meetingId` in place of any other: where the
+    // window stands when it is on screen, centred when it was not, and in front.
     void show(const QUuid& meetingId);
-    QWidget* window();
+    MeetingReviewWindow* window();
 
 private:
-    std::unique_ptr<QWidget> m_window;
+    MeetingReviewView::Dependencies m_dependencies;
+    std::unique_ptr<MeetingReviewWindow> m_window;
 };

@@ -2,8 +2,6 @@
 
 #include <QProcess>
 
-using namespace Qt::StringLiterals;
-
 XdgOpenWebAuthSession::XdgOpenWebAuthSession(std::chrono::milliseconds launchWait)
     : m_launchWait(launchWait)
 {
@@ -11,28 +9,14 @@ XdgOpenWebAuthSession::XdgOpenWebAuthSession(std::chrono::milliseconds launchWai
 
 bool XdgOpenWebAuthSession::openInBrowser(const QUrl& url)
 {
-    if (!url.isValid())
+    QProcess* process = m_launcher.start(url);
+    if (!process)
         return false;
-    auto* process = new QProcess(&m_stillRunning);
-    process->setProgram(u"xdg-open"_s);
-    process->setArguments({url.toString(QUrl::FullyEncoded)});
-    process->setStandardInputFile(QProcess::nullDevice());
-    // Its complaints belong in the app's own output; a browser run in the
-    // foreground could otherwise fill a pipe nobody reads.
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start();
     // Opening usually takes a moment: xdg-open hands the page to the desktop or
     // to a browser already running and exits with its verdict.
-    if (process->waitForFinished(int(m_launchWait.count()))) {
-        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-        delete process;
-        return opened;
-    }
-    if (process->state() == QProcess::NotRunning) {
-        // It never started: no xdg-open on this system.
-        delete process;
-        return false;
-    }
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    return true;
+    if (process->waitForFinished(int(m_launchWait.count())))
+        return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    // Still running: it runs a browser in the foreground and is left to it.
+    // Not running: it never started, there is no xdg-open on this system.
+    return process->state() != QProcess::NotRunning;
 }

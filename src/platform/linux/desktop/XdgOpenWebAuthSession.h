@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WebAuthSession.h"
+#include "platform/linux/desktop/XdgOpenLauncher.h"
 
 #include <QObject>
 
@@ -25,6 +26,5 @@ public:
 
 private:
     std::chrono::milliseconds m_launchWait;
-    // Parent of the xdg-open runs that outlived the wait.
-    QObject m_stillRunning;
+    XdgOpenLauncher m_launcher;
 };
