@@ -58,7 +58,10 @@ struct MeetingReviewView::Shown
     QStringList sides;
 
     QStringList shares;
-    QString transcript;
+    // The stored transcript and names it was shown with: putting the names in
+    // goes over the whole text.
+    QString storedTranscript;
+    QMap<QString, QString> names;
 };
 
 namespace {
@@ -233,10 +236,10 @@ void MeetingReviewView::refresh()
         replace(*m_column, m_talkRatio, makeTalkRatio(meeting));
     }
 
-    const QString transcript = Model::transcript(meeting);
-    if (transcript != shown.transcript) {
-        shown.transcript = transcript;
-        m_transcript->setText(transcript);
+    if (first || meeting.transcript != shown.storedTranscript || meeting.speakerNames != shown.names) {
+        shown.storedTranscript = meeting.transcript;
+        shown.names = meeting.speakerNames;
+        m_transcript->setText(Model::transcript(meeting));
     }
     followFooter(meeting);
 }

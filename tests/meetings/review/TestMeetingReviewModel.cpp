@@ -123,8 +123,8 @@ void TestMeetingReviewModel::states()
     QCOMPARE(send.title, uploading ? u"Sending…"_s : u"Send to Tamso dashboard"_s);
     // The second analysis button: "Reading…" while reading, disabled; else enabled only with the service.
     const Model::ButtonState again = Model::analyseAgain(analysing, available);
-    const Model::ButtonState expected = analysing ? Model::ButtonState {u"Reading…"_s, false}
-                                                  : Model::ButtonState {u"Analyse again"_s, available};
+    const Model::ButtonState expected =
+        analysing ? Model::ButtonState {u"Reading…"_s, false} : Model::ButtonState {u"Analyse again"_s, available};
     QCOMPARE(again, expected);
 }
 
