@@ -424,7 +424,7 @@ void TestMeetingReviewWindow::saveFailuresAreShown()
     QVERIFY(view->saveFailedLine()->isVisible());
     QCOMPARE(view->saveFailedLine()->text(),
              u"Meetings could not be saved. Tamso Rorev keeps trying; quitting now loses the latest changes."_s);
-    // The pill still reads as the Part has it: the failure has a line of its own.
+    // The pill keeps telling where the meeting stands: the failure has a line of its own.
     QCOMPARE(view->pillText(), u"TRANSCRIPT SAVED"_s);
 
     QVERIFY(QFile::remove(folder));
