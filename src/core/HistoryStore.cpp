@@ -5,8 +5,8 @@
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -161,14 +161,11 @@ void HistoryStore::load()
 {
     m_entries.clear();
 
-    QFile file(m_filePath);
-    if (file.exists()) {
+    const RegularFileReading file = RegularFile::read(m_filePath, maximumFileSize);
+    if (file.status != RegularFileReading::Status::Missing) {
         std::optional<QList<HistoryEntry>> decoded;
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray contents = file.readAll();
-            if (file.error() == QFileDevice::NoError)
-                decoded = decode(contents);
-        }
+        if (file.status == RegularFileReading::Status::Read)
+            decoded = decode(file.contents);
         if (decoded) {
             // Newest first; equal times keep their order in the file.
             std::stable_sort(decoded->begin(), decoded->end(),

@@ -29,6 +29,10 @@ class HistoryStore final : public QObject, public SharedInstance<HistoryStore>
     Q_PROPERTY(bool lastSaveFailed READ lastSaveFailed NOTIFY lastSaveFailedChanged)
 
 public:
+    // A larger "history.json" is not read: it is kept aside as unreadable and
+    // the history starts empty. Years of dictation stay far below it.
+    static constexpr qint64 maximumFileSize = qint64(256) << 20;
+
     // The retention chosen in the settings, asked each time retention is applied.
     // An empty source keeps everything.
     using RetentionSource = std::function<HistoryRetention()>;

@@ -5,6 +5,7 @@
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -140,13 +141,10 @@ QCoro::Task<QString> TamsoInstallationIdentity::resolve()
 
 std::optional<QString> TamsoInstallationIdentity::readFile()
 {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFileReading file = RegularFile::read(m_filePath, maximumFileSize);
+    if (file.status != RegularFileReading::Status::Read)
         return std::nullopt;
-    const QByteArray contents = file.read(maximumFileSize + 1);
-    if (contents.size() > maximumFileSize)
-        return std::nullopt;
-    const QString text = QString::fromUtf8(contents).trimmed();
+    const QString text = QString::fromUtf8(file.contents).trimmed();
     if (!isCanonicalUuid(text))
         return std::nullopt;
     return text.toLower();

@@ -40,7 +40,7 @@ void ProbeLog::makeFolder()
     }
 }
 
-void ProbeLog::append(const QString& line)
+bool ProbeLog::append(const QString& line)
 {
     if (!m_folderTried) {
         m_folderTried = true;
@@ -49,10 +49,18 @@ void ProbeLog::append(const QString& line)
     // One open per line: a new file is 0600 from its first byte, an existing one
     // keeps its mode and content, and something other than a file there (a folder,
     // a link that would carry dictated text elsewhere) is left alone.
-    const int fd =
-        ::open(QFile::encodeName(m_filePath).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Without blocking: opening a FIFO with nobody reading it would wait forever.
+    const int fd = ::open(QFile::encodeName(m_filePath).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0)
-        return;
+        return false;
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     const QByteArray bytes = line.toUtf8() + '\n';
     qsizetype written = 0;
     while (written < bytes.size()) {
@@ -64,4 +72,5 @@ void ProbeLog::append(const QString& line)
         written += n;
     }
     ::close(fd);
+    return written == bytes.size();
 }

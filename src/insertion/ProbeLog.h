@@ -17,9 +17,12 @@ public:
 
     // Appends `line` and a line feed (UTF-8). A missing file is created 0600; an
     // existing one is only ever appended to, never truncated, replaced or given
-    // another mode; a symbolic link there is not followed. On first use the folder is made (with its parents) 0700 when
-    // missing. A diagnostic aid: a line that cannot be written is lost.
-    void append(const QString& line);
+    // another mode; a symbolic link there is not followed, and anything but a
+    // regular file there (a FIFO, a device) is not written to, never waited
+    // on. On first use the folder is made (with its parents) 0700 when
+    // missing. A diagnostic aid: a line that cannot be written is lost, and
+    // the answer is false.
+    bool append(const QString& line);
 
 private:
     void makeFolder();

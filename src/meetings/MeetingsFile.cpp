@@ -1,5 +1,7 @@
 #include "meetings/MeetingsFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -103,27 +105,14 @@ std::optional<Identity> identity(const QString& path)
 
 std::optional<Reading> read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // There but not readable (its permissions): unreadable, not absent.
-        const std::optional<Identity> found = identity(path);
-        if (!found)
-            return std::nullopt;
-        return Reading {*found, std::nullopt};
-    }
-    // The identity of the open file, so that it belongs to the bytes read
-    // even when another instance replaces the file meanwhile.
-    struct stat info
-    {
-    };
-    if (::fstat(file.handle(), &info) != 0)
+    // The identity comes from the open file, so that it belongs to the bytes
+    // read even when another instance replaces the file meanwhile.
+    const RegularFileReading file = RegularFile::read(path, maximumSize);
+    if (!file.info)
         return std::nullopt;
-    Reading reading {identityOf(info), std::nullopt};
-    if (!S_ISREG(info.st_mode) || info.st_size > maximumSize)
-        return reading;
-    const QByteArray contents = file.read(maximumSize + 1);
-    if (file.error() == QFileDevice::NoError && contents.size() <= maximumSize)
-        reading.records = decode(contents);
+    Reading reading {identityOf(*file.info), std::nullopt};
+    if (file.status == RegularFileReading::Status::Read)
+        reading.records = decode(file.contents);
     return reading;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/linux/desktop/JsonFileUserDefaults.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,20 +60,16 @@ void JsonFileUserDefaults::remove(const QString& key)
 
 JsonFileUserDefaults::FileState JsonFileUserDefaults::readFile(QJsonObject& members) const
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const RegularFileReading file = RegularFile::read(m_path, maximumFileSize);
+    if (file.status == RegularFileReading::Status::Missing)
         return FileState::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcDefaults) << "Cannot read" << m_path << file.errorString();
-        return FileState::Unreadable;
-    }
-    const QByteArray contents = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qCWarning(lcDefaults) << "Cannot read" << m_path << file.errorString();
+    if (file.status == RegularFileReading::Status::Unreadable) {
+        qCWarning(lcDefaults) << "Cannot read" << m_path << "(not a readable file of at most" << maximumFileSize
+                              << "bytes)";
         return FileState::Unreadable;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.contents, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qCWarning(lcDefaults) << m_path << "is not a JSON object";
         return FileState::Unreadable;

@@ -20,6 +20,10 @@
 class JsonFileUserDefaults final : public UserDefaults
 {
 public:
+    // A larger file is not read: it counts as unreadable, kept aside at the
+    // next save. Settings take a few kilobytes.
+    static constexpr qint64 maximumFileSize = qint64(16) << 20;
+
     enum class StartupWrites {
         // Every write goes to the file at once.
         Written,

@@ -1,5 +1,7 @@
 #include "platform/linux/desktop/XdgAutostartLoginItems.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,14 +44,15 @@ XdgAutostartLoginItems::XdgAutostartLoginItems(const QString& configHome, QStrin
 
 bool XdgAutostartLoginItems::isEnabled() const
 {
-    QFile file(m_entryPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // An entry is a few lines; anything else at its path (a FIFO, a folder, a
+    // huge file) is no entry of ours.
+    const RegularFileReading file = RegularFile::read(m_entryPath, maximumEntrySize);
+    if (file.status != RegularFileReading::Status::Read)
         return false;
-    }
-    QTextStream in(&file);
     bool inMainGroup = false;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    const QStringList lines = QString::fromUtf8(file.contents).split(u'\n');
+    for (const QString& read : lines) {
+        const QString line = read.trimmed();
         if (line.startsWith(u'[')) {
             inMainGroup = line == u"[Desktop Entry]";
             continue;

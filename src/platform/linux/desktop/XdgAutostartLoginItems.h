@@ -9,6 +9,9 @@
 class XdgAutostartLoginItems final : public LoginItems
 {
 public:
+    // A larger file at the entry's path is not read as an entry.
+    static constexpr qint64 maximumEntrySize = qint64(1) << 20;
+
     // `configHome` is $XDG_CONFIG_HOME; `executable` the absolute path to start.
     XdgAutostartLoginItems(const QString& configHome, QString executable);
 
