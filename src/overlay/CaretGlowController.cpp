@@ -10,6 +10,7 @@
 
 #include <QLineF>
 
+#include <algorithm>
 #include <cmath>
 
 CaretGlowController::CaretGlowController(Dependencies dependencies)
@@ -119,27 +120,60 @@ void CaretGlowController::show()
     });
 }
 
+namespace {
+
+// Far beyond any screen, and far enough inside int that sums with the glow's
+// own sizes never leave it.
+constexpr double coordinateLimit = 1 << 28;
+
+int rounded(double value)
+{
+    return qRound(std::clamp(value, -coordinateLimit, coordinateLimit));
+}
+
+bool isFinite(const QRectF& rect)
+{
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width())
+           && std::isfinite(rect.height());
+}
+
+// Whether `rect` (possibly of no width) touches `area`, edges included.
+bool reaches(const QRectF& rect, const QRectF& area)
+{
+    const QRectF r = rect.normalized();
+    return r.left() <= area.right() && r.right() >= area.left() && r.top() <= area.bottom() && r.bottom() >= area.top();
+}
+
+} // namespace
+
 QRect CaretGlowController::frameFor(const CaretMark& mark)
 {
+    // The rectangle comes from another application: rounded within bounds.
     const QRectF& r = mark.rect;
     if (mark.kind == CaretMark::Kind::caret) {
-        return QRect(qRound(r.x()) - windowWidth / 2, qRound(r.y()) - caretTopMargin, windowWidth,
-                     qRound(r.height()) + caretExtraHeight);
+        return QRect(rounded(r.x()) - windowWidth / 2, rounded(r.y()) - caretTopMargin, windowWidth,
+                     std::max(0, rounded(r.height())) + caretExtraHeight);
     }
-    return QRect(qRound(r.center().x()) - fieldChipSize / 2, qRound(r.bottom()) - fieldChipSize / 2, fieldChipSize,
+    return QRect(rounded(r.center().x()) - fieldChipSize / 2, rounded(r.bottom()) - fieldChipSize / 2, fieldChipSize,
                  fieldChipSize);
 }
 
 std::optional<QRect> CaretGlowController::screenContaining(const QRectF& rect) const
 {
+    if (!isFinite(rect))
+        return std::nullopt;
     const QList<ScreenGeometry> screens = m_services.screens.screens();
     for (const ScreenGeometry& screen : screens) {
         if (QRectF(screen.frame).adjusted(-1, -1, 1, 1).contains(rect.center()))
             return screen.frame;
     }
-    if (screens.isEmpty())
-        return std::nullopt;
-    return screens.first().frame;
+    // Off every screen, even by the glow's own size: nothing to show.
+    const double margin = std::max({windowWidth, fieldChipSize, caretExtraHeight});
+    for (const ScreenGeometry& screen : screens) {
+        if (reaches(rect, QRectF(screen.frame).adjusted(-margin, -margin, margin, margin)))
+            return screen.frame;
+    }
+    return std::nullopt;
 }
 
 QDateTime CaretGlowController::distantPast()

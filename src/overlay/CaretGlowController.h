@@ -83,7 +83,8 @@ public:
     CaretGlowModel& model() { return m_model; }
     PanelWindow& window() { return *m_window; }
 
-    // The window's frame for a mark of the locator, in the desktop's coordinates.
+    // The window's frame for a mark of the locator, in the desktop's coordinates;
+    // coordinates beyond any screen are held within bounds first.
     static QRect frameFor(const CaretMark& mark);
 
     // Earlier than any moment the clock gives.
@@ -93,7 +94,8 @@ private:
     void follow();
     void show();
     void moveTo(const QRect& frame, const CaretGlowKind& kind);
-    // The screen showing the rectangle's centre, else the primary one.
+    // The screen showing the rectangle's centre, else one it reaches within the
+    // glow's own size; none for a rectangle off every screen or not a number.
     std::optional<QRect> screenContaining(const QRectF& rect) const;
 
     Dependencies m_services;

@@ -131,6 +131,9 @@ std::optional<QRectF> CaretLocator::caretRect(const AccessibleElement& element)
     if (!index)
         return std::nullopt;
     const qint64 idx = *index;
+    // Another application's number: a negative one is no caret (and idx - 1 must not overflow).
+    if (idx < 0)
+        return std::nullopt;
     const std::optional<qint64> count = characterCount(element);
 
     // The left edge of the character after the caret.

@@ -25,6 +25,8 @@ private slots:
     void hidesWithoutAnswers();
     void windowPlacement_data();
     void windowPlacement();
+    void hostileCoordinates_data();
+    void hostileCoordinates();
     void stopFadesThenHides();
     void startSoonAfterStopKeepsTheWindow();
 };
@@ -220,8 +222,8 @@ void TestCaretGlowController::windowPlacement_data()
     QTest::newRow("field") << one << QRectF() << QRectF(100, 200, 300, 30) << QRect(224, 204, 52, 52) << true;
     QTest::newRow("a caret on a screen above the primary")
         << secondAbove << QRectF(500, -500, 0, 18) << QRectF() << QRect(474, -505, 52, 66) << false;
-    QTest::newRow("a caret off every screen: placed all the same")
-        << one << QRectF(2500, 300, 0, 18) << QRectF() << QRect(2474, 295, 52, 66) << false;
+    QTest::newRow("a caret 1 pixel right of the screen: its glow still reaches it")
+        << one << QRectF(1921, 300, 0, 18) << QRectF() << QRect(1895, 295, 52, 66) << false;
 }
 
 void TestCaretGlowController::windowPlacement()
@@ -244,6 +246,44 @@ void TestCaretGlowController::windowPlacement()
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.window->frame(), frame);
     QCOMPARE(f.model.kind(), fieldKind ? CaretGlowKind::field() : CaretGlowKind::caret(caret.height()));
+}
+
+void TestCaretGlowController::hostileCoordinates_data()
+{
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<bool>("shown");
+
+    // The character after the caret, as another application reports it.
+    QTest::newRow("at the largest x") << QRectF(2147483647, 300, 9, 18) << false;
+    QTest::newRow("at the smallest x and y") << QRectF(-2147483648.0, -2147483648.0, 9, 18) << false;
+    QTest::newRow("just inside int") << QRectF(2147483600, 300, 9, 18) << false;
+    QTest::newRow("far beyond int") << QRectF(1e30, 1e30, 9, 18) << false;
+    QTest::newRow("off every screen by more than the glow") << QRectF(1920 + 53, 300, 9, 18) << false;
+    QTest::newRow("on the second screen") << QRectF(2500, 300, 9, 18) << true;
+    QTest::newRow("on the first screen") << QRectF(500, 300, 9, 18) << true;
+}
+
+// Coordinates from another application are checked before any sum: off
+// every screen there is no glow, and nothing overflows (the sanitizer build
+// runs this too).
+void TestCaretGlowController::hostileCoordinates()
+{
+    QFETCH(QRectF, bounds);
+    QFETCH(bool, shown);
+
+    GlowFixture f;
+    f.screens.attached = {{QRect(0, 0, 1920, 1080), QRect(0, 27, 1920, 1053)},
+                          {QRect(1920 + 300, 0, 1280, 1024), QRect(1920 + 300, 0, 1280, 1024)}};
+    FakeAccessibilityReader::Script& script = f.reader.script(f.field);
+    script = {};
+    script.setFrame(QRectF(bounds.x() - 50, bounds.y() - 6, 300, 30));
+    script.selection = {TextRange {5, 0}};
+    script.count = {11};
+    script.bounds = {{5, bounds}};
+    f.glow.start();
+    f.speak();
+    f.advance(100);
+    QCOMPARE(f.window && f.window->isVisible(), shown);
 }
 
 void TestCaretGlowController::stopFadesThenHides()

@@ -99,6 +99,10 @@ void TestCaretLocator::mark_data()
     QTest::newRow("a selection of four from 3: the caret at 7")
         << textField({3, 4}, 11, {{7, {170, 100, 8, 16}}, {3, {400, 100, 8, 16}}})
         << std::optional(CaretMark::caretAt({170, 100, 0, 16}, field)) << false;
+    // A selection start from another application at the lowest 64-bit value: no caret, no overflow.
+    QTest::newRow("a caret at the lowest index: the field")
+        << textField({std::numeric_limits<qint64>::min(), 0}, 11, {{0, a}}) << std::optional(CaretMark::fieldAt(field))
+        << true;
     QTest::newRow("bounds at (0, 0) are no answer") << textField({1, 0}, 2, {{0, {0, 0, 8, 16}}, {1, {0, 0, 8, 16}}})
                                                     << std::optional(CaretMark::fieldAt(field)) << true;
     QTest::newRow("bounds 4 high are no answer") << textField({1, 0}, 2, {{0, {150, 100, 8, 4}}, {1, {158, 100, 8, 4}}})
