@@ -32,6 +32,31 @@ void MeetingList::insert(qsizetype index, MeetingRecord record)
     m_encoded.insert(index, QByteArray());
 }
 
+void MeetingList::insertAll(QList<std::pair<qsizetype, MeetingRecord>> placed)
+{
+    if (placed.isEmpty())
+        return;
+    QList<MeetingRecord> records;
+    QList<QByteArray> encoded;
+    records.reserve(m_records.size() + placed.size());
+    encoded.reserve(m_records.size() + placed.size());
+    qsizetype next = 0;
+    for (auto& [index, record] : placed) {
+        for (; next < index && next < m_records.size(); ++next) {
+            records.append(std::move(m_records[next]));
+            encoded.append(std::move(m_encoded[next]));
+        }
+        records.append(std::move(record));
+        encoded.append(QByteArray());
+    }
+    for (; next < m_records.size(); ++next) {
+        records.append(std::move(m_records[next]));
+        encoded.append(std::move(m_encoded[next]));
+    }
+    m_records = std::move(records);
+    m_encoded = std::move(encoded);
+}
+
 void MeetingList::replace(qsizetype index, MeetingRecord record)
 {
     if (m_records.at(index) == record)

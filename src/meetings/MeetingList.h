@@ -26,6 +26,9 @@ public:
     QSet<QUuid> ids() const;
 
     void insert(qsizetype index, MeetingRecord record);
+    // Each record before the one at its index as the list stands now, in one
+    // pass; indices in order, records of one index in the order given.
+    void insertAll(QList<std::pair<qsizetype, MeetingRecord>> placed);
     void replace(qsizetype index, MeetingRecord record);
     void removeAt(qsizetype index);
     // Every record with the id; how many there were.

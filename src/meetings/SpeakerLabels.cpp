@@ -1,5 +1,7 @@
 #include "meetings/SpeakerLabels.h"
 
+#include <QSet>
+
 namespace SpeakerLabels {
 
 const QRegularExpression& pattern()
@@ -12,11 +14,15 @@ const QRegularExpression& pattern()
 QStringList numbers(const QString& text)
 {
     QStringList result;
+    // Seen ones in a set: a transcript may hold tens of thousands of labels.
+    QSet<QString> seen;
     auto matches = pattern().globalMatch(text);
     while (matches.hasNext()) {
-        const QString number = matches.next().captured(1);
-        if (!result.contains(number))
-            result.append(number);
+        QString number = matches.next().captured(1);
+        if (!seen.contains(number)) {
+            seen.insert(number);
+            result.append(std::move(number));
+        }
     }
     return result;
 }

@@ -1,0 +1,78 @@
+// What outside input can make the meeting code do, at sizes far beyond a real
+// meeting: a transcript of 80,000 distinct speaker labels (targets: under
+// 50 ms), another instance's file bringing 50,000 new meetings (under 300 ms),
+// and 10,000 turns each claiming the whole of a 2-hour meeting (under 100 ms).
+// Each grows near-linearly: the ranges show it at a tenth and at the full size.
+#include "meetings/MeetingMerge.h"
+#include "meetings/MeetingSourceAttribution.h"
+#include "meetings/SpeakerLabels.h"
+
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void BM_DistinctSpeakerLabels(benchmark::State& state)
+{
+    QString transcript;
+    for (qint64 label = 0; label < state.range(0); ++label)
+        transcript += u"Speaker "_s + QString::number(label) + u": hi\n"_s;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SpeakerLabels::numbers(transcript));
+}
+BENCHMARK(BM_DistinctSpeakerLabels)->Arg(8'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
+
+MeetingRecord meeting(qint64 number, int minute)
+{
+    MeetingRecord record;
+    record.id = QUuid::createUuidV5(QUuid(), QString::number(number));
+    record.startedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC).addSecs(qint64(minute) * 60);
+    record.endedAt = record.startedAt.addSecs(60);
+    record.title = u"Meeting"_s;
+    record.source = u"manual"_s;
+    return record;
+}
+
+void BM_MergeNewMeetings(benchmark::State& state)
+{
+    QRandomGenerator random(7);
+    QList<MeetingRecord> ours;
+    for (qint64 i = 0; i < 500; ++i)
+        ours.append(meeting(i, int(random.bounded(100'000))));
+    QList<MeetingRecord> file = ours;
+    for (qint64 i = 0; i < state.range(0); ++i)
+        file.append(meeting(1'000'000 + i, int(random.bounded(100'000))));
+    QSet<QUuid> known;
+    for (const MeetingRecord& record : ours)
+        known.insert(record.id);
+    for (auto _ : state) {
+        state.PauseTiming();
+        MeetingList list(ours);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(MeetingMerge::merge(list, file, known, {}));
+    }
+}
+BENCHMARK(BM_MergeNewMeetings)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
+void BM_AttributeWholeMeetingTurns(benchmark::State& state)
+{
+    constexpr qint64 meetingMs = 2 * 60 * 60 * 1000;
+    std::vector<std::uint8_t> timeline(size_t(meetingMs / MeetingSourceAttribution::slotMs));
+    for (size_t slot = 0; slot < timeline.size(); ++slot)
+        timeline[slot] = std::uint8_t(slot % 3);
+    QList<MeetingSegment> turns;
+    for (qint64 turn = 0; turn < state.range(0); ++turn)
+        turns.append({QString::number(turn % 6 + 1), 0, meetingMs, u"word"_s});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeetingSourceAttribution::attribute(turns, timeline));
+}
+BENCHMARK(BM_AttributeWholeMeetingTurns)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
