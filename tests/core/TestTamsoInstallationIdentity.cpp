@@ -6,10 +6,14 @@
 #include "platform/fake/VirtualClock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +57,8 @@ private slots:
     void init();
     void identifier_data();
     void identifier();
+    void somethingElseAtItsPath_data();
+    void somethingElseAtItsPath();
     void keychainItemStaysWhileTheFileCannotBeWritten();
     void callersWaitingForTheKeychainShareOneIdentifier();
 
@@ -157,6 +163,42 @@ void TestTamsoInstallationIdentity::identifier()
     QCOMPARE(QCoro::waitFor(installation.identifier()), first);
     QCOMPARE(secrets.calls(Operation::Lookup), lookups);
     QCOMPARE(secrets.calls(Operation::Store), 0);
+}
+
+void TestTamsoInstallationIdentity::somethingElseAtItsPath_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO nobody writes to") << u"fifo"_s;
+    QTest::newRow("a folder") << u"folder"_s;
+    QTest::newRow("a socket") << u"socket"_s;
+}
+
+// What is at the file's path is no identifier: never waited on, kept aside,
+// and the keychain's identifier takes its place.
+void TestTamsoInstallationIdentity::somethingElseAtItsPath()
+{
+    QFETCH(QString, kind);
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+    QLocalServer socket;
+    if (kind == u"fifo"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+    else if (kind == u"folder"_s)
+        QVERIFY(QDir().mkdir(m_path));
+    else
+        QVERIFY(socket.listen(m_path));
+    FakeSecretStore secrets;
+    secrets.seed(KeychainAccount::installationId, upper);
+    KeychainStore keychain(secrets);
+    TamsoInstallationIdentity installation(m_path, keychain, m_clock);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(QCoro::waitFor(installation.identifier()), lower);
+    QVERIFY(elapsed.elapsed() < 1000);
+    QCOMPARE(fileContents(m_path), lower.toUtf8() + '\n');
+    const QStringList aside =
+        QDir(QFileInfo(m_path).path()).entryList({u"installation-id.unreadable-*"_s}, QDir::System | QDir::AllEntries);
+    QCOMPARE(aside.size(), 1);
 }
 
 // The keychain item goes only once the file holds the identifier.
