@@ -114,6 +114,7 @@ DictationOverlayView::DictationOverlayView(Dependencies dependencies, QWidget* p
     });
     connect(&m_settings, &SettingsStore::preferredInputUIDChanged, this, qOverload<>(&QWidget::update));
     m_lastShowSwitchMic = m_model.showSwitchMic();
+    setAccessibleDescription(title(m_model.status()));
     m_caret.setActive(m_model.status().isActive());
 }
 
@@ -269,34 +270,48 @@ void DictationOverlayView::paintPanel(QPainter& painter, double reveal) const
     painter.restore();
 }
 
+QRectF DictationOverlayView::modeRect(const Layout& at) const
+{
+    const double modeWidth = QFontMetricsF(modeFont()).horizontalAdvance(m_model.modeTitle().toUpper());
+    return QRectF(at.header.right() - modeWidth, at.header.top(), modeWidth, at.header.height());
+}
+
+QRectF DictationOverlayView::titleRect(const Layout& at) const
+{
+    const double markLeft = modeRect(at).left() - 7 - markSize * TamsoMark::aspect;
+    const double textWidth = std::max(0.0, markLeft - 8 - at.header.left());
+    const double titleHeight = QFontMetricsF(titleFont()).height();
+    const double subtitleHeight = isCompact() ? 0 : 2 + QFontMetricsF(subtitleFont()).height();
+    const double stackTop = at.header.center().y() - (titleHeight + subtitleHeight) / 2;
+    return QRectF(at.header.left(), stackTop, textWidth, titleHeight);
+}
+
+QString DictationOverlayView::shownTitle(const Layout& at) const
+{
+    return QFontMetricsF(titleFont()).elidedText(title(m_model.status()), Qt::ElideRight, titleRect(at).width());
+}
+
 void DictationOverlayView::paintHeader(QPainter& painter, const Layout& at) const
 {
     // The mark and the mode word on the right.
-    const QString mode = m_model.modeTitle().toUpper();
-    const QFont modeFace = modeFont();
-    const double modeWidth = QFontMetricsF(modeFace).horizontalAdvance(mode);
+    const QRectF mode = modeRect(at);
     const double markWidth = markSize * TamsoMark::aspect;
-    const QRectF modeRect(at.header.right() - modeWidth, at.header.top(), modeWidth, at.header.height());
-    const QRectF markRect(modeRect.left() - 7 - markWidth, at.header.top(), markWidth, at.header.height());
+    const QRectF markRect(mode.left() - 7 - markWidth, at.header.top(), markWidth, at.header.height());
     TamsoMark::paint(painter, markRect, markSize, TamsoMark::sharedImage());
-    painter.setFont(modeFace);
+    painter.setFont(modeFont());
     painter.setPen(TamsoPalette::alpha40());
-    painter.drawText(modeRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, mode);
+    painter.drawText(mode, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_model.modeTitle().toUpper());
 
     // The title, and the subtitle in the full layout, on the left.
-    const double textWidth = std::max(0.0, markRect.left() - 8 - at.header.left());
-    const QFontMetricsF titleMetrics(titleFont());
-    const double subtitleHeight = isCompact() ? 0 : 2 + QFontMetricsF(subtitleFont()).height();
-    const double stackTop = at.header.center().y() - (titleMetrics.height() + subtitleHeight) / 2;
+    const QRectF titleAt = titleRect(at);
     painter.setFont(titleFont());
     painter.setPen(TamsoPalette::alpha72());
-    painter.drawText(QRectF(at.header.left(), stackTop, textWidth, titleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     titleMetrics.elidedText(title(m_model.status()), Qt::ElideRight, textWidth));
+    painter.drawText(titleAt, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle(at));
     if (!isCompact()) {
+        const double subtitleHeight = QFontMetricsF(subtitleFont()).height();
         painter.setFont(subtitleFont());
         painter.setPen(TamsoPalette::alpha32());
-        painter.drawText(QRectF(at.header.left(), stackTop + titleMetrics.height() + 2, textWidth, subtitleHeight - 2),
+        painter.drawText(QRectF(titleAt.left(), titleAt.bottom() + 2, titleAt.width(), subtitleHeight),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, OverlayTexts::subtitle.toString());
     }
 }
@@ -370,6 +385,8 @@ void DictationOverlayView::followReveal()
 void DictationOverlayView::followStatus()
 {
     m_caret.setActive(m_model.status().isActive());
+    // Screen readers get the whole title, also where the line cuts it.
+    setAccessibleDescription(title(m_model.status()));
     update();
 }
 
@@ -468,11 +485,17 @@ bool DictationOverlayView::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (targetAt(help->pos()) == Target::Copy)
+        const Layout at = layout(1);
+        if (targetAt(help->pos()) == Target::Copy) {
             QToolTip::showText(help->globalPos(), OverlayTexts::copyHelp.toString(), this,
-                               layout(1).copyButton.toAlignedRect());
-        else
+                               at.copyButton.toAlignedRect());
+        } else if (const QRectF titleAt = titleRect(at);
+                   reveal() >= 0.999 && titleAt.contains(help->pos()) && shownTitle(at) != title(m_model.status())) {
+            // A message cut to the title's line can still be read whole.
+            QToolTip::showText(help->globalPos(), title(m_model.status()), this, titleAt.toAlignedRect());
+        } else {
             QToolTip::hideText();
+        }
         return true;
     }
     return QWidget::event(event);

@@ -129,6 +129,10 @@ private:
     void followReveal();
     void followStatus();
     void followOffer();
+    QRectF modeRect(const Layout& layout) const;
+    QRectF titleRect(const Layout& layout) const;
+    // The title as its line shows it: cut short when it does not fit.
+    QString shownTitle(const Layout& layout) const;
     void paintHeader(QPainter& painter, const Layout& layout) const;
     void paintTranscriptRow(QPainter& painter, const Layout& layout) const;
     void paintMicrophoneRow(QPainter& painter, const Layout& layout) const;

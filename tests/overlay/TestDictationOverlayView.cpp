@@ -10,9 +10,11 @@
 #include "platform/fake/FakeAudioSourceDirectory.h"
 #include "platform/fake/VirtualClock.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -109,6 +111,7 @@ private slots:
     void withoutCompositorNoShadow();
     void compactLayout();
     void drawnRegionFollowsTheCells();
+    void aLongFailureCanBeReadWhole();
 };
 
 void TestDictationOverlayView::title_data()
@@ -437,6 +440,32 @@ void TestDictationOverlayView::drawnRegionFollowsTheCells()
 
     f.revealTo(0);
     QVERIFY(f.view.drawnRegion().isEmpty());
+}
+
+// The title keeps to one line; hovering it, or a screen reader, gets the whole message.
+void TestDictationOverlayView::aLongFailureCanBeReadWhole()
+{
+    Fixture f;
+    const QString message =
+        u"The speech service refused the key. "_s + QString(u"Check the account settings. "_s).repeated(6);
+    QVERIFY(message.size() >= 200);
+    f.model.setStatus(DictationStatus::failed(message));
+    f.revealTo(1);
+    f.view.show();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&f.view);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Description), message);
+
+    const QPoint title = f.view.layout(1).header.topLeft().toPoint() + QPoint(20, 8);
+    QHelpEvent hover(QEvent::ToolTip, title, f.view.mapToGlobal(title));
+    QCoreApplication::sendEvent(&f.view, &hover);
+    QTRY_COMPARE(QToolTip::text(), message);
+
+    // A title that fits needs no tooltip.
+    f.model.setStatus(DictationStatus::Listening);
+    QCoreApplication::sendEvent(&f.view, &hover);
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(accessible->text(QAccessible::Description), u"Listening"_s);
 }
 
 QTEST_MAIN(TestDictationOverlayView)
