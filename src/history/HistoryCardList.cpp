@@ -2,6 +2,7 @@
 
 #include "design/GridFrame.h"
 #include "design/TamsoPalette.h"
+#include "design/TamsoScroller.h"
 #include "design/TamsoType.h"
 #include "design/TextColour.h"
 #include "design/WidgetBuilders.h"
@@ -13,19 +14,16 @@
 #include <QVBoxLayout>
 
 HistoryCardList::HistoryCardList(HistoryCardContext context, QWidget* parent)
-    : QScrollArea(parent)
+    : TamsoScrollView(nullptr, parent)
     , m_context(context)
-    , m_content(new QWidget(this))
+    , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
 {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
     // 24 around the cards and 64 more below them, less the frames' gutters,
-    // which also stand the cards two gutters apart.
+    // which also stand the cards two gutters apart; on the right, less the
+    // scroller too, so the cards end where the header's content does.
     constexpr int gutter = GridFrame::gutter;
-    m_column->setContentsMargins(24 - gutter, 24 - gutter, 24 - gutter, 24 + 64 - gutter);
+    m_column->setContentsMargins(24 - gutter, 24 - gutter, 24 - gutter - TamsoScroller::extent, 24 + 64 - gutter);
     m_column->setSpacing(0);
 
     m_miss = WidgetBuilders::plainLabel({}, m_content);
@@ -36,9 +34,7 @@ HistoryCardList::HistoryCardList(HistoryCardContext context, QWidget* parent)
     m_missBox = WidgetBuilders::padded(m_miss, QMargins(0, 40 + gutter, 0, 40), m_content);
     m_column->addWidget(m_missBox);
     m_column->addStretch(1);
-    setWidget(m_content);
-    // The window's paper and grain show through; setWidget() turned the filling on.
-    m_content->setAutoFillBackground(false);
+    setContent(m_content);
 
     connect(&m_context.model, &HistoryViewModel::searchChanged, this, &HistoryCardList::restart);
     connect(&m_context.model, &HistoryViewModel::visibleChanged, this, &HistoryCardList::reconcile);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "design/TamsoScrollView.h"
 #include "history/HistoryCardContext.h"
 
 #include <QHash>
 #include <QList>
-#include <QScrollArea>
 #include <QUuid>
 
 #include <utility>
@@ -16,8 +16,10 @@ class QVBoxLayout;
 // The scrolling column of cards, one per entry the search leaves, newest
 // first. Cards are made a batch at a time as the view nears the end of those
 // made (a history kept forever may hold thousands), and kept across changes of
-// the store: a card whose entry is still shown stays, with its selection.
-class HistoryCardList final : public QScrollArea
+// the store: a card whose entry is still shown stays, with its selection. It
+// scrolls with the design's scroller, the cards' right edge in line with the
+// header's content above it.
+class HistoryCardList final : public TamsoScrollView
 {
     Q_OBJECT
 

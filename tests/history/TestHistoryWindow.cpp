@@ -1,8 +1,10 @@
 #include "HistoryFixture.h"
 #include "design/ClampedPlainText.h"
+#include "design/GridFrame.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
+#include "design/TamsoScroller.h"
 #include "history/HistoryCardList.h"
 #include "history/HistoryEntryCard.h"
 #include "history/HistoryGlyphButton.h"
@@ -194,6 +196,28 @@ private slots:
 
     // The card's copy button confirms, the menu's "Copy" does not; both copy the
     // whole text with the names, however little of it shows.
+    // The design's scroller, not the style's bar with arrows, and the cards
+    // ending where the header's "Delete all" does.
+    void cardsLineUpWithTheHeader()
+    {
+        WindowFixture fixture;
+        QList<HistoryEntry> entries;
+        for (int index = 0; index < 30; ++index)
+            entries.append(HistoryFixture::entry(u"entry %1"_s.arg(index)));
+        fixture.keep(entries);
+        fixture.open();
+        HistoryWindow& window = fixture.window();
+        QVERIFY(qobject_cast<TamsoScroller*>(window.list()->verticalScrollBar()->style()));
+        QVERIFY(window.list()->verticalScrollBar()->maximum() > 0);
+        HistoryEntryCard* last = fixture.list().cards().last();
+        const GridFrame* card = last->findChild<GridFrame*>();
+        QVERIFY(card);
+        const int cardRight = card->mapTo(&window, QPoint(card->width(), 0)).x() - GridFrame::gutter;
+        TamsoButton* deleteAll = window.deleteAllButton();
+        const int headerRight = deleteAll->mapTo(&window, deleteAll->bodyRect().topRight().toPoint()).x();
+        QVERIFY2(qAbs(cardRight - headerRight) <= 1, qPrintable(u"%1 against %2"_s.arg(cardRight).arg(headerRight)));
+    }
+
     void copyFromTheCard()
     {
         WindowFixture fixture;
