@@ -150,12 +150,15 @@ QRect CaretGlowController::frameFor(const CaretMark& mark)
 {
     // The rectangle comes from another application: rounded within bounds.
     const QRectF& r = mark.rect;
+    const QMargins room(haloRoom, haloRoom, haloRoom, haloRoom);
     if (mark.kind == CaretMark::Kind::caret) {
         return QRect(rounded(r.x()) - windowWidth / 2, rounded(r.y()) - caretTopMargin, windowWidth,
-                     std::max(0, rounded(r.height())) + caretExtraHeight);
+                     std::max(0, rounded(r.height())) + caretExtraHeight)
+               + room;
     }
     return QRect(rounded(r.center().x()) - fieldChipSize / 2, rounded(r.bottom()) - fieldChipSize / 2, fieldChipSize,
-                 fieldChipSize);
+                 fieldChipSize)
+           + room;
 }
 
 std::optional<QRect> CaretGlowController::screenContaining(const QRectF& rect) const

@@ -48,6 +48,12 @@ public:
     static constexpr int caretTopMargin = 5;
     static constexpr int caretExtraHeight = 48;
     static constexpr int fieldChipSize = 52;
+    // Room around the glow for its blurred halos (the widest reaches 23
+    // points left of the window above): the window is this much larger on
+    // every side, and the glow stays where it was.
+    static constexpr int haloRoom = 24;
+    // The window's size for a glow of `glow`.
+    static QSize roomyFrameSize(QSize glow) { return glow + QSize(2 * haloRoom, 2 * haloRoom); }
 
     struct Dependencies
     {
@@ -83,8 +89,9 @@ public:
     CaretGlowModel& model() { return m_model; }
     PanelWindow& window() { return *m_window; }
 
-    // The window's frame for a mark of the locator, in the desktop's coordinates;
-    // coordinates beyond any screen are held within bounds first.
+    // The window's frame for a mark of the locator, in the desktop's coordinates,
+    // the halos' room included; coordinates beyond any screen are held within
+    // bounds first.
     static QRect frameFor(const CaretMark& mark);
 
     // Earlier than any moment the clock gives.

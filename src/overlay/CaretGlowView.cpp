@@ -26,6 +26,8 @@ constexpr double hiddenChipScale = 0.75;
 constexpr double flashBrightness = 0.5;
 // The caret line's height plus this is the bar's.
 constexpr double barExtra = 2;
+// Everything sits this far in from the window's top left: the halos' room.
+constexpr double room = CaretGlowController::haloRoom;
 
 const EaseOut groupFade {0.18};
 const EaseOut speakingFade {0.12};
@@ -107,17 +109,18 @@ double CaretGlowView::barHeight() const
 QRectF CaretGlowView::barRect() const
 {
     const double h = barHeight();
-    const QPointF centre(CaretGlowController::windowWidth / 2.0, (h + innerHaloExtra) / 2);
+    const QPointF centre(room + CaretGlowController::windowWidth / 2.0, room + (h + innerHaloExtra) / 2);
     return centredRect(centre, QSizeF(barWidth, h * (1 + pulseStretch * m_model.pulse())));
 }
 
 QPointF CaretGlowView::chipCentre() const
 {
     if (m_model.kind().isField())
-        return QPointF(CaretGlowController::fieldChipSize / 2.0, CaretGlowController::fieldChipSize / 2.0);
+        return QPointF(room + CaretGlowController::fieldChipSize / 2.0,
+                       room + CaretGlowController::fieldChipSize / 2.0);
     // Below the caret group, the tallest of whose layers is the inner halo.
-    return QPointF(CaretGlowController::windowWidth / 2.0,
-                   barHeight() + innerHaloExtra + groupSpacing + chipHalo.height() / 2);
+    return QPointF(room + CaretGlowController::windowWidth / 2.0,
+                   room + barHeight() + innerHaloExtra + groupSpacing + chipHalo.height() / 2);
 }
 
 QRectF CaretGlowView::plateRect() const

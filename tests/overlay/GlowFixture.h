@@ -52,6 +52,12 @@ struct GlowFixture
         glow.setHasSpoken(true);
     }
     void advance(int milliseconds) { clock.advance(std::chrono::milliseconds(milliseconds)); }
+    // Where the glow itself lies: the window less the room its halos take.
+    QRect glowFrame() const
+    {
+        const int room = CaretGlowController::haloRoom;
+        return window->frame() - QMargins(room, room, room, room);
+    }
 
     VirtualClock clock;
     InMemorySettings stored;

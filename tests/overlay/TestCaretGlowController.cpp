@@ -127,7 +127,7 @@ void TestCaretGlowController::followsEveryTickWhileActive()
         f.caretAt({500.0 + 8 * word, 300});
         f.speak();
         f.advance(100);
-        QCOMPARE(f.window->frame().topLeft(), QPoint(474 + 8 * word, 295));
+        QCOMPARE(f.glowFrame().topLeft(), QPoint(474 + 8 * word, 295));
     }
 }
 
@@ -156,12 +156,12 @@ void TestCaretGlowController::restsWhileQuiet()
     f.speak();
     f.advance(750); // quiet from here on
     QVERIFY(!f.model.active());
-    QCOMPARE(f.window->frame().x(), 474);
+    QCOMPARE(f.glowFrame().x(), 474);
 
     for (qsizetype tick = 0; tick < offsets.size(); ++tick) {
         f.caretAt({500.0 + offsets[tick], 300});
         f.advance(100);
-        QCOMPARE(f.window->frame().x(), windowX[tick]);
+        QCOMPARE(f.glowFrame().x(), windowX[tick]);
         QVERIFY(f.window->isVisible());
     }
 }
@@ -244,7 +244,8 @@ void TestCaretGlowController::windowPlacement()
     f.advance(100);
 
     QVERIFY(f.window->isVisible());
-    QCOMPARE(f.window->frame(), frame);
+    // The glow where it belongs; the window around it leaves room for its halos.
+    QCOMPARE(f.glowFrame(), frame);
     QCOMPARE(f.model.kind(), fieldKind ? CaretGlowKind::field() : CaretGlowKind::caret(caret.height()));
 }
 

@@ -1,6 +1,7 @@
 // The caret glow's window on a real X server: a click on it, even on its bar,
 // reaches the application below, and the keyboard focus stays there.
 #include "TargetApp.h"
+#include "overlay/CaretGlowController.h"
 #include "overlay/CaretGlowModel.h"
 #include "overlay/CaretGlowView.h"
 #include "overlay/CaretGlowWindow.h"
@@ -61,7 +62,7 @@ void TestCaretGlowOnX11::clicksPassThroughAndTheFocusStays()
     model.setSpeaking(true);
     model.setPresent(true);
     const QPoint barCentre = window.view().barRect().center().toPoint();
-    window.setFrame(QRect(plainCentre - barCentre, QSize(52, 66)));
+    window.setFrame(QRect(plainCentre - barCentre, CaretGlowController::roomyFrameSize(QSize(52, 66))));
     window.orderFront(compositing);
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -1,6 +1,7 @@
 // What the caret glow draws: the warm bar over the caret while words arrive,
 // the chip's plate once they pause, its halos only where a compositor can blend
 // them, and nothing at all before its content pops in.
+#include "overlay/CaretGlowController.h"
 #include "overlay/CaretGlowModel.h"
 #include "overlay/CaretGlowView.h"
 #include "overlay/CaretStyle.h"
@@ -35,6 +36,8 @@ class TestCaretGlowView : public QObject
 private slots:
     void pixels_data();
     void pixels();
+    void halosFadeOutInsideTheWindow_data();
+    void halosFadeOutInsideTheWindow();
 };
 
 void TestCaretGlowView::pixels_data()
@@ -72,7 +75,7 @@ void TestCaretGlowView::pixels()
     CaretGlowView view(model, clock, clock);
     view.setCompositing(compositing);
     model.setKind(state.field ? CaretGlowKind::field() : CaretGlowKind::caret(18));
-    view.resize(52, state.field ? 52 : 66);
+    view.resize(CaretGlowController::roomyFrameSize(QSize(52, state.field ? 52 : 66)));
     model.setActive(state.active);
     model.setSpeaking(state.speaking);
     model.setPresent(state.present);
@@ -106,6 +109,52 @@ void TestCaretGlowView::pixels()
                 QCOMPARE(image.pixelColor(x, y).alpha(), 0);
         break;
     }
+}
+
+void TestCaretGlowView::halosFadeOutInsideTheWindow_data()
+{
+    QTest::addColumn<State>("state");
+    QTest::addColumn<int>("caretHeight");
+
+    QTest::newRow("bar while speaking") << State {false, true, true, true} << 18;
+    QTest::newRow("bar while speaking, a tall caret") << State {false, true, true, true} << 40;
+    QTest::newRow("chip after a pause") << State {false, false, false, true} << 18;
+    QTest::newRow("field chip") << State {true, false, false, true} << 18;
+}
+
+// No halo is cut into a box: the window's outermost ring of pixels stays
+// clear in every state, the blur fading out inside it.
+void TestCaretGlowView::halosFadeOutInsideTheWindow()
+{
+    QFETCH(State, state);
+    QFETCH(int, caretHeight);
+    VirtualClock clock;
+    CaretGlowModel model;
+    CaretGlowView view(model, clock, clock);
+    view.setCompositing(true);
+    model.setKind(state.field ? CaretGlowKind::field() : CaretGlowKind::caret(caretHeight));
+    const int glowHeight =
+        state.field ? CaretGlowController::fieldChipSize : caretHeight + CaretGlowController::caretExtraHeight;
+    view.resize(CaretGlowController::roomyFrameSize(QSize(52, glowHeight)));
+    model.setActive(state.active);
+    model.setSpeaking(state.speaking);
+    model.setPresent(state.present);
+    model.setFlash(1);
+    clock.advance(2s);
+
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = image.pixelColor(x, y).alpha();
+            drawn += alpha > 0;
+            if (x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1)
+                QVERIFY2(alpha == 0, qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(drawn > 100);
 }
 
 QTEST_MAIN(TestCaretGlowView)
