@@ -53,6 +53,24 @@ inline constexpr LinuxDesktopText meetingDeleted {
     u"The transcript and notes are removed from this computer.",
 };
 
+// Shortcuts as a Linux desktop names their keys; the stored shortcut keeps its codes and masks.
+inline constexpr LinuxDesktopText controlKey {u"⌃", u"Ctrl"};
+inline constexpr LinuxDesktopText optionKey {u"⌥", u"Alt"};
+inline constexpr LinuxDesktopText shiftKey {u"⇧", u"Shift"};
+inline constexpr LinuxDesktopText commandKey {u"⌘", u"Super"};
+inline constexpr LinuxDesktopText rightCommandKey {u"Right ⌘", u"Right Super"};
+inline constexpr LinuxDesktopText leftCommandKey {u"Left ⌘", u"Left Super"};
+inline constexpr LinuxDesktopText leftShiftKey {u"Left ⇧", u"Left Shift"};
+inline constexpr LinuxDesktopText capsLockKey {u"⇪", u"Caps Lock"};
+inline constexpr LinuxDesktopText leftOptionKey {u"Left ⌥", u"Left Alt"};
+inline constexpr LinuxDesktopText leftControlKey {u"Left ⌃", u"Left Ctrl"};
+inline constexpr LinuxDesktopText rightShiftKey {u"Right ⇧", u"Right Shift"};
+inline constexpr LinuxDesktopText rightOptionKey {u"Right ⌥", u"Right Alt"};
+inline constexpr LinuxDesktopText rightControlKey {u"Right ⌃", u"Right Ctrl"};
+// X11 keyboards do not report fn.
+inline constexpr LinuxDesktopText shortcutPrompt {u"Press a key, fn or a mouse button…",
+                                                  u"Press a key or a mouse button…"};
+
 inline constexpr std::array all {
     accessibilityMissing,   shortcutUnavailable,        speechAccessMissing,         accessRevoked,
     systemAudioUnavailable, screenRecordingUnavailable, meetingDeletedWithRecording, meetingDeleted};

@@ -1,5 +1,6 @@
 #include "core/ShortcutConfiguration.h"
 
+#include "core/LinuxDesktopTexts.h"
 #include "platform/KeyDownEvent.h"
 #include "platform/KeyboardLayout.h"
 
@@ -14,20 +15,21 @@ namespace {
 struct ModifierKeyInfo
 {
     quint32 keyCode;
-    const char16_t* name;
+    QStringView name;
     quint64 deviceFlag;
 };
 
+// Named as a Linux desktop names them (the table of texts adapted to Linux).
 constexpr std::array<ModifierKeyInfo, 10> modifierKeys {{
-    {54, u"Right ⌘", 0x10},
-    {55, u"Left ⌘", 0x8},
-    {56, u"Left ⇧", 0x2},
-    {57, u"⇪", 0x10000},
-    {58, u"Left ⌥", 0x20},
-    {59, u"Left ⌃", 0x1},
-    {60, u"Right ⇧", 0x4},
-    {61, u"Right ⌥", 0x40},
-    {62, u"Right ⌃", 0x2000},
+    {54, LinuxDesktopTexts::rightCommandKey.onLinux, 0x10},
+    {55, LinuxDesktopTexts::leftCommandKey.onLinux, 0x8},
+    {56, LinuxDesktopTexts::leftShiftKey.onLinux, 0x2},
+    {57, LinuxDesktopTexts::capsLockKey.onLinux, 0x10000},
+    {58, LinuxDesktopTexts::leftOptionKey.onLinux, 0x20},
+    {59, LinuxDesktopTexts::leftControlKey.onLinux, 0x1},
+    {60, LinuxDesktopTexts::rightShiftKey.onLinux, 0x4},
+    {61, LinuxDesktopTexts::rightOptionKey.onLinux, 0x40},
+    {62, LinuxDesktopTexts::rightControlKey.onLinux, 0x2000},
     {63, u"fn", 0x800000},
 }};
 
@@ -44,18 +46,18 @@ constexpr std::array<KeyNameInfo, 22> fixedKeyNames {{
     {98, u"F7"},    {100, u"F8"}, {101, u"F9"}, {109, u"F10"}, {103, u"F11"}, {111, u"F12"},
 }};
 
-// Carbon mask bits and their cap symbols, in the order caps are shown.
+// Carbon mask bits and their caps, in the order caps are shown.
 struct ModifierSymbol
 {
     quint32 mask;
-    const char16_t* symbol;
+    QStringView symbol;
 };
 
 constexpr std::array<ModifierSymbol, 4> modifierSymbols {{
-    {CarbonModifiers::Control, u"⌃"},
-    {CarbonModifiers::Option, u"⌥"},
-    {CarbonModifiers::Shift, u"⇧"},
-    {CarbonModifiers::Command, u"⌘"},
+    {CarbonModifiers::Control, LinuxDesktopTexts::controlKey.onLinux},
+    {CarbonModifiers::Option, LinuxDesktopTexts::optionKey.onLinux},
+    {CarbonModifiers::Shift, LinuxDesktopTexts::shiftKey.onLinux},
+    {CarbonModifiers::Command, LinuxDesktopTexts::commandKey.onLinux},
 }};
 
 QString unnamedKey(quint32 keyCode)
@@ -107,7 +109,7 @@ quint64 ShortcutConfiguration::deviceFlag(quint32 keyCode)
 QString ShortcutConfiguration::modifierName(quint32 keyCode)
 {
     const auto* found = std::ranges::find(modifierKeys, keyCode, &ModifierKeyInfo::keyCode);
-    return found == modifierKeys.end() ? unnamedKey(keyCode) : QString::fromUtf16(found->name);
+    return found == modifierKeys.end() ? unnamedKey(keyCode) : found->name.toString();
 }
 
 QString ShortcutConfiguration::keyName(quint32 keyCode, const KeyboardLayout* layout)
@@ -132,7 +134,7 @@ QStringList ShortcutConfiguration::displayParts(const KeyboardLayout* layout) co
         QStringList parts;
         for (const ModifierSymbol& modifier : modifierSymbols) {
             if (combo->modifiers & modifier.mask) {
-                parts.append(QString::fromUtf16(modifier.symbol));
+                parts.append(modifier.symbol.toString());
             }
         }
         parts.append(keyName(combo->keyCode, layout));

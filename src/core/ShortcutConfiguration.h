@@ -36,7 +36,7 @@ struct ShortcutConfiguration
     // The bit of an event's modifier-flags word that is set while that very modifier key
     // (54 to 63) is down; 0 for any other key.
     static quint64 deviceFlag(quint32 keyCode);
-    // "Right ⌘", "fn", "⇪", … for the modifier keys 54 to 63; "Key <code>" otherwise.
+    // "Right Super", "fn", "Caps Lock", … for the modifier keys 54 to 63; "Key <code>" otherwise.
     static QString modifierName(quint32 keyCode);
 
     // The labels of the key caps that show this shortcut, in order: for a key combination

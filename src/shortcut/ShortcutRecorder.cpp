@@ -1,5 +1,6 @@
 #include "shortcut/ShortcutRecorder.h"
 
+#include "core/LinuxDesktopTexts.h"
 #include "core/SettingsStore.h"
 #include "design/ControlPainters.h"
 #include "design/ScrambleText.h"
@@ -20,7 +21,7 @@
 
 using namespace Qt::StringLiterals;
 
-const QString ShortcutRecorder::prompt = u"Press a key, fn or a mouse button…"_s;
+const QString ShortcutRecorder::prompt = LinuxDesktopTexts::shortcutPrompt.onLinux.toString();
 
 namespace {
 

@@ -62,7 +62,7 @@ void TestShortcutConfiguration::defaultIsOptionSpace()
     const ShortcutConfiguration standard;
     QCOMPARE(standard, keyCombo(49, 0x800));
     FakeKeyboardLayout layout;
-    QCOMPARE(standard.displayParts(&layout), (QStringList {u"⌥"_s, u"Space"_s}));
+    QCOMPARE(standard.displayParts(&layout), (QStringList {u"Alt"_s, u"Space"_s}));
 }
 
 void TestShortcutConfiguration::triggersDifferByKindAndPayload()
@@ -174,7 +174,7 @@ void TestShortcutConfiguration::fromEvent_data()
 
     constexpr quint64 allFour =
         KeyDownEvent::ControlFlag | KeyDownEvent::OptionFlag | KeyDownEvent::ShiftFlag | KeyDownEvent::CommandFlag;
-    // Device bits of Right ⌘ and Left ⌥ plus the non-coalesced bit (0x100) ride along in real events.
+    // Device bits of Right Super and Left Alt plus the non-coalesced bit (0x100) ride along in real events.
     constexpr quint64 deviceBits = 0x10 | 0x20 | 0x100;
 
     QTest::newRow("all four modifiers") << quint16(40) << allFour
@@ -232,15 +232,15 @@ void TestShortcutConfiguration::modifierKeys_data()
     QTest::addColumn<quint64>("deviceFlag");
     QTest::addColumn<bool>("bindable");
 
-    QTest::newRow("right command") << quint32(54) << u"Right ⌘"_s << quint64(0x10) << true;
-    QTest::newRow("left command") << quint32(55) << u"Left ⌘"_s << quint64(0x8) << true;
-    QTest::newRow("left shift") << quint32(56) << u"Left ⇧"_s << quint64(0x2) << true;
-    QTest::newRow("caps lock") << quint32(57) << u"⇪"_s << quint64(0x10000) << false;
-    QTest::newRow("left option") << quint32(58) << u"Left ⌥"_s << quint64(0x20) << true;
-    QTest::newRow("left control") << quint32(59) << u"Left ⌃"_s << quint64(0x1) << true;
-    QTest::newRow("right shift") << quint32(60) << u"Right ⇧"_s << quint64(0x4) << true;
-    QTest::newRow("right option") << quint32(61) << u"Right ⌥"_s << quint64(0x40) << true;
-    QTest::newRow("right control") << quint32(62) << u"Right ⌃"_s << quint64(0x2000) << true;
+    QTest::newRow("right command") << quint32(54) << u"Right Super"_s << quint64(0x10) << true;
+    QTest::newRow("left command") << quint32(55) << u"Left Super"_s << quint64(0x8) << true;
+    QTest::newRow("left shift") << quint32(56) << u"Left Shift"_s << quint64(0x2) << true;
+    QTest::newRow("caps lock") << quint32(57) << u"Caps Lock"_s << quint64(0x10000) << false;
+    QTest::newRow("left option") << quint32(58) << u"Left Alt"_s << quint64(0x20) << true;
+    QTest::newRow("left control") << quint32(59) << u"Left Ctrl"_s << quint64(0x1) << true;
+    QTest::newRow("right shift") << quint32(60) << u"Right Shift"_s << quint64(0x4) << true;
+    QTest::newRow("right option") << quint32(61) << u"Right Alt"_s << quint64(0x40) << true;
+    QTest::newRow("right control") << quint32(62) << u"Right Ctrl"_s << quint64(0x2000) << true;
     QTest::newRow("function") << quint32(63) << u"fn"_s << quint64(0x800000) << true;
     QTest::newRow("an ordinary key") << quint32(0) << u"Key 0"_s << quint64(0) << false;
     QTest::newRow("the key after fn") << quint32(64) << u"Key 64"_s << quint64(0) << false;
@@ -263,20 +263,26 @@ void TestShortcutConfiguration::displayParts_data()
     QTest::addColumn<ShortcutConfiguration>("configuration");
     QTest::addColumn<QStringList>("parts");
 
-    QTest::newRow("all modifiers, fixed order")
-        << keyCombo(40, command | shift | option | control) << QStringList {u"⌃"_s, u"⌥"_s, u"⇧"_s, u"⌘"_s, u"K"_s};
-    QTest::newRow("command shift") << keyCombo(40, shift | command) << QStringList {u"⇧"_s, u"⌘"_s, u"K"_s};
-    QTest::newRow("unknown mask bits show nothing") << keyCombo(40, 0x1 | option) << QStringList {u"⌥"_s, u"K"_s};
-    QTest::newRow("fixed name wins over the layout") << keyCombo(49, control) << QStringList {u"⌃"_s, u"Space"_s};
+    QTest::newRow("all modifiers, fixed order") << keyCombo(40, command | shift | option | control)
+                                                << QStringList {u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"Super"_s, u"K"_s};
+    QTest::newRow("command shift") << keyCombo(40, shift | command) << QStringList {u"Shift"_s, u"Super"_s, u"K"_s};
+    QTest::newRow("unknown mask bits show nothing") << keyCombo(40, 0x1 | option) << QStringList {u"Alt"_s, u"K"_s};
+    QTest::newRow("fixed name wins over the layout") << keyCombo(49, control) << QStringList {u"Ctrl"_s, u"Space"_s};
     QTest::newRow("F5 alone") << keyCombo(96, 0) << QStringList {u"F5"_s};
-    QTest::newRow("forward delete") << keyCombo(117, option) << QStringList {u"⌥"_s, u"⌦"_s};
+    QTest::newRow("forward delete") << keyCombo(117, option) << QStringList {u"Alt"_s, u"⌦"_s};
     QTest::newRow("down arrow") << keyCombo(125, 0) << QStringList {u"↓"_s};
-    QTest::newRow("F12") << keyCombo(111, command) << QStringList {u"⌘"_s, u"F12"_s};
-    QTest::newRow("dead key accent") << keyCombo(50, option) << QStringList {u"⌥"_s, u"^"_s};
-    QTest::newRow("upper case takes more letters") << keyCombo(27, option) << QStringList {u"⌥"_s, u"SS"_s};
-    QTest::newRow("no character") << keyCombo(114, option) << QStringList {u"⌥"_s, u"Key 114"_s};
-    QTest::newRow("beyond 16 bits") << keyCombo(0x10000 + 40, command) << QStringList {u"⌘"_s, u"Key 65576"_s};
-    QTest::newRow("modifier key") << modifierKey(54) << QStringList {u"Right ⌘"_s};
+    QTest::newRow("F12") << keyCombo(111, command) << QStringList {u"Super"_s, u"F12"_s};
+    QTest::newRow("dead key accent") << keyCombo(50, option) << QStringList {u"Alt"_s, u"^"_s};
+    QTest::newRow("upper case takes more letters") << keyCombo(27, option) << QStringList {u"Alt"_s, u"SS"_s};
+    QTest::newRow("no character") << keyCombo(114, option) << QStringList {u"Alt"_s, u"Key 114"_s};
+    QTest::newRow("beyond 16 bits") << keyCombo(0x10000 + 40, command) << QStringList {u"Super"_s, u"Key 65576"_s};
+    QTest::newRow("modifier key") << modifierKey(54) << QStringList {u"Right Super"_s};
+    // As a Linux desktop names them.
+    QTest::newRow("the default, Alt Space") << keyCombo(49, option) << QStringList {u"Alt"_s, u"Space"_s};
+    QTest::newRow("Right Alt alone") << modifierKey(61) << QStringList {u"Right Alt"_s};
+    QTest::newRow("F5 alone") << keyCombo(96, 0) << QStringList {u"F5"_s};
+    QTest::newRow("all four and Space") << keyCombo(49, command | shift | option | control)
+                                        << QStringList {u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"Super"_s, u"Space"_s};
     QTest::newRow("middle button") << mouseButton(2) << QStringList {u"Mouse 3"_s};
     QTest::newRow("left button") << mouseButton(0) << QStringList {u"Mouse 1"_s};
     QTest::newRow("largest button") << mouseButton(std::numeric_limits<int>::max())
@@ -295,14 +301,14 @@ void TestShortcutConfiguration::displayParts()
 void TestShortcutConfiguration::namesFollowTheLayout()
 {
     const ShortcutConfiguration commandZ = keyCombo(6, command);
-    QCOMPARE(commandZ.displayParts(nullptr), (QStringList {u"⌘"_s, u"Key 6"_s}));
+    QCOMPARE(commandZ.displayParts(nullptr), (QStringList {u"Super"_s, u"Key 6"_s}));
 
     FakeKeyboardLayout layout;
     QSignalSpy changed(&layout, &KeyboardLayout::changed);
     layout.setCharacters({{6, u"z"_s}});
-    QCOMPARE(commandZ.displayParts(&layout), (QStringList {u"⌘"_s, u"Z"_s}));
+    QCOMPARE(commandZ.displayParts(&layout), (QStringList {u"Super"_s, u"Z"_s}));
     layout.setCharacters({{6, u"y"_s}});
-    QCOMPARE(commandZ.displayParts(&layout), (QStringList {u"⌘"_s, u"Y"_s}));
+    QCOMPARE(commandZ.displayParts(&layout), (QStringList {u"Super"_s, u"Y"_s}));
     QCOMPARE(changed.size(), 2);
 }
 

@@ -131,13 +131,14 @@ void TestShortcutRecorder::capsShowTheStoredShortcut_data()
     QTest::addColumn<ShortcutConfiguration>("shortcut");
     QTest::addColumn<QStringList>("caps");
 
-    QTest::newRow("the default") << ShortcutConfiguration {} << QStringList {u"⌥"_s, u"Space"_s};
-    QTest::newRow("Right ⌘") << ShortcutConfiguration {ShortcutTrigger::modifierKey(54)} << QStringList {u"Right ⌘"_s};
+    QTest::newRow("the default") << ShortcutConfiguration {} << QStringList {u"Alt"_s, u"Space"_s};
+    QTest::newRow("Right Super") << ShortcutConfiguration {ShortcutTrigger::modifierKey(54)}
+                                 << QStringList {u"Right Super"_s};
     QTest::newRow("mouse button 3") << ShortcutConfiguration {ShortcutTrigger::mouseButton(3)}
                                     << QStringList {u"Mouse 4"_s};
     QTest::newRow("all four modifiers, wider than the minimum")
         << ShortcutConfiguration {ShortcutTrigger::keyCombo(0, 0x1B00)}
-        << QStringList {u"⌃"_s, u"⌥"_s, u"⇧"_s, u"⌘"_s, u"A"_s};
+        << QStringList {u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"Super"_s, u"A"_s};
 }
 
 void TestShortcutRecorder::capsShowTheStoredShortcut()
@@ -188,7 +189,7 @@ void TestShortcutRecorder::clickShowsThePromptOnForest()
 
     QVERIFY(fixture.recorder->isRecording());
     QVERIFY2(fixture.edit->hasFocus(), "the click took the keyboard focus");
-    QCOMPARE(fixture.recorder->accessibleName(), u"Press a key, fn or a mouse button…"_s);
+    QCOMPARE(fixture.recorder->accessibleName(), u"Press a key or a mouse button…"_s);
     fixture.clock.advance(75ms);
     QVERIFY(fixture.recorder->recordingAmount() > 0 && fixture.recorder->recordingAmount() < 1);
     const QImage image = fixture.settledImage();
@@ -336,7 +337,7 @@ void TestShortcutRecorder::capsScrambleOnEachEntryAtRest()
         QVERIFY(anyScrambling());
         fixture.clock.advance(1s);
         QVERIFY(!anyScrambling());
-        QCOMPARE(fixture.recorder->caps(), (QStringList {u"⌥"_s, u"Space"_s}));
+        QCOMPARE(fixture.recorder->caps(), (QStringList {u"Alt"_s, u"Space"_s}));
         leave();
     }
 
@@ -350,10 +351,10 @@ void TestShortcutRecorder::capsFollowTheStoreAndTheLayout()
 {
     Fixture fixture;
     fixture.settings.store.setShortcut(ShortcutConfiguration {ShortcutTrigger::keyCombo(0, 0x100)});
-    QCOMPARE(fixture.recorder->caps(), (QStringList {u"⌘"_s, u"A"_s}));
+    QCOMPARE(fixture.recorder->caps(), (QStringList {u"Super"_s, u"A"_s}));
 
     fixture.layout.setCharacter(0, u"q"_s);
-    QCOMPARE(fixture.recorder->caps(), (QStringList {u"⌘"_s, u"Q"_s}));
+    QCOMPARE(fixture.recorder->caps(), (QStringList {u"Super"_s, u"Q"_s}));
     QCOMPARE(capTexts(*fixture.recorder).size(), 2);
 }
 

@@ -180,19 +180,19 @@ void TestShortcutRecorderOnX11::recordsWhatTheUserPresses_data()
     QTest::addColumn<int>("beeps");
 
     QTest::newRow("Alt+A") << u"+Alt_L +a -a -Alt_L"_s << ShortcutConfiguration {ShortcutTrigger::keyCombo(0, 0x800)}
-                           << QStringList {u"⌥"_s, u"A"_s} << 0;
+                           << QStringList {u"Alt"_s, u"A"_s} << 0;
     QTest::newRow("Right Super alone") << u"+Super_R -Super_R"_s
                                        << ShortcutConfiguration {ShortcutTrigger::modifierKey(54)}
-                                       << QStringList {u"Right ⌘"_s} << 0;
+                                       << QStringList {u"Right Super"_s} << 0;
     QTest::newRow("Control+Super+F5") << u"+Control_L +Super_L +F5 -F5 -Super_L -Control_L"_s
                                       << ShortcutConfiguration {ShortcutTrigger::keyCombo(96, 0x1100)}
-                                      << QStringList {u"⌃"_s, u"⌘"_s, u"F5"_s} << 0;
+                                      << QStringList {u"Ctrl"_s, u"Super"_s, u"F5"_s} << 0;
     QTest::newRow("button 8") << u"+button8 -button8"_s << ShortcutConfiguration {ShortcutTrigger::mouseButton(3)}
                               << QStringList {u"Mouse 4"_s} << 0;
     QTest::newRow("middle button") << u"+button2 -button2"_s << ShortcutConfiguration {ShortcutTrigger::mouseButton(2)}
                                    << QStringList {u"Mouse 3"_s} << 0;
     QTest::newRow("A alone beeps, Escape keeps the shortcut")
-        << u"+a -a +Escape -Escape"_s << ShortcutConfiguration {} << QStringList {u"⌥"_s, u"Space"_s} << 1;
+        << u"+a -a +Escape -Escape"_s << ShortcutConfiguration {} << QStringList {u"Alt"_s, u"Space"_s} << 1;
 }
 
 void TestShortcutRecorderOnX11::recordsWhatTheUserPresses()

@@ -82,7 +82,7 @@ void TestShortcutRecording::recordsTheFirstCompleteTrigger_data()
     QTest::addColumn<QStringList>("caps");
 
     const ShortcutConfiguration unchanged;
-    const QStringList unchangedCaps {u"⌥"_s, u"Space"_s};
+    const QStringList unchangedCaps {u"Alt"_s, u"Space"_s};
 
     QTest::newRow("Escape keeps the shortcut")
         << u"key 53"_s << u"S"_s << 0 << false << unchanged << QByteArray() << unchangedCaps;
@@ -97,34 +97,33 @@ void TestShortcutRecording::recordsTheFirstCompleteTrigger_data()
     QTest::newRow("Option+A") << u"down 58, key 0 opt, up 58"_s << u"P S P"_s << 0 << false
                               << ShortcutConfiguration {ShortcutTrigger::keyCombo(0, 0x800)}
                               << R"({"trigger":{"keyCombo":{"keyCode":0,"modifiers":2048}}})"_ba
-                              << QStringList {u"⌥"_s, u"A"_s};
+                              << QStringList {u"Alt"_s, u"A"_s};
     QTest::newRow("a rejected key, then Option+A")
         << u"key 0, key 0 opt"_s << u"S S"_s << 1 << false
         << ShortcutConfiguration {ShortcutTrigger::keyCombo(0, 0x800)}
-        << R"({"trigger":{"keyCombo":{"keyCode":0,"modifiers":2048}}})"_ba << QStringList {u"⌥"_s, u"A"_s};
-    QTest::newRow("⌘ down, then K, is ⌘K and not ⌘ alone")
+        << R"({"trigger":{"keyCombo":{"keyCode":0,"modifiers":2048}}})"_ba << QStringList {u"Alt"_s, u"A"_s};
+    QTest::newRow("Super down, then K, is SuperK and not Super alone")
         << u"down 55, key 40 cmd, up 55"_s << u"P S P"_s << 0 << false
         << ShortcutConfiguration {ShortcutTrigger::keyCombo(40, 0x100)}
-        << R"({"trigger":{"keyCombo":{"keyCode":40,"modifiers":256}}})"_ba << QStringList {u"⌘"_s, u"K"_s};
+        << R"({"trigger":{"keyCombo":{"keyCode":40,"modifiers":256}}})"_ba << QStringList {u"Super"_s, u"K"_s};
     QTest::newRow("all four modifiers show in their order")
         << u"key 0 cmd shift opt ctrl fn"_s << u"S"_s << 0 << false
         << ShortcutConfiguration {ShortcutTrigger::keyCombo(0, 0x1B00)}
         << R"({"trigger":{"keyCombo":{"keyCode":0,"modifiers":6912}}})"_ba
-        << QStringList {u"⌃"_s, u"⌥"_s, u"⇧"_s, u"⌘"_s, u"A"_s};
+        << QStringList {u"Ctrl"_s, u"Alt"_s, u"Shift"_s, u"Super"_s, u"A"_s};
     QTest::newRow("F5 stands alone") << u"key 96"_s << u"S"_s << 0 << false
                                      << ShortcutConfiguration {ShortcutTrigger::keyCombo(96, 0)}
                                      << R"({"trigger":{"keyCombo":{"keyCode":96,"modifiers":0}}})"_ba
                                      << QStringList {u"F5"_s};
-    QTest::newRow("Right ⌘ down and up") << u"down 54, up 54"_s << u"P P"_s << 0 << false
-                                         << ShortcutConfiguration {ShortcutTrigger::modifierKey(54)}
-                                         << R"({"trigger":{"modifierKey":{"keyCode":54}}})"_ba
-                                         << QStringList {u"Right ⌘"_s};
+    QTest::newRow("Right Super down and up")
+        << u"down 54, up 54"_s << u"P P"_s << 0 << false << ShortcutConfiguration {ShortcutTrigger::modifierKey(54)}
+        << R"({"trigger":{"modifierKey":{"keyCode":54}}})"_ba << QStringList {u"Right Super"_s};
     QTest::newRow("fn down and up") << u"down 63, up 63"_s << u"P P"_s << 0 << false
                                     << ShortcutConfiguration {ShortcutTrigger::modifierKey(63)}
                                     << R"({"trigger":{"modifierKey":{"keyCode":63}}})"_ba << QStringList {u"fn"_s};
-    QTest::newRow("Right ⌘ with a rejected key is not alone")
+    QTest::newRow("Right Super with a rejected key is not alone")
         << u"down 54, key 0, up 54"_s << u"P S P"_s << 1 << true << unchanged << QByteArray() << unchangedCaps;
-    QTest::newRow("Right ⌘ with a key without a code is not alone")
+    QTest::newRow("Right Super with a key without a code is not alone")
         << u"down 54, unnamed, up 54"_s << u"P S P"_s << 1 << true << unchanged << QByteArray() << unchangedCaps;
     QTest::newRow("a modifier let go while another is held records neither")
         << u"down 56, down 54, up 56, up 54"_s << u"P P P P"_s << 0 << true << unchanged << QByteArray()
@@ -144,7 +143,7 @@ void TestShortcutRecording::recordsTheFirstCompleteTrigger_data()
     QTest::newRow("after a new click a modifier records again")
         << u"key 0, start, down 54, up 54"_s << u"S - P P"_s << 1 << false
         << ShortcutConfiguration {ShortcutTrigger::modifierKey(54)}
-        << R"({"trigger":{"modifierKey":{"keyCode":54}}})"_ba << QStringList {u"Right ⌘"_s};
+        << R"({"trigger":{"modifierKey":{"keyCode":54}}})"_ba << QStringList {u"Right Super"_s};
     QTest::newRow("hidden, everything passes")
         << u"stop, key 0 opt, unnamed, mouse 2, down 54, up 54"_s << u"- P P P P P"_s << 0 << false << unchanged
         << QByteArray() << unchangedCaps;
