@@ -29,8 +29,32 @@ QImage TamsoMenuBarIcon::image(bool active, qreal devicePixelRatio)
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
 
-    QPainterPath bars;
     const auto& heights = active ? activeHeights : idleHeights;
+    if (devicePixelRatio == 1) {
+        // On whole pixels: at 18 pixels a stroke between pixels blurs to grey
+        // and the two states look alike. Each bar two white columns centred
+        // where the stroke is, its ends rounded to whole rows, in a dark
+        // outline one pixel wide that neighbouring bars share. The round caps
+        // reach 0.8 beyond the ends: a whole row here.
+        const auto rows = [](qreal height) {
+            return std::pair {int(std::lround(9 - height / 2)) - 1, int(std::lround(9 + height / 2)) + 1};
+        };
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            const auto [top, bottom] = rows(heights[i]);
+            for (int y = top - 1; y <= bottom; ++y)
+                for (int x = 3 * int(i) + 1; x <= 3 * int(i) + 4; ++x)
+                    image.setPixelColor(x, y, outlineColor);
+        }
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            const auto [top, bottom] = rows(heights[i]);
+            for (int y = top; y < bottom; ++y)
+                for (int x = 3 * int(i) + 2; x <= 3 * int(i) + 3; ++x)
+                    image.setPixelColor(x, y, barColor);
+        }
+        return image;
+    }
+
+    QPainterPath bars;
     for (std::size_t i = 0; i < heights.size(); ++i) {
         const qreal x = 3 + 3 * qreal(i);
         bars.moveTo(x, 9 - heights[i] / 2);

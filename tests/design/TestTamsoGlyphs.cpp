@@ -116,6 +116,8 @@ private slots:
     void microphoneShape();
     void menuBarIcon_data();
     void menuBarIcon();
+    void menuBarIconAtOneX_data();
+    void menuBarIconAtOneX();
     void menuBarIconBars_data();
     void menuBarIconBars();
     void menuBarIconReadsOnDarkAndLightPanels_data();
@@ -297,6 +299,52 @@ void TestTamsoGlyphs::menuBarIcon()
     const QIcon icon = TamsoMenuBarIcon::icon(true);
     QVERIFY(!icon.isNull());
     QVERIFY(!icon.isMask());
+}
+
+// At 1x, on a light and on a dark panel, the icon is crisp (some pixel stands
+// out from the panel at 4.5:1) and idle and active tell apart at a glance.
+void TestTamsoGlyphs::menuBarIconAtOneX_data()
+{
+    QTest::addColumn<QColor>("panel");
+    QTest::newRow("light panel") << QColor(0xF2, 0xF2, 0xF2);
+    QTest::newRow("dark panel") << QColor(0x2B, 0x2B, 0x2B);
+}
+
+void TestTamsoGlyphs::menuBarIconAtOneX()
+{
+    QFETCH(QColor, panel);
+    for (const bool active : {false, true}) {
+        QImage shown(18, 18, QImage::Format_ARGB32_Premultiplied);
+        shown.fill(panel);
+        QPainter painter(&shown);
+        painter.drawImage(0, 0, TamsoMenuBarIcon::image(active, 1));
+        painter.end();
+        double best = 1;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x)
+                best = std::max(best, contrast(shown.pixelColor(x, y), panel));
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+    }
+    const QImage idle = TamsoMenuBarIcon::image(false, 1);
+    const QImage active = TamsoMenuBarIcon::image(true, 1);
+    int drawn = 0;
+    int differing = 0;
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            const bool either = idle.pixelColor(x, y).alpha() > 0 || active.pixelColor(x, y).alpha() > 0;
+            drawn += either;
+            differing += either && idle.pixel(x, y) != active.pixel(x, y);
+        }
+    }
+    QVERIFY2(differing * 100 >= drawn * 15, qPrintable(u"%1 of %2"_s.arg(differing).arg(drawn)));
+    // Whole pixels: every drawn pixel is the bar's white or the outline's dark.
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            const QColor pixel = active.pixelColor(x, y);
+            QVERIFY(pixel.alpha() == 0 || pixel == TamsoMenuBarIcon::barColor
+                    || pixel == TamsoMenuBarIcon::outlineColor);
+        }
+    }
 }
 
 void TestTamsoGlyphs::menuBarIconBars_data()
