@@ -4,14 +4,12 @@
 // frame has to stay well under 2 ms. Run offscreen:
 // QT_QPA_PLATFORM=offscreen build/bench/tamso_overlay_bench
 #include "InMemorySettings.h"
-#include "design/FontRegistrar.h"
+#include "ViewBenchMain.h"
 #include "overlay/DictationOverlayView.h"
 #include "overlay/OverlayModel.h"
-#include "platform/AppResources.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
 #include "platform/fake/VirtualClock.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -87,11 +85,5 @@ BENCHMARK(BM_PanelFrameWholeWithOffer)->Unit(benchmark::kMicrosecond)->Repetitio
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    // The app's own faces, as the panel shows them.
-    FontRegistrar::registerBundledFonts(AppResources::folder());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runViewBenchmarks(argc, argv);
 }

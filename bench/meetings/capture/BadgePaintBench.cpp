@@ -4,14 +4,12 @@
 // own rectangle as the screen asks. Run offscreen:
 // QT_QPA_PLATFORM=offscreen build/bench/tamso_meeting_badge_bench
 #include "FakeMeetingRecorder.h"
-#include "design/FontRegistrar.h"
+#include "ViewBenchMain.h"
 #include "meetings/capture/MeetingBadgeView.h"
 #include "meetings/prompt/FloatingPanelModel.h"
 #include "overlay/PixelVoiceGrid.h"
-#include "platform/AppResources.h"
 #include "platform/fake/VirtualClock.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -118,11 +116,5 @@ BENCHMARK(BM_BadgeOneSecondOfUpdates)->Unit(benchmark::kMillisecond)->Repetition
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    // The app's own faces, as the badge shows them.
-    FontRegistrar::registerBundledFonts(AppResources::folder());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runViewBenchmarks(argc, argv);
 }

@@ -3,14 +3,12 @@
 // it, and notes arriving while it is open, each laid out and painted whole.
 // Writing the meetings file is the store's and not measured here.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/tamso_meeting_review_bench
+#include "ViewBenchMain.h"
 #include "VoiceMeetingsFixture.h"
-#include "design/FontRegistrar.h"
 #include "meetings/review/MeetingReviewWindow.h"
 #include "meetings/review/MeetingReviewWindowController.h"
-#include "platform/AppResources.h"
 #include "platform/fake/FakeClipboard.h"
 
-#include <QApplication>
 #include <QRandomGenerator>
 #include <QSignalBlocker>
 
@@ -129,13 +127,5 @@ BENCHMARK(BM_ReviewFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    // The app's own faces, as the window shows them.
-    FontRegistrar::registerBundledFonts(AppResources::folder());
-    if (!LoopbackTls::shared())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runViewBenchmarks(argc, argv, [] { return LoopbackTls::shared() != nullptr; });
 }
