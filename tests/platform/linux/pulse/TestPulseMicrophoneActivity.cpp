@@ -94,16 +94,17 @@ void TestPulseMicrophoneActivity::cleanup()
 
 bool TestPulseMicrophoneActivity::openOwnStream(pa_stream_flags_t flags, pa_sample_spec spec)
 {
-    std::promise<bool> opened;
-    std::future<bool> done = opened.get_future();
-    m_connection->post([&, flags, spec] {
-        m_connection->whenConnected([&, flags, spec](pa_context* context, int) {
+    // Outlives a wait that gave up.
+    const auto opened = std::make_shared<std::promise<bool>>();
+    std::future<bool> done = opened->get_future();
+    m_connection->post([this, opened, flags, spec] {
+        m_connection->whenConnected([this, opened, flags, spec](pa_context* context, int) {
             if (!context) {
-                opened.set_value(false);
+                opened->set_value(false);
                 return;
             }
             m_stream = pa_stream_new(context, "test stream", &spec, nullptr);
-            opened.set_value(m_stream && pa_stream_connect_record(m_stream, nullptr, nullptr, flags) == 0);
+            opened->set_value(m_stream && pa_stream_connect_record(m_stream, nullptr, nullptr, flags) == 0);
         });
     });
     return done.wait_for(std::chrono::seconds(5)) == std::future_status::ready && done.get();
