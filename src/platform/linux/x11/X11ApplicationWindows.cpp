@@ -193,6 +193,10 @@ QList<X11ApplicationWindows::Window> X11ApplicationWindows::windowList(Atom name
         return windows;
     }
     const qsizetype count = list->bytes.size() / qsizetype(sizeof(unsigned long));
+    // An empty list (no client yet) has no data to copy.
+    if (count == 0) {
+        return windows;
+    }
     windows.resize(count);
     std::memcpy(windows.data(), list->bytes.constData(), size_t(count) * sizeof(unsigned long));
     windows.removeAll(0);
