@@ -11,9 +11,14 @@ using namespace Qt::StringLiterals;
 TargetApp::TargetApp(QObject* parent)
     : QObject(parent)
 {
-    m_process.setProgram(QStringLiteral(TAMSO_TEST_TARGET_APP));
+    m_process.setProgram(programPath());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &TargetApp::readOutput);
+}
+
+QString TargetApp::programPath()
+{
+    return QStringLiteral(TAMSO_TEST_TARGET_APP);
 }
 
 TargetApp::~TargetApp()

@@ -24,6 +24,12 @@ public:
     explicit TargetApp(QObject* parent = nullptr);
     ~TargetApp() override;
 
+    // Another copy of the program (under another name), and its arguments
+    // (see TargetAppMain.cpp); both before start().
+    static QString programPath();
+    void setProgram(const QString& path) { m_process.setProgram(path); }
+    void setArguments(const QStringList& arguments) { m_process.setArguments(arguments); }
+
     // Starts it on `environment`'s display and waits until its window is on screen.
     bool start(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     void stop();

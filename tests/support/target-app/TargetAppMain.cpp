@@ -142,6 +142,14 @@ public:
             reply.insert(u"focus"_s,
                          QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
             reply.insert(u"active"_s, isActiveWindow());
+        } else if (name == u"setTitle"_s) {
+            setWindowTitle(command.value(u"title"_s).toString());
+        } else if (name == u"minimize"_s) {
+            showMinimized();
+        } else if (name == u"unmap"_s) {
+            hide();
+        } else if (name == u"show"_s) {
+            showNormal();
         } else if (name == u"quit"_s) {
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         } else {
@@ -242,9 +250,16 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"TamsoTestTarget"_s);
+    const QStringList arguments = QCoreApplication::arguments();
+    auto option = [&](const QString& name, const QString& fallback) {
+        const qsizetype at = arguments.indexOf(name);
+        return at > 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : fallback;
+    };
+    // Read by the platform plugin when the first window is made.
+    QApplication::setApplicationName(option(u"--class"_s, u"TamsoTestTarget"_s));
 
     TargetWindow window;
+    window.setWindowTitle(option(u"--title"_s, window.windowTitle()));
     window.show();
     // Ready once the window is on screen, so keys sent afterwards can reach it.
     bool announced = false;

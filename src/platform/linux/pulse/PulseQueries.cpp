@@ -1,5 +1,7 @@
 #include "platform/linux/pulse/PulseQueries.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace PulseQueries {
@@ -52,6 +54,39 @@ AudioSourceInfo sourceInfo(const pa_source_info& info)
 QByteArray monitorName(const pa_sink_info& info)
 {
     return QByteArray(info.monitor_source_name);
+}
+
+// A whole decimal number, without sign or blanks, that fits a process id.
+std::optional<qint64> processIdFrom(const char* text)
+{
+    if (!text) {
+        return std::nullopt;
+    }
+    const QByteArray digits(text);
+    if (digits.isEmpty() || digits.size() > 10
+        || !std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const qint64 value = digits.toLongLong();
+    if (value <= 0 || value > std::numeric_limits<qint32>::max()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+SourceOutput sourceOutput(const pa_source_output_info& info)
+{
+    const char* peaks = info.proplist ? pa_proplist_gets(info.proplist, "resample.peaks") : nullptr;
+    return SourceOutput {
+        .source = info.source,
+        .hasClient = info.client != PA_INVALID_INDEX,
+        .corked = info.corked != 0,
+        // PulseAudio names the resampler; PipeWire sets a property.
+        .peakDetect = (info.resample_method && qstrcmp(info.resample_method, "peaks") == 0)
+                      || (peaks && qstrcmp(peaks, "true") == 0),
+        .processId =
+            processIdFrom(info.proplist ? pa_proplist_gets(info.proplist, PA_PROP_APPLICATION_PROCESS_ID) : nullptr),
+    };
 }
 
 ServerDefaults defaults(const pa_server_info& info)
@@ -154,6 +189,14 @@ Pending sinkMonitor(pa_context* context, const QByteArray& sinkName, Answer<QByt
     }
     return Asked::ask(std::move(answer), [&](void* self) {
         return pa_context_get_sink_info_by_name(context, sinkName.constData(), &Asked::collect, self);
+    });
+}
+
+Pending sourceOutputs(pa_context* context, Answer<QList<SourceOutput>> answer)
+{
+    using Asked = Collected<pa_source_output_info, &sourceOutput, true>;
+    return Asked::ask(std::move(answer), [&](void* self) {
+        return pa_context_get_source_output_info_list(context, &Asked::collect, self);
     });
 }
 

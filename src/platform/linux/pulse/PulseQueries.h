@@ -53,4 +53,20 @@ struct ServerDefaults
 // The name of the monitor source that carries what the sink plays.
 [[nodiscard]] Pending sinkMonitor(pa_context* context, const QByteArray& sinkName, Answer<QByteArray> answer);
 
+// One stream recording from a source.
+struct SourceOutput
+{
+    quint32 source = PA_INVALID_INDEX;
+    // Streams that a module opens for itself (loopback, echo cancelling) have
+    // no client.
+    bool hasClient = false;
+    bool corked = false;
+    // A level meter: the server hands it peaks, not audio.
+    bool peakDetect = false;
+    // The recording process as its client states it, when it does.
+    std::optional<qint64> processId;
+};
+
+[[nodiscard]] Pending sourceOutputs(pa_context* context, Answer<QList<SourceOutput>> answer);
+
 } // namespace PulseQueries

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "meetings/detection/MeetingSighting.h"
+
+#include <QList>
+#include <QString>
+
+class AccessibilityTrust;
+class ApplicationWindows;
+
+// Which known meeting applications, or browser tabs of known meeting
+// services, show a call window right now. Keeps nothing between calls: every
+// call reads the running applications and their windows afresh. With
+// accessibility trust each application's own window list is read, minimised
+// windows included; without it, what the window server shows.
+class MeetingWindowScanner
+{
+public:
+    MeetingWindowScanner(ApplicationWindows& windows, AccessibilityTrust& trust);
+
+    // Some running, not terminated application has exactly this identifier.
+    bool isRunning(const QString& bundleID) const;
+    // One sighting at most per running watched application, in the order of
+    // the running applications.
+    QList<MeetingSighting> sightings() const;
+    // The current sightings hold one of the same app and application; the
+    // title may have changed.
+    bool isStillVisible(const MeetingSighting& sighting) const;
+
+private:
+    ApplicationWindows* m_windows;
+    AccessibilityTrust* m_trust;
+};

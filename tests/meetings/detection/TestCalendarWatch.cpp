@@ -1,0 +1,235 @@
+#include "meetings/detection/CalendarWatch.h"
+#include "platform/fake/FakeCalendarEvents.h"
+
+#include <QTest>
+#include <QTimeZone>
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::StringLiterals;
+
+// The calendar watch over a scripted calendar, around 10:00 UTC.
+class TestCalendarWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readingOneEvent_data();
+    void readingOneEvent();
+    void theIdentifierIsTheOccurrences_data();
+    void theIdentifierIsTheOccurrences();
+    void listsTheHalfHourAroundByStart();
+    void withoutFullAccessNothingIsRead_data();
+    void withoutFullAccessNothingIsRead();
+    void answersAreKeptForAMinute_data();
+    void answersAreKeptForAMinute();
+    void aSlowCalendarLeavesTheLastAnswer();
+};
+
+namespace {
+
+const QDateTime now(QDate(2026, 12, 14), QTime(10, 0), Qt::UTC);
+const QString meet = u"https://meet.google.com/abc-defg-hij"_s;
+
+// An event with a Meet link in its location, 10:00 to 10:30.
+CalendarEvent linkedEvent(const QString& id = u"standup"_s)
+{
+    CalendarEvent e;
+    e.eventID = id;
+    e.title = u"Stand-up"_s;
+    e.start = now;
+    e.end = now.addSecs(1800);
+    e.location = meet;
+    return e;
+}
+
+} // namespace
+
+void TestCalendarWatch::readingOneEvent_data()
+{
+    QTest::addColumn<CalendarEvent>("input");
+    // Empty when the event is not listed.
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("a link in the location") << linkedEvent() << u"Google Meet"_s << u"Stand-up"_s;
+    CalendarEvent e = linkedEvent();
+    e.location.reset();
+    e.notes = u"Agenda\n\nJoin: https://zoom.us/j/42"_s;
+    QTest::newRow("a link only in the notes") << e << u"Zoom"_s << u"Stand-up"_s;
+    e = linkedEvent();
+    e.location.reset();
+    e.url = u"https://teams.live.com/meet/1"_s;
+    QTest::newRow("a link in the URL") << e << u"Teams"_s << u"Stand-up"_s;
+    e = linkedEvent();
+    e.location.reset();
+    e.structuredLocationTitle = u"meet.jit.si/room"_s;
+    QTest::newRow("a link in the structured location") << e << u"Jitsi"_s << u"Stand-up"_s;
+    e = linkedEvent();
+    e.location.reset();
+    e.title = u"Stand-up at https://meet.google.com/x"_s;
+    QTest::newRow("a link only in the title") << e << QString() << QString();
+    e = linkedEvent();
+    e.location = u"https://zoom.us/j/1"_s;
+    e.notes = meet;
+    QTest::newRow("two services: the earlier row") << e << u"Google Meet"_s << u"Stand-up"_s;
+    e = linkedEvent();
+    e.allDay = true;
+    QTest::newRow("all-day") << e << QString() << QString();
+    e = linkedEvent();
+    e.cancelled = true;
+    QTest::newRow("cancelled") << e << QString() << QString();
+    e = linkedEvent();
+    e.participation = CalendarEvent::Participation::Declined;
+    QTest::newRow("declined") << e << QString() << QString();
+    e.participation = CalendarEvent::Participation::Tentative;
+    QTest::newRow("tentative") << e << u"Google Meet"_s << u"Stand-up"_s;
+    e.participation = CalendarEvent::Participation::Pending;
+    QTest::newRow("unanswered") << e << u"Google Meet"_s << u"Stand-up"_s;
+    e = linkedEvent();
+    e.start.reset();
+    QTest::newRow("no start") << e << QString() << QString();
+    e = linkedEvent();
+    e.end.reset();
+    QTest::newRow("no end") << e << QString() << QString();
+    e = linkedEvent();
+    e.title = u"  Stand-up \n"_s;
+    QTest::newRow("a title with blanks around") << e << u"Google Meet"_s << u"Stand-up"_s;
+    e.title = u" \t\n "_s;
+    QTest::newRow("a blank title") << e << u"Google Meet"_s << u"Meeting"_s;
+    e.title.reset();
+    QTest::newRow("no title") << e << u"Google Meet"_s << u"Meeting"_s;
+}
+
+void TestCalendarWatch::readingOneEvent()
+{
+    QFETCH(CalendarEvent, input);
+    QFETCH(QString, service);
+    QFETCH(QString, title);
+
+    const std::optional<CalendarVideoMeeting> read = CalendarWatch::meeting(input);
+    QCOMPARE(read.has_value(), !service.isEmpty());
+    if (read) {
+        QCOMPARE(read->service, service);
+        QCOMPARE(read->title, title);
+        QCOMPARE(read->start, *input.start);
+        QCOMPARE(read->end, *input.end);
+    }
+}
+
+void TestCalendarWatch::theIdentifierIsTheOccurrences_data()
+{
+    QTest::addColumn<CalendarEvent>("input");
+    QTest::addColumn<QString>("id");
+
+    QTest::newRow("today's") << linkedEvent() << u"standup@2026-12-14T10:00:00Z"_s;
+    CalendarEvent e = linkedEvent();
+    e.start = now.addDays(-1);
+    e.end = now.addDays(-1).addSecs(1800);
+    QTest::newRow("yesterday's") << e << u"standup@2026-12-13T10:00:00Z"_s;
+    e = linkedEvent();
+    e.start = QDateTime(QDate(2026, 12, 14), QTime(11, 0), QTimeZone("Europe/Copenhagen"));
+    QTest::newRow("in another zone, in UTC") << e << u"standup@2026-12-14T10:00:00Z"_s;
+    e = linkedEvent(QString());
+    e.calendarItemID = u"item-7"_s;
+    QTest::newRow("the item's identifier without an event's") << e << u"item-7@2026-12-14T10:00:00Z"_s;
+}
+
+void TestCalendarWatch::theIdentifierIsTheOccurrences()
+{
+    QFETCH(CalendarEvent, input);
+    QFETCH(QString, id);
+    QCOMPARE(CalendarWatch::meeting(input)->id, id);
+}
+
+void TestCalendarWatch::listsTheHalfHourAroundByStart()
+{
+    FakeCalendarEvents calendar;
+    CalendarEvent earlier = linkedEvent(u"a"_s);
+    earlier.start = now.addSecs(-1200);
+    earlier.end = now.addSecs(2400);
+    CalendarEvent sameStartFirst = linkedEvent(u"b"_s);
+    CalendarEvent noLink = linkedEvent(u"c"_s);
+    noLink.location = u"Room 4"_s;
+    CalendarEvent sameStartSecond = linkedEvent(u"d"_s);
+    sameStartSecond.location = u"https://zoom.us/j/1"_s;
+    calendar.stored = {sameStartFirst, noLink, earlier, sameStartSecond};
+    CalendarWatch watch(calendar);
+
+    QList<QString> ids;
+    for (const CalendarVideoMeeting& meeting : watch.videoMeetings(now)) {
+        ids.append(meeting.id.section(u'@', 0, 0));
+    }
+    // An event that started 20 minutes ago is listed; equal starts keep the calendar's order.
+    QCOMPARE(ids, (QList<QString> {u"a"_s, u"b"_s, u"d"_s}));
+    QCOMPARE(calendar.queries, (QList<QPair<QDateTime, QDateTime>> {{now.addSecs(-900), now.addSecs(900)}}));
+}
+
+void TestCalendarWatch::withoutFullAccessNothingIsRead_data()
+{
+    QTest::addColumn<CalendarAuthorization>("status");
+    QTest::newRow("not determined") << CalendarAuthorization::NotDetermined;
+    QTest::newRow("restricted") << CalendarAuthorization::Restricted;
+    QTest::newRow("denied") << CalendarAuthorization::Denied;
+    QTest::newRow("write only") << CalendarAuthorization::WriteOnly;
+}
+
+void TestCalendarWatch::withoutFullAccessNothingIsRead()
+{
+    QFETCH(CalendarAuthorization, status);
+    FakeCalendarEvents calendar;
+    calendar.stored = {linkedEvent()};
+    CalendarWatch watch(calendar);
+    QCOMPARE(watch.videoMeetings(now).size(), 1);
+
+    calendar.status = status;
+    QCOMPARE(watch.videoMeetings(now.addSecs(120)), QList<CalendarVideoMeeting> {});
+    QCOMPARE(calendar.queries.size(), 1);
+
+    // Granted again, within a minute of the last fetch: read at once.
+    calendar.stored.append(linkedEvent(u"retro"_s));
+    QVERIFY(QCoro::waitFor(watch.requestAccess()));
+    QCOMPARE(watch.videoMeetings(now.addSecs(1)).size(), 2);
+    QCOMPARE(calendar.queries.size(), 2);
+}
+
+void TestCalendarWatch::answersAreKeptForAMinute_data()
+{
+    QTest::addColumn<qint64>("later");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("59 s later") << qint64(59) << 1;
+    QTest::newRow("60 s later") << qint64(60) << 2;
+    QTest::newRow("earlier than the fetch") << qint64(-300) << 1;
+}
+
+void TestCalendarWatch::answersAreKeptForAMinute()
+{
+    QFETCH(qint64, later);
+    QFETCH(int, listed);
+    FakeCalendarEvents calendar;
+    calendar.stored = {linkedEvent()};
+    CalendarWatch watch(calendar);
+    QCOMPARE(watch.videoMeetings(now).size(), 1);
+
+    calendar.stored.append(linkedEvent(u"retro"_s));
+    QCOMPARE(watch.videoMeetings(now.addSecs(later)).size(), listed);
+}
+
+void TestCalendarWatch::aSlowCalendarLeavesTheLastAnswer()
+{
+    FakeCalendarEvents calendar;
+    calendar.stored = {linkedEvent()};
+    CalendarWatch watch(calendar);
+    QCOMPARE(watch.videoMeetings(now).size(), 1);
+
+    calendar.answers = false;
+    calendar.stored.append(linkedEvent(u"retro"_s));
+    QCOMPARE(watch.videoMeetings(now.addSecs(60)).size(), 1);
+    // Asked again at the next tick, not a minute later.
+    calendar.answers = true;
+    QCOMPARE(watch.videoMeetings(now.addSecs(64)).size(), 2);
+    QCOMPARE(calendar.queries.size(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestCalendarWatch)
+
+#include "TestCalendarWatch.moc"
