@@ -22,6 +22,8 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"
 done
+suggests=$(dpkg-deb -f "$deb" Suggests)
+[ "$suggests" = "gstreamer1.0-vaapi | gstreamer1.0-plugins-bad" ] || fail "Suggests is not the GPU encoders: $suggests"
 
 # Nothing outside /usr.
 outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./$' | grep -v '^\./usr/' || true)
