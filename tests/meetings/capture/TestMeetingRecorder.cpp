@@ -626,6 +626,8 @@ void TestMeetingRecorder::liveLine_data()
     QTest::newRow("live text follows") << u"Speaker 1: hi"_s << u" the"_s << u"Speaker 1: hi the"_s;
     QTest::newRow("the last 110 characters") << QString(200, u'a') + u"b"_s << u"c"_s << QString(108, u'a') + u"bc"_s;
     QTest::newRow("a family counts once") << QString(120, u'a') + family << QString() << QString(109, u'a') + family;
+    const QString flag = u"\U0001F1E9\U0001F1EA"_s;
+    QTest::newRow("flags stay whole") << u"Speaker 1: "_s + flag.repeated(700) << QString() << flag.repeated(110);
     QTest::newRow("160 of the final text, then the live text")
         << QString(100, u'x') + QString(160, u'f') << QString(20, u'p') << QString(90, u'f') + QString(20, u'p');
 }
