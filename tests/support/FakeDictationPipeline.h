@@ -48,7 +48,12 @@ public:
     FakeSpeechClient(QStringList& log, RealtimeTranscriptionOptions options, SonioxRealtimeClient::Callbacks callbacks);
 
     QCoro::Task<> start() override;
-    void sendAudio(const QByteArray& chunk) override { audio.append(chunk); }
+    void sendAudio(const QByteArray& chunk) override
+    {
+        ++audioChunks;
+        if (keepsAudio)
+            audio.append(chunk);
+    }
     QCoro::Task<> finish() override;
     void cancel() override;
 
@@ -68,6 +73,9 @@ public:
     // Held: the drain waits for the service's last results.
     ScriptedStep finishStep;
     QList<QByteArray> audio;
+    // Every chunk sent, also when they are not kept (long runs of a benchmark).
+    qint64 audioChunks = 0;
+    bool keepsAudio = true;
     int finishCalls = 0;
     bool cancelled = false;
 
