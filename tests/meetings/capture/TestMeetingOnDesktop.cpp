@@ -3,6 +3,7 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
+#include "MovieProbe.h"
 #include "PromptFakes.h"
 #include "PulseTesting.h"
 #include "StartedTask.h"
@@ -16,6 +17,8 @@
 #include "platform/AppPaths.h"
 #include "platform/linux/desktop/QtScheduler.h"
 #include "platform/linux/desktop/SystemClock.h"
+#include "platform/linux/gst/GstFrameSource.h"
+#include "platform/linux/gst/GstMovieWriter.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
@@ -251,7 +254,11 @@ struct TestMeetingOnDesktop::Desk
         .badge = badge,
         .clock = clock,
         .scheduler = scheduler,
-        .makeScreenRecorder = {},
+        .makeScreenRecorder =
+            [](const QString& path) {
+                return std::make_unique<ScreenRecorder>(path, std::make_unique<GstFrameSource>(),
+                                                        std::make_unique<GstMovieWriter>());
+            },
         .openReview = [this](const QUuid& id) { reviewed.append(id); },
         .playSound = [](QStringView) {},
         .reportUsage = [](double) {},
@@ -291,18 +298,23 @@ void TestMeetingOnDesktop::cleanup()
 void TestMeetingOnDesktop::twoVoicesTwoSides_data()
 {
     QTest::addColumn<bool>("drop");
+    QTest::addColumn<bool>("screen");
 
-    QTest::newRow("one session") << false;
-    QTest::newRow("a dropped connection between the voices") << true;
+    QTest::newRow("one session") << false << false;
+    QTest::newRow("a dropped connection between the voices") << true << false;
+    QTest::newRow("with a movie of the screen") << false << true;
 }
 
 void TestMeetingOnDesktop::twoVoicesTwoSides()
 {
     QFETCH(bool, drop);
+    QFETCH(bool, screen);
     Desk& desk = *m_desk;
+    desk.settings.settings.setMeetingsRecordScreen(screen);
     auto started = startTask(desk.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
     QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 20000));
     QCOMPARE(desk.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
+    QCOMPARE(desk.recorder.isScreenRecording(), screen);
 
     // The user speaks low into the microphone, then the call answers high.
     // Each voice feeds in real time on a thread of its own, so the loop goes on.
@@ -353,6 +365,16 @@ void TestMeetingOnDesktop::twoVoicesTwoSides()
     QCOMPARE(record->speakerSources, (std::optional(QMap<QString, SpeakerSource> {{u"1"_s, SpeakerSource::Microphone},
                                                                                   {u"2"_s, SpeakerSource::Call}})));
     QCOMPARE(record->languageCode, std::optional(u"en"_s));
+    QCOMPARE(bool(record->recordingPath), screen);
+    if (screen) {
+        // The movie in the recordings folder, with the meeting's sound in it.
+        QVERIFY(record->recordingPath->startsWith(desk.store.recordingsDirectory()));
+        const MovieProbe movie = MovieProbe::of(*record->recordingPath);
+        QVERIFY(movie.playable);
+        QCOMPARE(movie.video.size(), 1);
+        QCOMPARE(movie.audio.size(), 1);
+        QVERIFY(movie.audioSpan && movie.audioSpan->end - movie.audioSpan->start > 5);
+    }
 
     const RealtimeConnection& connection = *desk.speechService.latest();
     QCOMPARE(desk.speechService.connections().size(), drop ? 2 : 1);
