@@ -125,9 +125,19 @@ void TestMeetingRecorder::failedStart()
         f.pipeline.backend.outcomes[FakeAudioCaptureBackend::output].error =
             AudioRecordingError(AudioRecordingError::NoSuchDevice, reason);
     else
-        f.pipeline.backend.outcomes[QString()].error = AudioRecordingError(AudioRecordingError::NoSuchDevice, reason);
-    // Frames arrive while the start goes on: a movie would be written.
-    f.startRecording();
+        f.pipeline.backend.outcomes[QString()] = {AudioRecordingError(AudioRecordingError::NoSuchDevice, reason), true};
+    auto started = startTask(f.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
+    if (step == "microphone"_L1) {
+        // The movie has begun when the microphone fails: what was written goes.
+        QVERIFY(QTest::qWaitFor([&] { return f.log().contains(u"microphone"_s); }, 5000));
+        f.frames->deliverFrame(0ms);
+        f.frames->deliverFrame(100ms);
+        QVERIFY(QTest::qWaitFor([&] { return !f.movieWriter->videoTimes().isEmpty(); }, 5000));
+        QVERIFY(QFile::exists(f.moviePaths.first()));
+        f.pipeline.backend.finishStarts(QString());
+    }
+    QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 5000));
+    f.settle();
 
     // The captures say it in their own words.
     QCOMPARE(f.recorder.phase().kind(), MeetingRecorder::Phase::Failed);
@@ -146,6 +156,7 @@ void TestMeetingRecorder::failedStart()
     QVERIFY(!f.log().join(u',').contains(u"sound"_s));
     QVERIFY(!f.badgeShowing());
     QVERIFY(!f.recorder.isScreenRecording());
+    QCOMPARE(f.moviePaths.size(), step == "microphone"_L1 ? 1 : 0);
     for (const QString& path : f.moviePaths)
         QVERIFY(!QFile::exists(path));
 
