@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 // User and system CPU time of every thread of this process, in seconds.
 inline double processCpuSeconds()
@@ -28,4 +29,20 @@ inline qint64 residentKiB()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// User and system CPU time of another process of ours (a child), in seconds; -1
+// when it cannot be read.
+inline double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The command name may hold blanks: the fields follow its closing parenthesis.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
 }

@@ -5,6 +5,7 @@
 #include "app/TrayTexts.h"
 #include "design/FontRegistrar.h"
 #include "meetings/capture/MeetingBadgeWindow.h"
+#include "meetings/capture/ScreenRecorder.h"
 #include "meetings/prompt/MeetingPromptWindow.h"
 #include "overlay/CaretGlowWindow.h"
 #include "overlay/NotchPanelController.h"
@@ -12,6 +13,8 @@
 #include "platform/AppResources.h"
 #include "platform/linux/desktop/AppcastUpdater.h"
 #include "platform/linux/desktop/GioAppLauncher.h"
+#include "platform/linux/gst/GstFrameSource.h"
+#include "platform/linux/gst/GstMovieWriter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -142,6 +145,27 @@ AppServices::AppServices(AppInfo info)
                   });
               },
           .context = {m_screens, m_windows, m_compositor, m_clock, m_scheduler},
+      })
+    , m_meetingPipe(m_speechIo.make<MeetingAudioPipe>())
+    , m_recorder({
+          .settings = m_settings,
+          .pipeline = m_pipeline,
+          .pipe = *m_meetingPipe,
+          .store = m_meetings,
+          .prompt = m_meetingPrompt,
+          .badge = m_meetingBadge,
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .makeScreenRecorder =
+              [](const QString& path) {
+                  return std::make_unique<ScreenRecorder>(path, std::make_unique<GstFrameSource>(),
+                                                          std::make_unique<GstMovieWriter>());
+              },
+          .openReview = [this](const QUuid& id) { m_reviewWindow.show(id); },
+          .playSound = [this](QStringView name) { m_sounds.playFile(name); },
+          .reportUsage = [this](double seconds) { m_meetingUsage.report(seconds); },
+          .notesAvailable = [this] { return m_meetingIntelligence.isAvailable(); },
+          .requestNotes = [this](const QUuid& id) { m_meetingIntelligence.analyze(id); },
       })
     , m_meetingBadge({
           .makeWindow =

@@ -25,6 +25,7 @@
 #include "insertion/TextInsertionService.h"
 #include "meetings/IcuDateFormatter.h"
 #include "meetings/MeetingStore.h"
+#include "meetings/capture/MeetingAudioPipe.h"
 #include "meetings/capture/MeetingBadgeController.h"
 #include "meetings/capture/MeetingRecorder.h"
 #include "meetings/detection/AppointmentsSync.h"
@@ -188,6 +189,8 @@ private:
     XdgOpenLauncher m_fileOpener;
     MeetingReviewWindowController m_reviewWindow;
     MeetingPromptController m_meetingPrompt;
+    // On the "speech-io" thread, beside the mixers that feed it.
+    ActorPtr<MeetingAudioPipe> m_meetingPipe;
     MeetingRecorder m_recorder;
     MeetingBadgeController m_meetingBadge;
     MeetingDetector m_meetingDetector;

@@ -198,7 +198,7 @@ QCoro::Task<> DictationController::start()
     std::optional<SonioxTemporaryCredential> credential;
     std::optional<QString> failure;
     try {
-        credential = co_await m_pipeline.mintCredential();
+        credential = co_await m_pipeline.mintCredential(std::nullopt);
     } catch (...) {
         failure = descriptionOf(std::current_exception());
     }
@@ -235,7 +235,7 @@ QCoro::Task<> DictationController::start()
     std::shared_ptr<DictationAudioMixer> mixer;
     std::shared_ptr<SystemAudioCapture> systemCapture;
     if (systemAudio) {
-        mixer = m_pipeline.makeMixer([client](const QByteArray& chunk) { client->sendAudio(chunk); });
+        mixer = m_pipeline.makeMixer([client](const QByteArray& chunk) { client->sendAudio(chunk); }, {});
         m_audioMixer = mixer;
         systemCapture = m_pipeline.makeSystemAudioCapture(
             [mixer](QByteArray pcm) { mixer->append(std::move(pcm), RealtimeAudioMixer::Source::system); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioCapture.h"
+#include "audio/RealtimeAudioMixer.h"
 #include "audio/SystemAudioCapture.h"
 #include "speech/RealtimeTranscriptionOptions.h"
 #include "speech/SonioxRealtimeClient.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DictationAudioMixer;
 class DictationSpeechClient;
@@ -24,15 +26,20 @@ class DictationPipeline
 public:
     // Takes one mixed chunk; called on the mixer's thread.
     using MixerOutput = std::function<void(const QByteArray& chunk)>;
+    // For each mixed chunk, before its output: its running index and the source
+    // that dominated it, if any. Called on the mixer's thread; must not block.
+    using MixerActivity = std::function<void(qint64 index, std::optional<RealtimeAudioMixer::Source> dominant)>;
 
     virtual ~DictationPipeline() = default;
 
     // Throws with the text the user should see when no credential can be had.
-    virtual QCoro::Task<SonioxTemporaryCredential> mintCredential() = 0;
+    // `purpose` ("meeting") tells the token endpoint what the credential is for.
+    virtual QCoro::Task<SonioxTemporaryCredential> mintCredential(std::optional<QString> purpose) = 0;
     virtual std::shared_ptr<DictationSpeechClient> makeSpeechClient(SonioxTemporaryCredential credential,
                                                                     RealtimeTranscriptionOptions options,
                                                                     SonioxRealtimeClient::Callbacks callbacks) = 0;
-    virtual std::shared_ptr<DictationAudioMixer> makeMixer(MixerOutput output) = 0;
+    // `activity` may be empty.
+    virtual std::shared_ptr<DictationAudioMixer> makeMixer(MixerOutput output, MixerActivity activity) = 0;
     virtual std::shared_ptr<SystemAudioCapture> makeSystemAudioCapture(SystemAudioCapture::AudioHandler onAudio) = 0;
     virtual std::shared_ptr<AudioCapture> makeMicrophoneCapture(AudioCapture::AudioHandler onAudio,
                                                                 AudioCapture::LevelHandler onLevel) = 0;

@@ -34,10 +34,15 @@ private:
 class RealtimeMixer final : public DictationAudioMixer
 {
 public:
-    RealtimeMixer(SpeechIoThread& speechIo, Scheduler& scheduler, DictationPipeline::MixerOutput output)
+    RealtimeMixer(SpeechIoThread& speechIo, Scheduler& scheduler, DictationPipeline::MixerOutput output,
+                  DictationPipeline::MixerActivity activity)
         : m_mixer(speechIo.make<RealtimeAudioMixer>(
             scheduler, [output = std::move(output)](QByteArray chunk) { return hand(output, std::move(chunk)); }))
     {
+        // Direct: the report stays on the mixer's thread, ahead of its chunk.
+        if (activity)
+            QObject::connect(m_mixer.get(), &RealtimeAudioMixer::activity, m_mixer.get(), std::move(activity),
+                             Qt::DirectConnection);
     }
 
     void append(QByteArray pcm, RealtimeAudioMixer::Source source) override { m_mixer->append(std::move(pcm), source); }
@@ -62,11 +67,11 @@ SonioxDictationPipeline::SonioxDictationPipeline(Parts parts)
 {
 }
 
-QCoro::Task<SonioxTemporaryCredential> SonioxDictationPipeline::mintCredential()
+QCoro::Task<SonioxTemporaryCredential> SonioxDictationPipeline::mintCredential(std::optional<QString> purpose)
 {
     // The provider reads the region and the endpoint as they are now.
     const SonioxCredentialProvider provider(m_parts.credentialSources, m_parts.configuration, m_parts.network,
-                                            m_parts.speechIoScheduler);
+                                            m_parts.speechIoScheduler, std::move(purpose));
     return provider.mint();
 }
 
@@ -79,9 +84,10 @@ SonioxDictationPipeline::makeSpeechClient(SonioxTemporaryCredential credential, 
                                                     m_parts.speechIoScheduler, m_parts.configuration.model));
 }
 
-std::shared_ptr<DictationAudioMixer> SonioxDictationPipeline::makeMixer(MixerOutput output)
+std::shared_ptr<DictationAudioMixer> SonioxDictationPipeline::makeMixer(MixerOutput output, MixerActivity activity)
 {
-    return std::make_shared<RealtimeMixer>(m_parts.speechIo, m_parts.speechIoScheduler, std::move(output));
+    return std::make_shared<RealtimeMixer>(m_parts.speechIo, m_parts.speechIoScheduler, std::move(output),
+                                           std::move(activity));
 }
 
 std::shared_ptr<SystemAudioCapture>

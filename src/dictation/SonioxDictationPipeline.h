@@ -34,11 +34,11 @@ public:
 
     explicit SonioxDictationPipeline(Parts parts);
 
-    QCoro::Task<SonioxTemporaryCredential> mintCredential() override;
+    QCoro::Task<SonioxTemporaryCredential> mintCredential(std::optional<QString> purpose) override;
     std::shared_ptr<DictationSpeechClient> makeSpeechClient(SonioxTemporaryCredential credential,
                                                             RealtimeTranscriptionOptions options,
                                                             SonioxRealtimeClient::Callbacks callbacks) override;
-    std::shared_ptr<DictationAudioMixer> makeMixer(MixerOutput output) override;
+    std::shared_ptr<DictationAudioMixer> makeMixer(MixerOutput output, MixerActivity activity) override;
     std::shared_ptr<SystemAudioCapture> makeSystemAudioCapture(SystemAudioCapture::AudioHandler onAudio) override;
     std::shared_ptr<AudioCapture> makeMicrophoneCapture(AudioCapture::AudioHandler onAudio,
                                                         AudioCapture::LevelHandler onLevel) override;

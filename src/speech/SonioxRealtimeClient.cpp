@@ -323,6 +323,12 @@ void SonioxRealtimeClient::receive(const QByteArray& message)
         m_callbacks.onUpdate(m_finalRender.text, liveText);
 
     if (result->finished.value_or(false)) {
+        // Unasked, the end is a lost session: the owner must hear of it, or
+        // the audio it goes on sending is dropped unseen.
+        if (!m_endOfAudioSent) {
+            fail(SpeechTexts::serviceStoppedResponding.toString());
+            return;
+        }
         m_didFinish = true;
         // A drain in progress is over: close now rather than at its deadline.
         if (!m_pendingDrains.isEmpty())

@@ -31,9 +31,10 @@ class ScheduledTask;
 // Owners create it, move it to the "speech-io" thread and call it from any
 // thread: every call is queued to the client's thread and runs there in the
 // order the calls were made, so audio stays in order. Owners begin sending
-// audio once start() has finished; earlier chunks are dropped. After finish()
-// owners call cancel() as well: it is what closes a session whose service said
-// "finished" early. Destroy it with deleteLater().
+// audio once start() has finished; earlier chunks are dropped. A "finished"
+// from the service before the end of audio was sent is a lost session:
+// reported through onError like a dropped connection. Destroy it with
+// deleteLater().
 class SonioxRealtimeClient : public QObject
 {
     Q_OBJECT

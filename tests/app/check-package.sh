@@ -19,9 +19,12 @@ deb=$1
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libqt6websockets6 \
     libqt6multimedia6 libqt6svg6 libpulse0 libsecret-1-0 libatspi2.0-0 libx11-6 libxtst6 libxi6 qt6-qpa-plugins xdg-utils \
-    fonts-inter fonts-jetbrains-mono fonts-ebgaramond; do
+    fonts-inter fonts-jetbrains-mono fonts-ebgaramond \
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"
 done
+suggests=$(dpkg-deb -f "$deb" Suggests)
+[ "$suggests" = "gstreamer1.0-vaapi | gstreamer1.0-plugins-bad" ] || fail "Suggests is not the GPU encoders: $suggests"
 
 # Nothing outside /usr.
 outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./$' | grep -v '^\./usr/' || true)

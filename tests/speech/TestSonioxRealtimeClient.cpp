@@ -53,7 +53,8 @@ private slots:
     void connectionTimesOut();
     void drainEndsAtTheDeadline();
     void drainEndsWhenTheServiceFinishes();
-    void earlyFinishedLeavesTheCloseToCancel();
+    void unaskedFinishedIsALostSession_data();
+    void unaskedFinishedIsALostSession();
     void configurationNamesTheModel();
     void refusedHandshakeReadsTheServiceReason_data();
     void refusedHandshakeReadsTheServiceReason();
@@ -322,7 +323,10 @@ void TestSonioxRealtimeClient::droppedAudio()
     QCOMPARE(connection.countOf(RealtimeFrame::Binary), 0);
     QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, options).isEmpty(),
              qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, options).join(u'\n')));
-    QCOMPARE(m_errors, QStringList());
+    // An unasked end is the one fault among these, reported once.
+    QCOMPARE(m_errors, moment == "after the service finished"_L1
+                           ? QStringList {u"The speech service stopped responding. Try again."_s}
+                           : QStringList());
 }
 
 void TestSonioxRealtimeClient::results_data()
@@ -359,11 +363,6 @@ void TestSonioxRealtimeClient::results_data()
     QTest::newRow("unknown members are ignored")
         << false
         << QStringList {uR"({"tokens":[{"text":"A","is_final":true,"confidence":0.5}],"final_audio_proc_ms":120})"_s}
-        << false << QList<Update> {{u"A"_s, QString()}} << QList<QStringList> {{u"A"_s}};
-    QTest::newRow("nothing is read after finished")
-        << false
-        << QStringList {uR"({"tokens":[{"text":"A","is_final":true}],"finished":true})"_s,
-                        uR"({"tokens":[{"text":"B","is_final":true}]})"_s, u"garbage"_s}
         << false << QList<Update> {{u"A"_s, QString()}} << QList<QStringList> {{u"A"_s}};
 }
 
@@ -609,28 +608,43 @@ void TestSonioxRealtimeClient::drainEndsWhenTheServiceFinishes()
     QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
 }
 
-void TestSonioxRealtimeClient::earlyFinishedLeavesTheCloseToCancel()
+void TestSonioxRealtimeClient::unaskedFinishedIsALostSession_data()
 {
-    m_server->answer(LoopbackRealtimeServer::Moment::Configuration, {uR"({"finished":true})"_s});
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QList<Update>>("updates");
+
+    QTest::newRow("finished alone") << QStringList {uR"({"finished":true})"_s}
+                                    << QList<Update> {{QString(), QString()}};
+    QTest::newRow("last words, then nothing is read")
+        << QStringList {uR"({"tokens":[{"text":"A","is_final":true}],"finished":true})"_s,
+                        uR"({"tokens":[{"text":"B","is_final":true}]})"_s, u"garbage"_s}
+        << QList<Update> {{u"A"_s, QString()}};
+}
+
+void TestSonioxRealtimeClient::unaskedFinishedIsALostSession()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(QList<Update>, updates);
+
+    m_server->answer(LoopbackRealtimeServer::Moment::Configuration, messages);
     const auto client = makeClient();
     QVERIFY(startClient(*client));
-    QTRY_COMPARE_WITH_TIMEOUT(m_updates.size(), 1, timeout);
-
-    QVERIFY(waitFor(client->finish()));
-    settle();
-    QCOMPARE(m_server->latest()->frames.size(), 1); // no end of audio, no close yet
-    QVERIFY(!m_server->latest()->disconnected);
-
-    client->cancel();
-    client->cancel();
+    // The words that came with it are delivered first; then the session is lost
+    // and closes itself as after any fault.
     QVERIFY(waitForClose());
+    settle();
+    QCOMPARE(m_updates, updates);
+    QCOMPARE(m_errors, QStringList {u"The speech service stopped responding. Try again."_s});
+
+    client->sendAudio(randomAudio(640));
+    QVERIFY(waitFor(client->finish()));
     settle();
     const RealtimeConnection& connection = *m_server->latest();
     QVERIFY2(LoopbackRealtimeServer::violations(connection, apiKey, {}).isEmpty(),
              qPrintable(LoopbackRealtimeServer::violations(connection, apiKey, {}).join(u'\n')));
-    QCOMPARE(connection.frames.size(), 2);
+    QCOMPARE(connection.countOf(RealtimeFrame::Binary), 0);
     QCOMPARE(connection.countOf(RealtimeFrame::Close), 1);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_errors.size(), 1);
 }
 
 void TestSonioxRealtimeClient::configurationNamesTheModel()

@@ -11,10 +11,11 @@ QCoro::Task<> FakeMeetingRecorder::start(std::optional<QString> title, QString s
     co_return;
 }
 
-QCoro::Task<> FakeMeetingRecorder::stop()
+QCoro::Task<std::optional<MeetingRecord>> FakeMeetingRecorder::stop()
 {
     calls << u"stop"_s;
     setPhase(Phase::Stopping);
     co_await qCoro(this, &FakeMeetingRecorder::stopFinished);
     setPhase(Phase::Idle);
+    co_return std::nullopt;
 }

@@ -25,7 +25,8 @@ public:
 
     QCoro::Task<> start(std::optional<QString> title, QString source,
                         std::optional<QString> calendarMeetingID) override;
-    QCoro::Task<> stop() override;
+    // Returns no record.
+    QCoro::Task<std::optional<MeetingRecord>> stop() override;
 
 signals:
     void stopFinished();

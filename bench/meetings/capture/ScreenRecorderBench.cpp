@@ -4,7 +4,10 @@
 // first with the recorder off, then with it on (recording the
 // display at 2560 × 1440 with a tone handed to it in 20 ms chunks from a thread
 // of its own, as the meeting's audio pipe would). Reports this process's CPU time
-// over wall time and its resident memory for both.
+// over wall time and its resident memory for both. A third phase runs
+// gst-launch-1.0 with the same elements and properties (a live 16 kHz tone for
+// the audio) on the same screen and moving window, and the app's added CPU is
+// judged against it as a ratio measured in the same run.
 //
 // Memory growth: --growth writes an hour of movie (640 × 360 synthetic frames at
 // 10 a second and the tone) through the movie writer as fast as it takes them,
@@ -16,20 +19,24 @@
 #include "ProcessUsage.h"
 #include "TonePcm.h"
 #include "meetings/capture/ScreenRecorder.h"
+#include "meetings/capture/ScreenRecordingSize.h"
 #include "platform/linux/gst/GstFrameSource.h"
 #include "platform/linux/gst/GstMovieWriter.h"
 #include "platform/linux/gst/GstPicture.h"
+#include "platform/linux/gst/X11MonitorArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <gst/gst.h>
 #include <stop_token>
@@ -97,6 +104,52 @@ Phase runFor(seconds duration)
     return {(processCpuSeconds() - cpuBefore) / (double(wall.nsecsElapsed()) / 1e9), residentMegabytes()};
 }
 
+// The same recording as a bare pipeline: the screen (RandR's choice, as the
+// recorder makes it) scaled by the same rule, x264 as the writer sets it, and a
+// live tone through the same AAC encoder into the same muxer. Its share of one core.
+double gstLaunchCpu(seconds duration, const QString& path)
+{
+    const QRect area = x11MonitorArea().value_or(QRect());
+    const QSize movie = screenRecordingSize(area.size());
+    if (area.isEmpty() || movie.isEmpty())
+        return -1;
+    const QString description =
+        u"ximagesrc use-damage=false show-pointer=true startx=%1 starty=%2 endx=%3 endy=%4"
+        " ! video/x-raw,framerate=10/1 ! videoconvert ! videoscale add-borders=false"
+        " ! video/x-raw,pixel-aspect-ratio=1/1,width=%5,height=%6,format=I420"
+        " ! x264enc bitrate=3000 key-int-max=50 speed-preset=veryfast tune=zerolatency threads=2"
+        " ! video/x-h264,profile=high"
+        " ! mp4mux name=mux fragment-duration=2000 fragment-mode=first-moov-then-finalise ! filesink location=%7"
+        " audiotestsrc is-live=true freq=440 ! audio/x-raw,format=S16LE,rate=16000,channels=1"
+        " ! audioconvert ! avenc_aac bitrate=32000 ! mux."_s.arg(area.x())
+            .arg(area.y())
+            .arg(area.x() + area.width() - 1)
+            .arg(area.y() + area.height() - 1)
+            .arg(movie.width())
+            .arg(movie.height())
+            .arg(path);
+    QProcess launch;
+    launch.start(u"gst-launch-1.0"_s, QStringList {u"-e"_s} + QProcess::splitCommand(description));
+    if (!launch.waitForStarted(5000))
+        return -1;
+    // Past its start-up, as the app's phase is.
+    QEventLoop settle;
+    QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+    settle.exec();
+    const double before = processCpuSeconds(launch.processId());
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double after = processCpuSeconds(launch.processId());
+    const double share = (after - before) / (double(wall.nsecsElapsed()) / 1e9);
+    ::kill(pid_t(launch.processId()), SIGINT);
+    if (!launch.waitForFinished(10000))
+        launch.kill();
+    return before < 0 || after < 0 ? -1 : share;
+}
+
 int cpuAndMemory(seconds phase)
 {
     MovingWindow window;
@@ -125,9 +178,18 @@ int cpuAndMemory(seconds phase)
         std::printf("\n%-14s %10s %12s\n", "", "CPU", "resident");
         std::printf("%-14s %9.1f%% %9.0f MB\n", "recorder off", off.cpu * 100, off.residentMb);
         std::printf("%-14s %9.1f%% %9.0f MB\n", "recorder on", on.cpu * 100, on.residentMb);
-        std::printf("%-14s %9.1f%% %9.0f MB   (targets: at most 35 %% and 200 MB)\n", "added", (on.cpu - off.cpu) * 100,
+        std::printf("%-14s %9.1f%% %9.0f MB   (target: at most 200 MB)\n", "added", (on.cpu - off.cpu) * 100,
                     on.residentMb - off.residentMb);
         std::printf("movie: %s, %.1f MB\n", movie ? "kept" : "none", double(QFileInfo(path).size()) / 1e6);
+        std::printf("gst-launch-1.0, %lld s ...\n", qlonglong(phase.count()));
+        std::fflush(stdout);
+        const double bare = gstLaunchCpu(phase, folder.filePath(u"Bare.mp4"_s));
+        if (bare <= 0) {
+            std::fprintf(stderr, "gst-launch-1.0 did not run (gstreamer1.0-tools)\n");
+            return 1;
+        }
+        std::printf("%-14s %9.1f%%\n", "gst-launch", bare * 100);
+        std::printf("app added / gst-launch: %.2fx   (target: at most 1.15x)\n", (on.cpu - off.cpu) / bare);
     }
     return 0;
 }

@@ -1,6 +1,84 @@
 #include "meetings/capture/MeetingRecorder.h"
 
+#include "audio/AudioCapture.h"
+#include "audio/SystemAudioCapture.h"
+#include "core/Graphemes.h"
+#include "core/SettingsStore.h"
+#include "dictation/DictationAudioMixer.h"
+#include "dictation/DictationPipeline.h"
+#include "dictation/DictationSpeechClient.h"
+#include "dictation/ProductSound.h"
+#include "meetings/MeetingSourceAttribution.h"
+#include "meetings/MeetingStore.h"
+#include "meetings/capture/MeetingBadgeController.h"
 #include "meetings/capture/MeetingCaptureTexts.h"
+#include "meetings/capture/ScreenRecorder.h"
+#include "meetings/prompt/MeetingPromptController.h"
+#include "platform/Clock.h"
+#include "platform/TamsoError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs `work` on the GUI thread, from its event loop. The application object
+// outlives every recording; `work` itself checks whether the recorder is there.
+void onGuiThread(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+QString descriptionOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TamsoError& tamsoError) {
+        return tamsoError.description();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> step)
+{
+    try {
+        co_await std::move(step);
+    } catch (...) {
+        co_return descriptionOf(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+qint64 wordCount(const QString& text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (const QChar character : text) {
+        const bool blank = character.isSpace();
+        if (!blank && !inWord)
+            ++words;
+        inWord = !blank;
+    }
+    return words;
+}
+
+std::chrono::milliseconds backoff(int attempt)
+{
+    return std::chrono::seconds(std::min(1 << std::min(attempt - 1, 3), 8));
+}
+
+} // namespace
 
 MeetingRecorder::Phase MeetingRecorder::Phase::failed(QString message)
 {
@@ -17,19 +95,579 @@ bool MeetingRecorder::Phase::isBusy() const
 MeetingRecorder::MeetingRecorder(QObject* parent)
     : QObject(parent)
     , m_title(MeetingCaptureTexts::defaultTitle.toString())
+    , m_source(QStringLiteral("manual"))
 {
 }
 
-MeetingRecorder::~MeetingRecorder() = default;
-
-QCoro::Task<> MeetingRecorder::start(std::optional<QString>, QString, std::optional<QString>)
+MeetingRecorder::MeetingRecorder(Dependencies dependencies, QObject* parent)
+    : MeetingRecorder(parent)
 {
-    co_return;
+    m_parts = std::make_unique<Dependencies>(std::move(dependencies));
 }
 
-QCoro::Task<> MeetingRecorder::stop()
+MeetingRecorder::~MeetingRecorder()
 {
-    co_return;
+    // Nothing of a recording outlives the recorder: captures stop here, the
+    // rest goes with its last owner.
+    if (m_audioCapture)
+        m_audioCapture->stop();
+    if (m_systemAudioCapture)
+        m_systemAudioCapture->stop();
+    if (m_speechClient)
+        m_speechClient->cancel();
+    if (m_pendingClient)
+        m_pendingClient->cancel();
+}
+
+void MeetingRecorder::setSilenceAcknowledgedAt(std::optional<QDateTime> acknowledgedAt)
+{
+    m_silenceAcknowledgedAt = std::move(acknowledgedAt);
+    emit silenceAcknowledgedAtChanged();
+}
+
+double MeetingRecorder::elapsed() const
+{
+    if (!m_startedAt || !m_parts)
+        return 0;
+    return double(m_startedAt->msecsTo(m_parts->clock.now())) / 1000.0;
+}
+
+bool MeetingRecorder::isCurrentStart(quint64 epoch) const
+{
+    return m_epoch == epoch && !m_stopRequested;
+}
+
+QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString source,
+                                     std::optional<QString> calendarMeetingID)
+{
+    if (!m_parts || m_phase.isBusy())
+        co_return;
+    const QPointer<MeetingRecorder> self(this);
+    const quint64 epoch = ++m_epoch;
+    m_stopRequested = false;
+    m_lostWhileStarting = false;
+    m_failedPhaseEnd.reset();
+    setPhase(Phase::Starting);
+
+    const QString trimmed = title.value_or(QString()).trimmed();
+    setTitle(trimmed.isEmpty() ? MeetingCaptureTexts::defaultTitle.toString() : trimmed);
+    m_source = std::move(source);
+    m_calendarMeetingID = std::move(calendarMeetingID);
+
+    m_segmenter = MeetingSegmenter();
+    m_sourceTimeline.clear();
+    m_sourceTimeline.reserve(timelineReserve);
+    m_completedSessionsText.clear();
+    m_currentFinalText.clear();
+    m_sessionOffsetMs = 0;
+    m_reconnectAttempts = 0;
+    m_languageCounts.clear();
+    setLiveLine(QString());
+    setAudioLevel(0);
+    setLastSpeechAt(std::nullopt);
+    setSilenceAcknowledgedAt(std::nullopt);
+    const QDateTime startedAt = m_parts->clock.now();
+    setStartedAt(startedAt);
+
+    // The session first: no audio is captured before it can be heard.
+    std::optional<QString> failure;
+    try {
+        co_await openSpeechSession(epoch);
+    } catch (...) {
+        failure = descriptionOf(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!isCurrentStart(epoch)) {
+        co_await abandonStart();
+        co_return;
+    }
+    if (failure) {
+        co_await failStart(*failure);
+        co_return;
+    }
+
+    // Mixer and system audio; the mixer's chunks go to the pipe on its own thread.
+    MeetingAudioPipe& pipe = m_parts->pipe;
+    const std::shared_ptr<DictationAudioMixer> mixer =
+        m_parts->pipeline.makeMixer([&pipe](const QByteArray& chunk) { pipe.push(chunk); },
+                                    [self, epoch](qint64 index, std::optional<RealtimeAudioMixer::Source> dominant) {
+                                        onGuiThread([self, epoch, index, dominant] {
+                                            if (self && self->m_epoch == epoch)
+                                                self->noteActivity(index, dominant);
+                                        });
+                                    });
+    m_mixer = mixer;
+    m_systemAudioCapture = m_parts->pipeline.makeSystemAudioCapture(
+        [mixer](QByteArray pcm) { mixer->append(std::move(pcm), RealtimeAudioMixer::Source::system); });
+    failure = co_await failureOf(m_systemAudioCapture->start());
+    if (!self)
+        co_return;
+    if (!isCurrentStart(epoch)) {
+        co_await abandonStart();
+        co_return;
+    }
+    if (failure) {
+        co_await failStart(*failure);
+        co_return;
+    }
+
+    // The screen, when asked for; a movie that cannot start costs only the movie.
+    if (m_parts->settings.meetingsRecordScreen()) {
+        const std::shared_ptr<ScreenRecorder> screen =
+            m_parts->makeScreenRecorder(recordingPath(m_parts->store.recordingsDirectory(), startedAt));
+        m_screenRecorder = screen;
+        failure = co_await failureOf(screen->start());
+        if (!self)
+            co_return;
+        if (!isCurrentStart(epoch)) {
+            co_await abandonStart();
+            co_return;
+        }
+        if (failure) {
+            m_screenRecorder.reset();
+            setIsScreenRecording(false);
+            setLiveLine(*failure);
+        } else {
+            co_await pipe.setRecorder(screen);
+            if (!self)
+                co_return;
+            if (!isCurrentStart(epoch)) {
+                co_await abandonStart();
+                co_return;
+            }
+            setIsScreenRecording(true);
+        }
+    }
+
+    // The microphone last.
+    m_audioCapture = m_parts->pipeline.makeMicrophoneCapture(
+        [mixer](QByteArray pcm) { mixer->append(std::move(pcm), RealtimeAudioMixer::Source::microphone); },
+        [self, epoch](double level) {
+            onGuiThread([self, epoch, level] {
+                if (self && self->m_epoch == epoch)
+                    self->noteLevel(level);
+            });
+        });
+    failure = co_await failureOf(m_audioCapture->start(m_parts->settings.preferredInputUID()));
+    if (!self)
+        co_return;
+    if (!isCurrentStart(epoch)) {
+        co_await abandonStart();
+        co_return;
+    }
+    if (failure) {
+        co_await failStart(*failure);
+        co_return;
+    }
+
+    setPhase(Phase::Recording);
+    m_parts->playSound(ProductSound::startRecording);
+    m_parts->badge.show();
+    emit startSettled();
+    // A session lost on the way is reopened now that the recording runs.
+    if (std::exchange(m_lostWhileStarting, false))
+        co_await reconnect(epoch);
+}
+
+QCoro::Task<> MeetingRecorder::abandonStart()
+{
+    const QPointer<MeetingRecorder> self(this);
+    co_await teardown();
+    if (!self)
+        co_return;
+    reset();
+    emit startSettled();
+}
+
+QCoro::Task<> MeetingRecorder::failStart(QString message)
+{
+    const QPointer<MeetingRecorder> self(this);
+    co_await teardown();
+    if (!self)
+        co_return;
+    setPhase(Phase::failed(message));
+    m_parts->prompt.show(MeetingPromptSpec {
+        .title = MeetingCaptureTexts::startFailedTitle.toString(),
+        .detail = message,
+        .primary = MeetingCaptureTexts::ok.toString(),
+        .secondary = std::nullopt,
+        .timeout = failurePromptSeconds,
+        .onPrimary = [] {},
+        .onSecondary = {},
+        .onTimeout = {},
+    });
+    m_failedPhaseEnd = m_parts->scheduler.singleShot(failedPhaseTime, [this] {
+        if (m_phase.kind() == Phase::Failed)
+            setPhase(Phase::Idle);
+    });
+    emit startSettled();
+}
+
+QCoro::Task<> MeetingRecorder::teardown()
+{
+    const QPointer<MeetingRecorder> self(this);
+    if (const auto microphone = std::exchange(m_audioCapture, nullptr))
+        microphone->stop();
+    if (const auto system = std::exchange(m_systemAudioCapture, nullptr))
+        system->stop();
+    if (const auto mixer = std::exchange(m_mixer, nullptr)) {
+        co_await mixer->finish();
+        if (!self)
+            co_return;
+    }
+    ++m_sessionGeneration;
+    if (const auto pending = std::exchange(m_pendingClient, nullptr))
+        pending->cancel();
+    if (const auto client = std::exchange(m_speechClient, nullptr))
+        client->cancel();
+    if (const auto screen = std::exchange(m_screenRecorder, nullptr)) {
+        // A movie of a start that failed is not kept.
+        const std::optional<QString> movie = co_await screen->stop();
+        if (movie)
+            QFile::remove(*movie);
+        if (!self)
+            co_return;
+    }
+    co_await m_parts->pipe.reset();
+    if (!self)
+        co_return;
+    setIsScreenRecording(false);
+}
+
+QCoro::Task<bool> MeetingRecorder::openSpeechSession(quint64 epoch)
+{
+    const QPointer<MeetingRecorder> self(this);
+    const SonioxTemporaryCredential credential =
+        co_await m_parts->pipeline.mintCredential(MeetingCaptureTexts::credentialPurpose.toString());
+    if (!self || m_epoch != epoch)
+        co_return false;
+
+    const quint64 generation = ++m_sessionGeneration;
+    const QString languageCode = m_parts->settings.preferredLanguageCode();
+    const RealtimeTranscriptionOptions options {
+        .languageCode = languageCode.isEmpty() ? std::nullopt : std::optional(languageCode),
+        .languageLock = m_parts->settings.languageLock(),
+        // Always: a meeting's record is made of its speakers' turns.
+        .speakerDiarization = true,
+    };
+    const auto firstChunk = std::make_shared<std::atomic<qint64>>(0);
+    const std::shared_ptr<DictationSpeechClient> client =
+        m_parts->pipeline.makeSpeechClient(credential, options, sessionCallbacks(generation, firstChunk));
+    // A stop or teardown meanwhile cancels it from here.
+    m_pendingClient = client;
+    try {
+        co_await client->start();
+    } catch (...) {
+        if (self && m_pendingClient == client)
+            m_pendingClient.reset();
+        client->cancel();
+        throw;
+    }
+    if (!self)
+        co_return false;
+    if (m_pendingClient == client)
+        m_pendingClient.reset();
+    // Opened for a recording that is over: it goes at once.
+    if (m_epoch != epoch || generation != m_sessionGeneration) {
+        client->cancel();
+        co_return false;
+    }
+
+    m_speechClient = client;
+    const qint64 first = co_await m_parts->pipe.attach(client, firstChunk);
+    if (self && generation == m_sessionGeneration)
+        m_sessionOffsetMs = first * chunkMilliseconds;
+    co_return true;
+}
+
+SonioxRealtimeClient::Callbacks MeetingRecorder::sessionCallbacks(quint64 generation,
+                                                                  MeetingAudioPipe::FirstChunk firstChunk)
+{
+    const QPointer<MeetingRecorder> self(this);
+    return SonioxRealtimeClient::Callbacks {
+        .onUpdate =
+            [self, generation](const QString& finalText, const QString& liveText) {
+                onGuiThread([self, generation, finalText, liveText] {
+                    if (self)
+                        self->handleUpdate(finalText, liveText, generation);
+                });
+            },
+        .onError =
+            [self, generation](const QString&) {
+                onGuiThread([self, generation] {
+                    if (self)
+                        self->handleSessionLoss(generation);
+                });
+            },
+        // Token times count from the session's first chunk, which the pipe
+        // chose before it sent any: read here, they are never read too early.
+        .onFinalTokens =
+            [self, generation, firstChunk](const QList<SonioxResult::Token>& tokens) {
+                const qint64 offsetMs = firstChunk->load() * chunkMilliseconds;
+                onGuiThread([self, generation, tokens, offsetMs] {
+                    if (self)
+                        self->handleFinalTokens(tokens, offsetMs, generation);
+                });
+            },
+    };
+}
+
+QString MeetingRecorder::liveLineFor(const QString& finalText, const QString& liveText)
+{
+    QString line = Graphemes::trailing(finalText, liveFinalCharacters) + liveText;
+    line.replace(u'\n', QStringLiteral("  "));
+    return Graphemes::trailing(line, liveLineCharacters);
+}
+
+void MeetingRecorder::handleUpdate(const QString& finalText, const QString& liveText, quint64 generation)
+{
+    if (generation != m_sessionGeneration)
+        return;
+    m_currentFinalText = finalText;
+    setLiveLine(liveLineFor(finalText, liveText));
+}
+
+void MeetingRecorder::handleFinalTokens(const QList<SonioxResult::Token>& tokens, qint64 offsetMs, quint64 generation)
+{
+    if (generation != m_sessionGeneration)
+        return;
+    m_segmenter.append(tokens, offsetMs);
+    for (const SonioxResult::Token& token : tokens) {
+        if (!token.language || token.language->isEmpty())
+            continue;
+        const auto counted = std::find_if(m_languageCounts.begin(), m_languageCounts.end(),
+                                          [&](const auto& entry) { return entry.first == *token.language; });
+        if (counted == m_languageCounts.end())
+            m_languageCounts.emplace_back(*token.language, 1);
+        else
+            ++counted->second;
+    }
+    setLastSpeechAt(m_parts->clock.now());
+}
+
+QCoro::Task<> MeetingRecorder::handleSessionLoss(quint64 generation)
+{
+    if (generation != m_sessionGeneration)
+        co_return;
+    const bool starting = m_phase.kind() == Phase::Starting;
+    if (!starting && m_phase.kind() != Phase::Recording)
+        co_return;
+
+    // The lost session says nothing more; later audio is held for the next.
+    ++m_sessionGeneration;
+    m_parts->pipe.attach(nullptr);
+    if (!m_currentFinalText.isEmpty()) {
+        if (!m_completedSessionsText.isEmpty())
+            m_completedSessionsText += u'\n';
+        m_completedSessionsText += std::exchange(m_currentFinalText, QString());
+    }
+    if (const auto client = std::exchange(m_speechClient, nullptr))
+        client->cancel();
+
+    if (starting) {
+        m_lostWhileStarting = true;
+        co_return;
+    }
+    co_await reconnect(m_epoch);
+}
+
+QCoro::Task<> MeetingRecorder::reconnect(quint64 epoch)
+{
+    const QPointer<MeetingRecorder> self(this);
+    const auto stillRecording = [&] {
+        return self && m_epoch == epoch && m_phase.kind() == Phase::Recording;
+    };
+    while (stillRecording() && m_reconnectAttempts < reconnectLimit) {
+        ++m_reconnectAttempts;
+        setLiveLine(MeetingCaptureTexts::reconnecting.toString());
+        co_await asyncSleep(m_parts->scheduler, backoff(m_reconnectAttempts), &m_backoffWaker);
+        if (!stillRecording())
+            co_return;
+        std::optional<QString> failure;
+        bool opened = false;
+        try {
+            opened = co_await openSpeechSession(epoch);
+        } catch (...) {
+            failure = descriptionOf(std::current_exception());
+        }
+        if (!stillRecording())
+            co_return;
+        if (!failure) {
+            if (opened) {
+                m_reconnectAttempts = 0;
+                setLiveLine(QString());
+            }
+            co_return;
+        }
+        setLiveLine(MeetingCaptureTexts::transcriptionPaused.toString() + *failure);
+    }
+}
+
+void MeetingRecorder::noteActivity(qint64 index, std::optional<RealtimeAudioMixer::Source> dominant)
+{
+    if (m_phase.kind() != Phase::Starting && m_phase.kind() != Phase::Recording)
+        return;
+    if (index < 0)
+        return;
+    const std::uint8_t value = !dominant ? 0 : (*dominant == RealtimeAudioMixer::Source::microphone ? 1 : 2);
+    const auto slot = std::size_t(index);
+    if (m_sourceTimeline.size() < slot)
+        m_sourceTimeline.resize(slot, 0);
+    if (m_sourceTimeline.size() == slot)
+        m_sourceTimeline.push_back(value);
+    else
+        m_sourceTimeline[slot] = value;
+}
+
+void MeetingRecorder::noteLevel(double level)
+{
+    // A rise shows at once; a fall decays from one report to the next.
+    setAudioLevel(std::max(level, 0.72 * m_audioLevel));
+}
+
+QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stop()
+{
+    if (!m_parts)
+        co_return std::nullopt;
+    const QPointer<MeetingRecorder> self(this);
+    if (m_phase.kind() == Phase::Starting) {
+        // The start lets go of what it made at its next step; nothing recorded yet.
+        m_stopRequested = true;
+        co_await qCoro(this, &MeetingRecorder::startSettled);
+        if (!self)
+            co_return std::nullopt;
+    }
+    if (m_phase.kind() == Phase::Stopping) {
+        co_await qCoro(this, &MeetingRecorder::stopSettled);
+        co_return self ? m_lastStopResult : std::nullopt;
+    }
+    if (m_phase.kind() != Phase::Recording || !m_startedAt)
+        co_return std::nullopt;
+    co_return co_await stopRecording();
+}
+
+QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
+{
+    const QPointer<MeetingRecorder> self(this);
+    const QDateTime startedAt = *m_startedAt;
+    // Reconnects of this recording end, and a session they open goes at once.
+    ++m_epoch;
+    m_lastStopResult.reset();
+    setPhase(Phase::Stopping);
+    m_backoffWaker.wake();
+
+    if (const auto microphone = std::exchange(m_audioCapture, nullptr))
+        microphone->stop();
+    if (const auto system = std::exchange(m_systemAudioCapture, nullptr))
+        system->stop();
+    if (const auto mixer = std::exchange(m_mixer, nullptr)) {
+        // The last chunks go through the pipe to the session.
+        co_await mixer->finish();
+        if (!self)
+            co_return std::nullopt;
+    }
+    if (const auto pending = std::exchange(m_pendingClient, nullptr))
+        pending->cancel();
+    if (const auto client = std::exchange(m_speechClient, nullptr)) {
+        // The session's last words still count: the generation moves on only
+        // once they are in.
+        co_await client->finish();
+        client->cancel();
+        if (!self)
+            co_return std::nullopt;
+    }
+    ++m_sessionGeneration;
+    std::optional<QString> movie;
+    if (const auto screen = std::exchange(m_screenRecorder, nullptr)) {
+        movie = co_await screen->stop();
+        if (!self)
+            co_return std::nullopt;
+    }
+    co_await m_parts->pipe.reset();
+    if (!self)
+        co_return std::nullopt;
+    m_parts->badge.dismiss();
+
+    MeetingRecord record;
+    record.transcript = assembledTranscript();
+    record.segments = m_segmenter.finish();
+    record.endedAt = m_parts->clock.now();
+    record.id = QUuid::createUuid();
+    record.startedAt = startedAt;
+    record.title = m_title;
+    record.source = m_source;
+    record.speakerSources = MeetingSourceAttribution::attribute(record.segments, m_sourceTimeline);
+    record.languageCode = dominantLanguage();
+    record.recordingPath = movie;
+    record.calendarMeetingID = m_calendarMeetingID;
+    reset();
+
+    const qint64 words = wordCount(record.transcript);
+    const double seconds = double(startedAt.msecsTo(record.endedAt)) / 1000.0;
+    m_parts->settings.recordUsage(words, seconds);
+    m_parts->reportUsage(seconds);
+    m_parts->playSound(ProductSound::endRecording);
+
+    std::optional<MeetingRecord> result;
+    if (words > 0 || movie) {
+        m_parts->store.add(record);
+        m_parts->openReview(record.id);
+        if (words > 0 && m_parts->settings.meetingsAutoAnalyze() && m_parts->notesAvailable())
+            m_parts->requestNotes(record.id);
+        result = record;
+    }
+    m_lastStopResult = result;
+    emit stopSettled();
+    co_return result;
+}
+
+void MeetingRecorder::reset()
+{
+    setPhase(Phase::Idle);
+    setStartedAt(std::nullopt);
+    setLiveLine(QString());
+    setAudioLevel(0);
+    setIsScreenRecording(false);
+    setLastSpeechAt(std::nullopt);
+    setSilenceAcknowledgedAt(std::nullopt);
+}
+
+QString MeetingRecorder::assembledTranscript() const
+{
+    QStringList sessions;
+    for (const QString& text : {m_completedSessionsText, m_currentFinalText}) {
+        if (!text.isEmpty())
+            sessions.append(text);
+    }
+    return sessions.join(u'\n');
+}
+
+std::optional<QString> MeetingRecorder::dominantLanguage() const
+{
+    std::optional<std::pair<QString, qint64>> best;
+    for (const auto& entry : m_languageCounts) {
+        if (!best || entry.second > best->second)
+            best = entry;
+    }
+    return best ? std::optional(best->first) : std::nullopt;
+}
+
+QString MeetingRecorder::recordingPath(const QString& directory, const QDateTime& startedAt)
+{
+    // QDateTime's own formatting: Latin digits whatever the user's locale.
+    const QString stem = MeetingCaptureTexts::movieNamePrefix.toString()
+                         + startedAt.toLocalTime().toString(MeetingCaptureTexts::movieDateFormat);
+    const QDir folder(directory);
+    for (qint64 number = 1;; ++number) {
+        const QString name = stem + (number == 1 ? QString() : MeetingCaptureTexts::movieNumber.toString().arg(number))
+                             + MeetingCaptureTexts::movieExtension.toString();
+        const QString path = folder.filePath(name);
+        const QFileInfo taken(path);
+        // A dangling link is taken too: the movie would be written through it.
+        if (!taken.exists() && !taken.isSymLink())
+            return path;
+    }
 }
 
 void MeetingRecorder::setPhase(Phase phase)

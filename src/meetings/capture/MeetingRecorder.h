@@ -1,19 +1,55 @@
 #pragma once
 
+#include "audio/RealtimeAudioMixer.h"
+#include "meetings/MeetingRecord.h"
+#include "meetings/MeetingSegmenter.h"
+#include "meetings/capture/MeetingAudioPipe.h"
+#include "platform/AsyncSleep.h"
 #include "platform/SharedInstance.h"
+#include "speech/SonioxRealtimeClient.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-// The one meeting recorder as the application shell, the recording badge and
-// the detector see it: its phase and published state, and starting and
-// stopping a recording. Recording itself is not built yet: this recorder stays
-// idle, start() and stop() return at once.
+class AudioCapture;
+class Clock;
+class DictationAudioMixer;
+class DictationPipeline;
+class DictationSpeechClient;
+class MeetingBadgeController;
+class MeetingPromptController;
+class MeetingStore;
+class Scheduler;
+class ScreenRecorder;
+class SettingsStore;
+class SystemAudioCapture;
+
+// The one object that records a meeting: a speech session with separated
+// speakers over the microphone and the desktop's audio mixed into one stream,
+// optionally a movie of the screen, the recording badge; at the stop one
+// stored record, its review, the usage booked and, when wanted, notes. A lost
+// session is reopened with back-off while the recording goes on.
+//
+// GUI thread. Audio stays on the "speech-io" thread: the mixer hands its
+// chunks to the audio pipe there; only reports (levels, activity, results)
+// come over, queued, each carrying the generation of its session.
+//
+// Start and stop overlap safely: each start has an epoch and goes on after an
+// await only while it is current and no stop came, else it lets go of what it
+// made; a stop during a start waits for it, a stop during a stop returns the
+// first one's result.
 class MeetingRecorder : public QObject, public SharedInstance<MeetingRecorder>
 {
     Q_OBJECT
@@ -23,6 +59,8 @@ class MeetingRecorder : public QObject, public SharedInstance<MeetingRecorder>
     Q_PROPERTY(double audioLevel READ audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isScreenRecording READ isScreenRecording NOTIFY isScreenRecordingChanged)
     Q_PROPERTY(std::optional<QDateTime> lastSpeechAt READ lastSpeechAt NOTIFY lastSpeechAtChanged)
+    Q_PROPERTY(std::optional<QDateTime> silenceAcknowledgedAt READ silenceAcknowledgedAt WRITE setSilenceAcknowledgedAt
+                   NOTIFY silenceAcknowledgedAtChanged)
 
 public:
     // Where the recorder stands. Equal when the cases are equal and, for
@@ -58,7 +96,45 @@ public:
         QString m_message;
     };
 
-    explicit MeetingRecorder(QObject* parent = nullptr);
+    // Tries a lost session again this many times in a row.
+    static constexpr int reconnectLimit = 6;
+    // A failed start reads failed this long before idle; its prompt stays this long.
+    static constexpr std::chrono::milliseconds failedPhaseTime {500};
+    static constexpr double failurePromptSeconds = 8;
+    // The live line: so many characters of final text, then so many of the line shown.
+    static constexpr qsizetype liveFinalCharacters = 160;
+    static constexpr qsizetype liveLineCharacters = 110;
+    // The timeline's room at a start: three minutes of 20-ms slots.
+    static constexpr qsizetype timelineReserve = 9000;
+    static constexpr qint64 chunkMilliseconds = 20;
+
+    // Makes the movie recorder that writes to a path.
+    using ScreenRecorderFactory = std::function<std::unique_ptr<ScreenRecorder>(const QString& path)>;
+
+    struct Dependencies
+    {
+        SettingsStore& settings;
+        DictationPipeline& pipeline;
+        // Lives on the pipeline's "speech-io" thread, or on the GUI thread in tests.
+        MeetingAudioPipe& pipe;
+        MeetingStore& store;
+        MeetingPromptController& prompt;
+        MeetingBadgeController& badge;
+        const Clock& clock;
+        Scheduler& scheduler;
+        ScreenRecorderFactory makeScreenRecorder;
+        // Opens the review of a stored meeting.
+        std::function<void(const QUuid&)> openReview;
+        // Plays one of the product's sounds by name.
+        std::function<void(QStringView)> playSound;
+        // Reports recorded seconds to the meeting-notes service; not awaited.
+        std::function<void(double seconds)> reportUsage;
+        // Whether notes can be asked for now, and asking for them; not awaited.
+        std::function<bool()> notesAvailable;
+        std::function<void(const QUuid&)> requestNotes;
+    };
+
+    explicit MeetingRecorder(Dependencies dependencies, QObject* parent = nullptr);
     ~MeetingRecorder() override;
 
     const Phase& phase() const { return m_phase; }
@@ -74,13 +150,29 @@ public:
     bool isScreenRecording() const { return m_isScreenRecording; }
     // When the last final words arrived; none since the recording started.
     const std::optional<QDateTime>& lastSpeechAt() const { return m_lastSpeechAt; }
+    // When the user chose to keep recording after a silence; cleared by every
+    // start and stop. The meeting detector writes it.
+    const std::optional<QDateTime>& silenceAcknowledgedAt() const { return m_silenceAcknowledgedAt; }
+    void setSilenceAcknowledgedAt(std::optional<QDateTime> acknowledgedAt);
+    // Seconds since the start; 0 while nothing records.
+    double elapsed() const;
+    // Which side dominated each 20 ms of the current or last recording: 0
+    // neither, 1 the microphone, 2 the call.
+    const std::vector<std::uint8_t>& sourceTimeline() const { return m_sourceTimeline; }
 
     // Begins a recording when the recorder is idle or failed; failures show in
-    // the phase. The tray menu passes no title, the source "manual" and no
-    // calendar meeting.
+    // the phase and a prompt. The tray menu passes no title, the source
+    // "manual" and no calendar meeting.
     virtual QCoro::Task<> start(std::optional<QString> title, QString source, std::optional<QString> calendarMeetingID);
-    // Ends the running recording and stores it.
-    virtual QCoro::Task<> stop();
+    // Ends the recording and returns the stored record; none when nothing
+    // recorded or nothing was kept. Never throws.
+    virtual QCoro::Task<std::optional<MeetingRecord>> stop();
+
+    // The first free movie name in `directory` for a start at `startedAt`,
+    // in local time: "Meeting 2026-03-05 14.07.mp4", then "… 14.07 (2).mp4"…
+    static QString recordingPath(const QString& directory, const QDateTime& startedAt);
+    // One line of live transcript from a session's final and live text.
+    static QString liveLineFor(const QString& finalText, const QString& liveText);
 
 signals:
     // Each on every assignment of its property.
@@ -91,8 +183,15 @@ signals:
     void audioLevelChanged();
     void isScreenRecordingChanged();
     void lastSpeechAtChanged();
+    void silenceAcknowledgedAtChanged();
+    // A start came to its end, whatever the outcome; a stop did.
+    void startSettled();
+    void stopSettled();
 
 protected:
+    // For stand-ins that replace start() and stop(): no parts of their own.
+    explicit MeetingRecorder(QObject* parent = nullptr);
+
     void setPhase(Phase phase);
     void setStartedAt(std::optional<QDateTime> startedAt);
     void setTitle(QString title);
@@ -102,6 +201,31 @@ protected:
     void setLastSpeechAt(std::optional<QDateTime> lastSpeechAt);
 
 private:
+    // Whether the start of `epoch` may go on after an await.
+    bool isCurrentStart(quint64 epoch) const;
+    // The speech session, opened for the recording of `epoch`: false when that
+    // recording is over (a session opened meanwhile is cancelled at once).
+    // Throws when no session can be had.
+    QCoro::Task<bool> openSpeechSession(quint64 epoch);
+    SonioxRealtimeClient::Callbacks sessionCallbacks(quint64 generation, MeetingAudioPipe::FirstChunk firstChunk);
+    void handleUpdate(const QString& finalText, const QString& liveText, quint64 generation);
+    void handleFinalTokens(const QList<SonioxResult::Token>& tokens, qint64 offsetMs, quint64 generation);
+    QCoro::Task<> handleSessionLoss(quint64 generation);
+    QCoro::Task<> reconnect(quint64 epoch);
+    void noteActivity(qint64 index, std::optional<RealtimeAudioMixer::Source> dominant);
+    void noteLevel(double level);
+
+    // A start that a stop overtook lets go of what it made.
+    QCoro::Task<> abandonStart();
+    QCoro::Task<> failStart(QString message);
+    QCoro::Task<> teardown();
+    QCoro::Task<std::optional<MeetingRecord>> stopRecording();
+    void reset();
+    QString assembledTranscript() const;
+    std::optional<QString> dominantLanguage() const;
+
+    std::unique_ptr<Dependencies> m_parts;
+
     Phase m_phase;
     std::optional<QDateTime> m_startedAt;
     QString m_title;
@@ -109,6 +233,38 @@ private:
     double m_audioLevel = 0;
     bool m_isScreenRecording = false;
     std::optional<QDateTime> m_lastSpeechAt;
+    std::optional<QDateTime> m_silenceAcknowledgedAt;
+
+    std::shared_ptr<AudioCapture> m_audioCapture;
+    std::shared_ptr<SystemAudioCapture> m_systemAudioCapture;
+    std::shared_ptr<DictationAudioMixer> m_mixer;
+    std::shared_ptr<DictationSpeechClient> m_speechClient;
+    // A session still connecting.
+    std::shared_ptr<DictationSpeechClient> m_pendingClient;
+    std::shared_ptr<ScreenRecorder> m_screenRecorder;
+
+    MeetingSegmenter m_segmenter;
+    std::vector<std::uint8_t> m_sourceTimeline;
+    QString m_completedSessionsText;
+    QString m_currentFinalText;
+    qint64 m_sessionOffsetMs = 0;
+    quint64 m_sessionGeneration = 0;
+    int m_reconnectAttempts = 0;
+    // Kept in the order the languages were first met: a tie goes to the first.
+    std::vector<std::pair<QString, qint64>> m_languageCounts;
+    QString m_source;
+    std::optional<QString> m_calendarMeetingID;
+
+    // One per start and per stop: work of an older epoch lets go of what it made.
+    quint64 m_epoch = 0;
+    bool m_stopRequested = false;
+    // A session lost while starting, to be reopened once recording.
+    bool m_lostWhileStarting = false;
+    // The outcome of the last stop, for a stop that came while it ran.
+    std::optional<MeetingRecord> m_lastStopResult;
+    // Ends a reconnect's back-off when the recording stops.
+    SleepWaker m_backoffWaker;
+    std::unique_ptr<ScheduledTask> m_failedPhaseEnd;
 };
 
 Q_DECLARE_METATYPE(MeetingRecorder::Phase)

@@ -4,13 +4,18 @@
 #include "platform/linux/gst/GstRuntime.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+Q_LOGGING_CATEGORY(lcMovie, "tamso.movie")
+
 namespace {
 
 constexpr int sampleRate = 16000;
+constexpr int bitrateKbps = 3000;
+constexpr int keyFrameInterval = 50;
 constexpr int bytesPerSample = 2;
 // A frame waits for the encoder only while fewer than this many do.
 constexpr guint64 maxQueuedFrames = 5;
@@ -44,7 +49,47 @@ struct GstMovieWriter::Bus
     }
 };
 
-GstMovieWriter::GstMovieWriter() = default;
+namespace {
+
+// The raw format each encoder takes and the encoder with the movie's rate and
+// key frames; all deliver H.264 High.
+QByteArray encoderStage(const QByteArray& encoder)
+{
+    const QByteArray bitrate = QByteArray::number(bitrateKbps);
+    const QByteArray keyFrames = QByteArray::number(keyFrameInterval);
+    if (encoder == "vah264enc")
+        return "NV12 ! vah264enc bitrate=" + bitrate + " key-int-max=" + keyFrames + " ! h264parse";
+    if (encoder == "vaapih264enc")
+        return "NV12 ! vaapih264enc bitrate=" + bitrate + " keyframe-period=" + keyFrames + " ! h264parse";
+    // x264 takes every core it finds; a meeting needs the rest. Two slices keep up
+    // with 10 frames a second at 2560 × 1440 and cost less in all than four (49 % of
+    // a core against 55 % for the whole recorder, measured with a moving window).
+    constexpr int encoderThreads = 2;
+    return "I420 ! x264enc bitrate=" + bitrate + " key-int-max=" + keyFrames
+           + " speed-preset=veryfast tune=zerolatency threads=" + QByteArray::number(encoderThreads);
+}
+
+bool registryHas(const QByteArray& element)
+{
+    GstElementFactory* factory = gst_element_factory_find(element.constData());
+    if (!factory)
+        return false;
+    gst_object_unref(factory);
+    return true;
+}
+
+} // namespace
+
+const QList<QByteArray>& GstMovieWriter::encoders()
+{
+    static const QList<QByteArray> all {"vah264enc", "vaapih264enc", "x264enc"};
+    return all;
+}
+
+GstMovieWriter::GstMovieWriter(Registry registry)
+    : m_registry(registry ? std::move(registry) : Registry(registryHas))
+{
+}
 
 GstMovieWriter::~GstMovieWriter()
 {
@@ -56,17 +101,32 @@ bool GstMovieWriter::open(const QString& path, QSize pictureSize, QSize movieSiz
     if (m_pipeline || pictureSize.isEmpty() || movieSize.isEmpty() || !GstRuntime::missingElements().isEmpty()) {
         return false;
     }
-    // x264 takes every core it finds; a meeting needs the rest. Two slices keep up
-    // with 10 frames a second at 2560 × 1440 and cost less in all than four (49 % of
-    // a core against 55 % for the whole recorder, measured with a moving window).
-    constexpr int encoderThreads = 2;
+    for (const QByteArray& encoder : encoders()) {
+        const bool last = encoder == encoders().constLast();
+        // The GPU's encoders need the parser that hands their stream to the muxer.
+        if (!last && (!m_registry(encoder) || !m_registry("h264parse")))
+            continue;
+        if (openWith(encoder, path, pictureSize, movieSize)) {
+            m_encoder = encoder;
+            qCInfo(lcMovie) << "movie encoder:" << encoder;
+            return true;
+        }
+        if (last)
+            return false;
+        // A GPU encoder that is listed but cannot run here: the next one takes over.
+        QFile::remove(path);
+        qCInfo(lcMovie) << "movie encoder" << encoder << "does not run here";
+    }
+    return false;
+}
+
+bool GstMovieWriter::openWith(const QByteArray& encoder, const QString& path, QSize pictureSize, QSize movieSize)
+{
     // Only numbers go into the description; the path is set as a property.
     const QByteArray description =
         QByteArrayLiteral("appsrc name=video format=time ! videoconvert ! videoscale add-borders=false")
-        + " ! video/x-raw,format=I420,pixel-aspect-ratio=1/1,width=" + QByteArray::number(movieSize.width())
-        + ",height=" + QByteArray::number(movieSize.height())
-        + " ! x264enc bitrate=3000 key-int-max=50 speed-preset=veryfast tune=zerolatency threads="
-        + QByteArray::number(encoderThreads)
+        + " ! video/x-raw,pixel-aspect-ratio=1/1,width=" + QByteArray::number(movieSize.width())
+        + ",height=" + QByteArray::number(movieSize.height()) + ",format=" + encoderStage(encoder)
         + " ! video/x-h264,profile=high"
           " ! mp4mux name=mux fragment-duration=2000 fragment-mode=first-moov-then-finalise"
           " ! filesink name=file"

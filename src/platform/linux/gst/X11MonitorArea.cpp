@@ -1,5 +1,7 @@
 #include "platform/linux/gst/X11MonitorArea.h"
 
+#include "platform/linux/gst/PrimaryMonitor.h"
+
 #include <cstdlib>
 #include <memory>
 #include <xcb/randr.h>
@@ -7,36 +9,29 @@
 
 namespace {
 
-// The primary monitor within `screen`, when RandR 1.5 names one.
-std::optional<QRect> primaryMonitor(xcb_connection_t* connection, xcb_window_t root, QRect screen)
+// The monitors RandR 1.5 lists; none when it cannot tell.
+QList<PrimaryMonitor::Monitor> monitors(xcb_connection_t* connection, xcb_window_t root)
 {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_randr_id);
     if (!extension || !extension->present) {
-        return std::nullopt;
+        return {};
     }
     const std::unique_ptr<xcb_randr_query_version_reply_t, decltype(&std::free)> version(
         xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 5), nullptr), &std::free);
     if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5)) {
-        return std::nullopt;
+        return {};
     }
-    const std::unique_ptr<xcb_randr_get_monitors_reply_t, decltype(&std::free)> monitors(
+    const std::unique_ptr<xcb_randr_get_monitors_reply_t, decltype(&std::free)> reply(
         xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, root, 1), nullptr), &std::free);
-    if (!monitors) {
-        return std::nullopt;
+    if (!reply) {
+        return {};
     }
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
+    QList<PrimaryMonitor::Monitor> listed;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
          xcb_randr_monitor_info_next(&it)) {
-        if (!it.data->primary) {
-            continue;
-        }
-        // A monitor reaching past the screen (the server's answer is not ours to
-        // trust) is cut to it; the capture cannot read outside the screen.
-        const QRect area = QRect(it.data->x, it.data->y, it.data->width, it.data->height).intersected(screen);
-        if (!area.isEmpty()) {
-            return area;
-        }
+        listed.append({QRect(it.data->x, it.data->y, it.data->width, it.data->height), bool(it.data->primary)});
     }
-    return std::nullopt;
+    return listed;
 }
 
 } // namespace
@@ -60,5 +55,5 @@ std::optional<QRect> x11MonitorArea()
     if (screen.isEmpty()) {
         return std::nullopt;
     }
-    return primaryMonitor(connection, screens.data->root, screen).value_or(screen);
+    return PrimaryMonitor::recordedArea(screen, monitors(connection, screens.data->root));
 }

@@ -1,6 +1,8 @@
 #include "platform/linux/gst/GstMovieWriter.h"
 #include "platform/linux/gst/GstPicture.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +70,59 @@ private Q_SLOTS:
         QVERIFY2(taken >= leastTaken && taken <= mostTaken, qPrintable(QString::number(taken)));
         QVERIFY(writer.isWriting());
         writer.cancel();
+    }
+
+    // The registry's offer decides which encoders are tried; one that cannot
+    // run gives way to x264, and the movie is a normal one.
+    void choosesTheEncoderOnce_data()
+    {
+        QTest::addColumn<QByteArrayList>("offered");
+        QTest::addColumn<QStringList>("log");
+
+        QTest::newRow("no GPU encoder") << QByteArrayList {} << QStringList {u"movie encoder: \"x264enc\""_s};
+        QTest::newRow("a GPU encoder without its parser")
+            << QByteArrayList {"vah264enc"} << QStringList {u"movie encoder: \"x264enc\""_s};
+        QTest::newRow("GPU encoders that cannot run")
+            << QByteArrayList {"vah264enc", "vaapih264enc", "h264parse"}
+            << QStringList {u"movie encoder \"vah264enc\" does not run here"_s,
+                            u"movie encoder \"vaapih264enc\" does not run here"_s, u"movie encoder: \"x264enc\""_s};
+    }
+
+    void choosesTheEncoderOnce()
+    {
+        QFETCH(QByteArrayList, offered);
+        QFETCH(QStringList, log);
+        // No GPU here: a GPU encoder named by the stand-in is not installed, or cannot open a device.
+        for (const char* element : {"vah264enc", "vaapih264enc"}) {
+            if (GstElementFactory* factory = gst_element_factory_find(element)) {
+                gst_object_unref(factory);
+                QSKIP("a VA-API encoder is installed here");
+            }
+        }
+
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                if (QByteArrayView(context.category) == "tamso.movie")
+                    messages.append(message);
+            });
+        QLoggingCategory::setFilterRules(u"tamso.movie.info=true"_s);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"movie.mp4"_s);
+        {
+            GstMovieWriter writer([&](const QByteArray& element) { return offered.contains(element); });
+            QVERIFY(writer.open(path, QSize(320, 180), QSize(320, 180)));
+            QCOMPARE(writer.encoder(), QByteArray("x264enc"));
+            const std::shared_ptr<const CapturedPicture> frame = picture(QSize(320, 180));
+            for (int i = 0; i < 5; ++i)
+                writer.appendVideo({frame, 0ns}, milliseconds(100 * i));
+            QVERIFY(writer.finish(10s));
+        }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(messages, log);
+        QVERIFY(QFileInfo(path).size() > 0);
     }
 
     void refusesPicturesOfAnotherBackendAndHalfSamples()

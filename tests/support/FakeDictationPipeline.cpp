@@ -56,8 +56,10 @@ void FakeSpeechClient::cancel()
     }
 }
 
-FakeAudioMixer::FakeAudioMixer(QStringList& log, DictationPipeline::MixerOutput output)
+FakeAudioMixer::FakeAudioMixer(QStringList& log, DictationPipeline::MixerOutput output,
+                               DictationPipeline::MixerActivity activity)
     : output(std::move(output))
+    , activity(std::move(activity))
     , m_log(log)
 {
 }
@@ -73,9 +75,9 @@ bool FakeDictationPipeline::isCapturing() const
     return backend.running(QString()) > 0 || backend.running(FakeAudioCaptureBackend::output) > 0;
 }
 
-QCoro::Task<SonioxTemporaryCredential> FakeDictationPipeline::mintCredential()
+QCoro::Task<SonioxTemporaryCredential> FakeDictationPipeline::mintCredential(std::optional<QString> purpose)
 {
-    log.append(u"mint"_s);
+    log.append(purpose ? u"mint "_s + *purpose : u"mint"_s);
     co_await mintStep.run();
     co_return credential;
 }
@@ -91,10 +93,10 @@ FakeDictationPipeline::makeSpeechClient(SonioxTemporaryCredential madeWith, Real
     return clients.back();
 }
 
-std::shared_ptr<DictationAudioMixer> FakeDictationPipeline::makeMixer(MixerOutput output)
+std::shared_ptr<DictationAudioMixer> FakeDictationPipeline::makeMixer(MixerOutput output, MixerActivity activity)
 {
     log.append(u"mixer"_s);
-    mixers.push_back(std::make_shared<FakeAudioMixer>(log, std::move(output)));
+    mixers.push_back(std::make_shared<FakeAudioMixer>(log, std::move(output), std::move(activity)));
     return mixers.back();
 }
 

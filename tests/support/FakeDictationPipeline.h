@@ -48,7 +48,12 @@ public:
     FakeSpeechClient(QStringList& log, RealtimeTranscriptionOptions options, SonioxRealtimeClient::Callbacks callbacks);
 
     QCoro::Task<> start() override;
-    void sendAudio(const QByteArray& chunk) override { audio.append(chunk); }
+    void sendAudio(const QByteArray& chunk) override
+    {
+        ++audioChunks;
+        if (keepsAudio)
+            audio.append(chunk);
+    }
     QCoro::Task<> finish() override;
     void cancel() override;
 
@@ -56,6 +61,11 @@ public:
     // controller brings them over to the GUI thread.
     void report(const QString& finalText, const QString& liveText) { callbacks.onUpdate(finalText, liveText); }
     void reportError(const QString& message) { callbacks.onError(message); }
+    void reportFinalTokens(const QList<SonioxResult::Token>& tokens)
+    {
+        if (callbacks.onFinalTokens)
+            callbacks.onFinalTokens(tokens);
+    }
 
     const RealtimeTranscriptionOptions options;
     const SonioxRealtimeClient::Callbacks callbacks;
@@ -63,6 +73,9 @@ public:
     // Held: the drain waits for the service's last results.
     ScriptedStep finishStep;
     QList<QByteArray> audio;
+    // Every chunk sent, also when they are not kept (long runs of a benchmark).
+    qint64 audioChunks = 0;
+    bool keepsAudio = true;
     int finishCalls = 0;
     bool cancelled = false;
 
@@ -73,12 +86,21 @@ private:
 class FakeAudioMixer final : public DictationAudioMixer
 {
 public:
-    FakeAudioMixer(QStringList& log, DictationPipeline::MixerOutput output);
+    FakeAudioMixer(QStringList& log, DictationPipeline::MixerOutput output, DictationPipeline::MixerActivity activity);
 
     void append(QByteArray pcm, RealtimeAudioMixer::Source source) override { appended.append({source, pcm}); }
     QCoro::Task<> finish() override;
 
+    // Mixes one chunk as the real mixer would: its activity report, then the chunk.
+    void mix(qint64 index, std::optional<RealtimeAudioMixer::Source> dominant, const QByteArray& chunk)
+    {
+        if (activity)
+            activity(index, dominant);
+        output(chunk);
+    }
+
     const DictationPipeline::MixerOutput output;
+    const DictationPipeline::MixerActivity activity;
     QList<std::pair<RealtimeAudioMixer::Source, QByteArray>> appended;
     ScriptedStep finishStep;
 
@@ -108,11 +130,12 @@ public:
     // Whether any capture still records.
     bool isCapturing() const;
 
-    QCoro::Task<SonioxTemporaryCredential> mintCredential() override;
+    // Logged "mint", or "mint <purpose>".
+    QCoro::Task<SonioxTemporaryCredential> mintCredential(std::optional<QString> purpose) override;
     std::shared_ptr<DictationSpeechClient> makeSpeechClient(SonioxTemporaryCredential credential,
                                                             RealtimeTranscriptionOptions options,
                                                             SonioxRealtimeClient::Callbacks callbacks) override;
-    std::shared_ptr<DictationAudioMixer> makeMixer(MixerOutput output) override;
+    std::shared_ptr<DictationAudioMixer> makeMixer(MixerOutput output, MixerActivity activity) override;
     std::shared_ptr<SystemAudioCapture> makeSystemAudioCapture(SystemAudioCapture::AudioHandler onAudio) override;
     std::shared_ptr<AudioCapture> makeMicrophoneCapture(AudioCapture::AudioHandler onAudio,
                                                         AudioCapture::LevelHandler onLevel) override;

@@ -1,0 +1,220 @@
+// What a meeting recording costs while it runs: the microphone (the test
+// server's pipe source, fed at real-time pace) and the default output's
+// monitor are captured, mixed, handed through the audio pipe to the speech
+// client, which streams them to a loopback speech service in this process.
+// Reports this process's CPU time over wall time, less the loopback service's
+// and the feeder's, which run on threads of their own. Run inside scripts/test-env:
+//   scripts/test-env build/bench/tamso_meeting_cpu_bench [seconds, default 60]
+#include "FakePanelWindow.h"
+#include "InMemorySettings.h"
+#include "LoopbackHttpsServer.h"
+#include "LoopbackRealtimeServer.h"
+#include "LoopbackTls.h"
+#include "ProcessUsage.h"
+#include "PromptFakes.h"
+#include "PulseTesting.h"
+#include "audio/SpeechIoThread.h"
+#include "dictation/SonioxDictationPipeline.h"
+#include "meetings/MeetingStore.h"
+#include "meetings/capture/MeetingAudioPipe.h"
+#include "meetings/capture/MeetingBadgeController.h"
+#include "meetings/capture/MeetingRecorder.h"
+#include "meetings/capture/ScreenRecorder.h"
+#include "platform/AppPaths.h"
+#include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/SystemClock.h"
+#include "platform/linux/pulse/GrantedMicrophonePermission.h"
+#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
+#include "platform/linux/pulse/PulseAudioSourceDirectory.h"
+#include "platform/linux/pulse/PulseConnection.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the event loop for a while, asleep when it has nothing to do.
+void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
+    if (const QString missing = PulseTesting::missingEnvironment(); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
+    }
+    if (!LoopbackTls::shared()) {
+        std::fprintf(stderr, "%s\n", qPrintable(LoopbackTls::error()));
+        return 1;
+    }
+
+    QTemporaryDir root;
+    const AppPaths paths = AppPaths::underRoot(root.path());
+    SystemClock clock;
+    QtScheduler scheduler;
+    InMemorySettings settings;
+    settings.settings.setMeetingsRecordScreen(false);
+    MeetingStore store(paths, clock, scheduler);
+    LoopbackTokenEndpoint tokenEndpoint;
+    // The service on a thread of its own, so its share can be told apart.
+    QThread serviceThread;
+    serviceThread.start();
+    QObject serviceContext;
+    serviceContext.moveToThread(&serviceThread);
+    LoopbackRealtimeServer* service = nullptr;
+    QMetaObject::invokeMethod(
+        &serviceContext,
+        [&] {
+            service = new LoopbackRealtimeServer;
+            if (!service->listen()) {
+                delete service;
+                service = nullptr;
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    const auto serviceCpuSeconds = [&] {
+        double seconds = 0;
+        QMetaObject::invokeMethod(
+            &serviceContext,
+            [&] {
+                timespec used {};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+                seconds = double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+            },
+            Qt::BlockingQueuedConnection);
+        return seconds;
+    };
+    if (!tokenEndpoint.listen() || !service) {
+        std::fprintf(stderr, "the loopback services do not listen\n");
+        return 1;
+    }
+    LoopbackRealtimeServer& speechService = *service;
+    tokenEndpoint.setAnswer({200, QJsonDocument(QJsonObject {{u"api_key"_s, u"temp:bench"_s},
+                                                             {u"ws_url"_s, speechService.url().toString()}})
+                                      .toJson(QJsonDocument::Compact)});
+    settings.settings.setTokenEndpoint(tokenEndpoint.endpoint());
+    TrustingNetworkAccessManager network(QList {LoopbackTls::shared()->authority});
+    SpeechIoThread speechIo;
+    const auto pulse = std::make_shared<PulseConnection>(speechIo.thread());
+    PulseAudioSourceDirectory audioSources(pulse);
+    PulseAudioCaptureBackend captureBackend(pulse);
+    GrantedMicrophonePermission microphonePermission;
+    SonioxDictationPipeline pipeline({
+        .credentialSources = SpeechCredentialSources {
+            .region = [&] { return settings.settings.region(); },
+            .storedTokenEndpoint = [&] { return settings.settings.tokenEndpoint(); },
+            .accountToken = []() -> QCoro::Task<std::optional<QString>> { co_return u"vdk_bench"_s; },
+            .masterKey = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+            .installationIdentifier = []() -> QCoro::Task<QString> {
+                co_return u"0b7f1c52-2f4e-4a4b-9a57-3c8c1f4d2e10"_s;
+            },
+            .markFirstTrialUsed = [] {},
+        },
+        .configuration = SpeechServiceConfiguration::standard(),
+        .network = network,
+        .speechIo = speechIo,
+        .speechIoScheduler = scheduler,
+        .microphonePermission = microphonePermission,
+        .audioSources = audioSources,
+        .captureBackend = captureBackend,
+    });
+    const ActorPtr<MeetingAudioPipe> pipe = speechIo.make<MeetingAudioPipe>();
+    VirtualClock cardClock;
+    PromptFakes prompts(cardClock);
+    const std::unique_ptr<MeetingPromptController> prompt = prompts.make();
+    CardDesk badgeDesk(cardClock);
+    MeetingBadgeController badge({
+        .makeWindow = [](FloatingPanelModel&) { return std::make_unique<FakePanelWindow>(); },
+        .context = badgeDesk.context(),
+    });
+    MeetingRecorder recorder({
+        .settings = settings.settings,
+        .pipeline = pipeline,
+        .pipe = *pipe,
+        .store = store,
+        .prompt = *prompt,
+        .badge = badge,
+        .clock = clock,
+        .scheduler = scheduler,
+        .makeScreenRecorder = {},
+        .openReview = [](const QUuid&) {},
+        .playSound = [](QStringView) {},
+        .reportUsage = [](double) {},
+        .notesAvailable = [] { return false; },
+        .requestNotes = [](const QUuid&) {},
+    });
+
+    recorder.start(std::nullopt, u"manual"_s, std::nullopt);
+    QElapsedTimer waited;
+    waited.start();
+    while (recorder.phase().kind() == MeetingRecorder::Phase::Starting && waited.elapsed() < 20000)
+        runFor(50);
+    if (recorder.phase().kind() != MeetingRecorder::Phase::Recording) {
+        std::fprintf(stderr, "the recording did not start: %s\n", qPrintable(recorder.phase().message()));
+        return 1;
+    }
+
+    // A voice on the microphone for the whole run, fed at its pace on a thread of its own.
+    std::atomic<bool> fed = false;
+    // The feeder stands for the user's voice: its own time is not the recording's.
+    double feederCpu = 0;
+    std::thread speaking([&] {
+        timespec before {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        PulseTesting::feedInputPipe(PulseTesting::tone(300, 8000, seconds * 1000));
+        timespec after {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        feederCpu = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+        fed = true;
+    });
+    const double cpuBefore = processCpuSeconds();
+    const double serviceBefore = serviceCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    while (!fed)
+        runFor(100);
+    const double elapsed = double(wall.elapsed()) / 1000;
+    speaking.join();
+    const double cpu = processCpuSeconds() - cpuBefore - feederCpu;
+    const double serviceCpu = serviceCpuSeconds() - serviceBefore;
+
+    recorder.stop();
+    while (recorder.phase().kind() != MeetingRecorder::Phase::Idle)
+        runFor(50);
+    qsizetype frames = 0;
+    QMetaObject::invokeMethod(
+        &serviceContext,
+        [&] {
+            if (const RealtimeConnection* connection = speechService.latest())
+                frames = connection->countOf(RealtimeFrame::Binary);
+            delete service;
+        },
+        Qt::BlockingQueuedConnection);
+    serviceThread.quit();
+    serviceThread.wait();
+    std::printf("meeting recording: %.1f s, %lld audio frames to the service; %.2f %% of one core for the "
+                "recording, %.2f %% more for the loopback service, %.2f %% for the feeder\n",
+                elapsed, static_cast<long long>(frames), 100 * (cpu - serviceCpu) / elapsed, 100 * serviceCpu / elapsed,
+                100 * feederCpu / elapsed);
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "meetings/capture/MeetingAudioPipe.h"
+
+#include "dictation/DictationSpeechClient.h"
+#include "meetings/capture/ScreenRecorder.h"
+
+#include <QPromise>
+
+namespace {
+
+// Runs `work` on `actor`'s thread, after the calls queued before it, and
+// resolves with its result.
+template<typename T, typename Work>
+QFuture<T> onActor(QObject* actor, Work work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    QFuture<T> future = promise->future();
+    QMetaObject::invokeMethod(
+        actor,
+        [promise, work = std::move(work)]() mutable {
+            if constexpr (std::is_void_v<T>)
+                work();
+            else
+                promise->addResult(work());
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+} // namespace
+
+MeetingAudioPipe::MeetingAudioPipe(QObject* parent)
+    : QObject(parent)
+{
+}
+
+MeetingAudioPipe::~MeetingAudioPipe() = default;
+
+void MeetingAudioPipe::push(const QByteArray& chunk)
+{
+    ++m_pushed;
+    // The movie gets every chunk, also while no session takes them.
+    if (m_recorder)
+        m_recorder->appendAudio(chunk);
+    if (m_client) {
+        m_client->sendAudio(chunk);
+        return;
+    }
+    m_held.push_back(chunk);
+    while (qsizetype(m_held.size()) > holdLimit)
+        m_held.pop_front();
+}
+
+QFuture<qint64> MeetingAudioPipe::attach(std::shared_ptr<DictationSpeechClient> client, FirstChunk firstChunk)
+{
+    return onActor<qint64>(this, [this, client = std::move(client), firstChunk = std::move(firstChunk)]() mutable {
+        const qint64 first = m_pushed - qint64(m_held.size());
+        m_client = std::move(client);
+        if (!m_client)
+            return first;
+        if (firstChunk)
+            firstChunk->store(first);
+        // The client queues each send: the held chunks go out ahead of every later push.
+        for (const QByteArray& chunk : std::exchange(m_held, {}))
+            m_client->sendAudio(chunk);
+        return first;
+    });
+}
+
+QFuture<void> MeetingAudioPipe::setRecorder(std::shared_ptr<ScreenRecorder> recorder)
+{
+    return onActor<void>(this, [this, recorder = std::move(recorder)]() mutable { m_recorder = std::move(recorder); });
+}
+
+QFuture<void> MeetingAudioPipe::reset()
+{
+    return onActor<void>(this, [this] {
+        m_client.reset();
+        m_recorder.reset();
+        m_held.clear();
+        m_pushed = 0;
+    });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QObject>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+class DictationSpeechClient;
+class ScreenRecorder;
+
+// Between a meeting's mixer and its speech session: every mixed chunk goes to
+// the screen movie's audio track first, then to the speech client; while no
+// client is attached the newest 500 chunks (10 s) are held for the next one.
+// It counts the chunks of the recording, so a new session knows where in the
+// meeting its audio begins.
+//
+// An actor on the "speech-io" thread. push() is called there, by the mixer's
+// output; the other calls may come from any thread and are queued there, in
+// the order they were made.
+class MeetingAudioPipe final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qsizetype holdLimit = 500;
+
+    // Where a session's audio begins: the index of the first chunk its client
+    // gets, counted from the recording's first chunk. Written on the pipe's
+    // thread before that chunk is sent, read by the session's own callbacks.
+    using FirstChunk = std::shared_ptr<std::atomic<qint64>>;
+
+    explicit MeetingAudioPipe(QObject* parent = nullptr);
+    ~MeetingAudioPipe() override;
+
+    // One mixed chunk, on the pipe's thread. Never blocks: the movie and the
+    // client both queue it.
+    void push(const QByteArray& chunk);
+
+    // Sends the held chunks to `client`, oldest first and ahead of any later
+    // push, and stores it; resolves with the index of the first chunk it gets,
+    // also written to `firstChunk` when given. Null detaches: later chunks are
+    // held, and the held ones stay.
+    QFuture<qint64> attach(std::shared_ptr<DictationSpeechClient> client, FirstChunk firstChunk = {});
+    // The movie that takes every chunk from now on; null for none.
+    QFuture<void> setRecorder(std::shared_ptr<ScreenRecorder> recorder);
+    // Client and movie let go, held chunks dropped, the count back at 0.
+    QFuture<void> reset();
+
+private:
+    std::shared_ptr<DictationSpeechClient> m_client;
+    std::shared_ptr<ScreenRecorder> m_recorder;
+    std::deque<QByteArray> m_held;
+    // Chunks pushed since the last reset.
+    qint64 m_pushed = 0;
+};

@@ -1,0 +1,400 @@
+#include "FakePanelWindow.h"
+#include "InMemorySettings.h"
+#include "LoopbackHttpsServer.h"
+#include "LoopbackRealtimeServer.h"
+#include "LoopbackTls.h"
+#include "MovieProbe.h"
+#include "PromptFakes.h"
+#include "PulseTesting.h"
+#include "StartedTask.h"
+#include "audio/SpeechIoThread.h"
+#include "dictation/SonioxDictationPipeline.h"
+#include "meetings/MeetingStore.h"
+#include "meetings/capture/MeetingAudioPipe.h"
+#include "meetings/capture/MeetingBadgeController.h"
+#include "meetings/capture/MeetingRecorder.h"
+#include "meetings/capture/ScreenRecorder.h"
+#include "platform/AppPaths.h"
+#include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/SystemClock.h"
+#include "platform/linux/gst/GstFrameSource.h"
+#include "platform/linux/gst/GstMovieWriter.h"
+#include "platform/linux/pulse/GrantedMicrophonePermission.h"
+#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
+#include "platform/linux/pulse/PulseAudioSourceDirectory.h"
+#include "platform/linux/pulse/PulseConnection.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int samplesPerSlot = 320;
+constexpr int lowHz = 300;
+constexpr int highHz = 1200;
+
+// The power of one frequency in a 20-ms slot (Goertzel).
+double energyAt(const qint16* samples, int count, int hz)
+{
+    const double coefficient = 2 * std::cos(2 * std::numbers::pi * hz / PulseTesting::sampleRate);
+    double previous = 0;
+    double beforePrevious = 0;
+    for (int i = 0; i < count; ++i) {
+        const double current = samples[i] / 32768.0 + coefficient * previous - beforePrevious;
+        beforePrevious = previous;
+        previous = current;
+    }
+    return previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+}
+
+// A speech service that hears two voices: a low one (speaker "1") and a high
+// one (speaker "2"). Each span of one voice is answered, once it ends, with a
+// final token that carries the span's place in the session's audio.
+class TwoVoices
+{
+public:
+    struct Span
+    {
+        QString speaker;
+        qint64 startMs;
+        qint64 endMs;
+    };
+
+    explicit TwoVoices(LoopbackRealtimeServer& server)
+        : m_server(server)
+    {
+        server.setFrameObserver([this](qsizetype connection, const RealtimeFrame& frame) {
+            if (frame.kind == RealtimeFrame::Binary)
+                hear(connection, frame.payload);
+        });
+    }
+
+    // Every span answered, in order, with its connection.
+    QList<std::pair<qsizetype, Span>> answered;
+
+private:
+    void hear(qsizetype connection, const QByteArray& audio)
+    {
+        if (connection != m_connection) {
+            m_connection = connection;
+            m_pending.clear();
+            m_slot = 0;
+            m_open.reset();
+        }
+        m_pending += audio;
+        while (m_pending.size() >= samplesPerSlot * 2) {
+            const auto* samples = reinterpret_cast<const qint16*>(m_pending.constData());
+            const double low = energyAt(samples, samplesPerSlot, lowHz);
+            const double high = energyAt(samples, samplesPerSlot, highHz);
+            m_pending.remove(0, samplesPerSlot * 2);
+            const double loud = 100;
+            const std::optional<QString> voice = low > loud && low > 4 * high    ? std::optional(u"1"_s)
+                                                 : high > loud && high > 4 * low ? std::optional(u"2"_s)
+                                                                                 : std::nullopt;
+            note(voice);
+            ++m_slot;
+        }
+    }
+
+    void note(const std::optional<QString>& voice)
+    {
+        if (m_open && voice == m_open->speaker) {
+            m_open->endMs = (m_slot + 1) * 20;
+            return;
+        }
+        if (m_open) {
+            // Short blips are no speech.
+            if (m_open->endMs - m_open->startMs >= 100)
+                answer(*m_open);
+            m_open.reset();
+        }
+        if (voice)
+            m_open = Span {*voice, m_slot * 20, (m_slot + 1) * 20};
+    }
+
+    void answer(const Span& span)
+    {
+        answered.append({m_connection, span});
+        const QString word = span.speaker == "1"_L1 ? u" low"_s : u" high"_s;
+        const QJsonObject token {{u"text"_s, word},
+                                 {u"is_final"_s, true},
+                                 {u"speaker"_s, span.speaker},
+                                 {u"start_ms"_s, span.startMs},
+                                 {u"end_ms"_s, span.endMs},
+                                 {u"language"_s, u"en"_s}};
+        m_server.sendText(QString::fromUtf8(
+            QJsonDocument(QJsonObject {{u"tokens"_s, QJsonArray {token}}}).toJson(QJsonDocument::Compact)));
+    }
+
+    LoopbackRealtimeServer& m_server;
+    qsizetype m_connection = -1;
+    QByteArray m_pending;
+    qint64 m_slot = 0;
+    std::optional<Span> m_open;
+};
+
+// Bursts of a tone: `count` times `on` ms of it, then `off` ms of silence.
+QByteArray bursts(int hz, int count, int on, int off)
+{
+    QByteArray pcm;
+    for (int i = 0; i < count; ++i)
+        pcm += PulseTesting::tone(hz, 12000, on) + QByteArray(PulseTesting::sampleRate * off / 1000 * 2, '\0');
+    return pcm;
+}
+
+// Runs `voice` on a thread of its own while the event loop goes on; its result.
+bool speak(std::function<bool()> voice)
+{
+    std::atomic<int> outcome = -1;
+    std::thread speaking([&] { outcome = voice() ? 1 : 0; });
+    QTest::qWaitFor([&] { return outcome >= 0; }, 30000);
+    speaking.join();
+    return outcome == 1;
+}
+
+// Whatever of this process still records or plays on the sound server.
+QStringList ourStreams()
+{
+    QStringList ours;
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    for (const char* kind : {"source-outputs", "sink-inputs"}) {
+        const QByteArray listing = PulseTesting::pactl({u"list"_s, QString::fromLatin1(kind)});
+        for (const QByteArray& block : listing.split('\n')) {
+            if (block.contains("application.process.id = \"" + pid + "\""))
+                ours.append(QString::fromLatin1(kind));
+        }
+    }
+    return ours;
+}
+
+} // namespace
+
+class TestMeetingOnDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void twoVoicesTwoSides_data();
+    void twoVoicesTwoSides();
+
+private:
+    struct Desk;
+    std::unique_ptr<Desk> m_desk;
+};
+
+// The recorder on the real speech client, captures, mixer and pipe, against
+// the test's sound server and loopback services. Only the windows are fakes.
+struct TestMeetingOnDesktop::Desk
+{
+    QTemporaryDir root;
+    AppPaths paths = AppPaths::underRoot(root.path());
+    SystemClock clock;
+    QtScheduler scheduler;
+    InMemorySettings settings;
+    MeetingStore store {paths, clock, scheduler};
+
+    LoopbackTokenEndpoint tokenEndpoint;
+    LoopbackRealtimeServer speechService;
+    TwoVoices voices {speechService};
+    TrustingNetworkAccessManager network {QList {LoopbackTls::shared()->authority}};
+    SpeechIoThread speechIo;
+    std::shared_ptr<PulseConnection> pulse = std::make_shared<PulseConnection>(speechIo.thread());
+    PulseAudioSourceDirectory audioSources {pulse};
+    PulseAudioCaptureBackend captureBackend {pulse};
+    GrantedMicrophonePermission microphonePermission;
+    SonioxDictationPipeline pipeline {{
+        .credentialSources = SpeechCredentialSources {
+            .region = [this] { return settings.settings.region(); },
+            .storedTokenEndpoint = [this] { return settings.settings.tokenEndpoint(); },
+            .accountToken = []() -> QCoro::Task<std::optional<QString>> { co_return u"vdk_e2e-account-token"_s; },
+            .masterKey = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+            .installationIdentifier = []() -> QCoro::Task<QString> {
+                co_return u"0b7f1c52-2f4e-4a4b-9a57-3c8c1f4d2e10"_s;
+            },
+            .markFirstTrialUsed = [] {},
+        },
+        .configuration = SpeechServiceConfiguration::standard(),
+        .network = network,
+        .speechIo = speechIo,
+        .speechIoScheduler = scheduler,
+        .microphonePermission = microphonePermission,
+        .audioSources = audioSources,
+        .captureBackend = captureBackend,
+    }};
+    ActorPtr<MeetingAudioPipe> pipe = speechIo.make<MeetingAudioPipe>();
+    VirtualClock cardClock;
+    PromptFakes prompts {cardClock};
+    std::unique_ptr<MeetingPromptController> prompt = prompts.make();
+    CardDesk badgeDesk {cardClock};
+    MeetingBadgeController badge {MeetingBadgeController::Dependencies {
+        .makeWindow = [](FloatingPanelModel&) { return std::make_unique<FakePanelWindow>(); },
+        .context = badgeDesk.context(),
+    }};
+    QList<QUuid> reviewed;
+    MeetingRecorder recorder {MeetingRecorder::Dependencies {
+        .settings = settings.settings,
+        .pipeline = pipeline,
+        .pipe = *pipe,
+        .store = store,
+        .prompt = *prompt,
+        .badge = badge,
+        .clock = clock,
+        .scheduler = scheduler,
+        .makeScreenRecorder =
+            [](const QString& path) {
+                return std::make_unique<ScreenRecorder>(path, std::make_unique<GstFrameSource>(),
+                                                        std::make_unique<GstMovieWriter>());
+            },
+        .openReview = [this](const QUuid& id) { reviewed.append(id); },
+        .playSound = [](QStringView) {},
+        .reportUsage = [](double) {},
+        .notesAvailable = [] { return false; },
+        .requestNotes = [](const QUuid&) {},
+    }};
+};
+
+void TestMeetingOnDesktop::initTestCase()
+{
+    const QString missing = PulseTesting::missingEnvironment();
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
+    QVERIFY2(LoopbackTls::shared(), qPrintable(LoopbackTls::error()));
+}
+
+void TestMeetingOnDesktop::init()
+{
+    PulseTesting::drainInputPipe();
+    m_desk = std::make_unique<Desk>();
+    QVERIFY2(m_desk->tokenEndpoint.listen(), qPrintable(m_desk->tokenEndpoint.error()));
+    QVERIFY(m_desk->speechService.listen());
+    m_desk->tokenEndpoint.setAnswer(
+        {200, QJsonDocument(
+                  QJsonObject {{u"api_key"_s, u"temp:e2e"_s}, {u"ws_url"_s, m_desk->speechService.url().toString()}})
+                  .toJson(QJsonDocument::Compact)});
+    m_desk->settings.settings.setTokenEndpoint(m_desk->tokenEndpoint.endpoint());
+    m_desk->settings.settings.setMeetingsRecordScreen(false);
+}
+
+void TestMeetingOnDesktop::cleanup()
+{
+    m_desk.reset();
+    PulseTesting::drainInputPipe();
+}
+
+void TestMeetingOnDesktop::twoVoicesTwoSides_data()
+{
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<bool>("screen");
+
+    QTest::newRow("one session") << false << false;
+    QTest::newRow("a dropped connection between the voices") << true << false;
+    QTest::newRow("with a movie of the screen") << false << true;
+}
+
+void TestMeetingOnDesktop::twoVoicesTwoSides()
+{
+    QFETCH(bool, drop);
+    QFETCH(bool, screen);
+    Desk& desk = *m_desk;
+    desk.settings.settings.setMeetingsRecordScreen(screen);
+    auto started = startTask(desk.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
+    QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 20000));
+    QCOMPARE(desk.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
+    QCOMPARE(desk.recorder.isScreenRecording(), screen);
+
+    // The user speaks low into the microphone, then the call answers high.
+    // Each voice feeds in real time on a thread of its own, so the loop goes on.
+    QVERIFY(speak([] { return PulseTesting::feedInputPipe(bursts(lowHz, 3, 700, 300)); }));
+    QVERIFY(!ourStreams().isEmpty());
+    if (drop) {
+        QVERIFY(QTest::qWaitFor([&] { return !desk.voices.answered.isEmpty(); }, 5000));
+        desk.speechService.dropConnection();
+        QVERIFY(QTest::qWaitFor([&] { return desk.speechService.connections().size() == 2; }, 10000));
+    }
+    QVERIFY(speak([] { return PulseTesting::play(PulseTesting::sinkName(), bursts(highHz, 3, 700, 300)); }));
+    QTest::qWait(500);
+
+    auto stopped = startTask(desk.recorder.stop());
+    QVERIFY(QTest::qWaitFor([&] { return stopped->finished; }, 20000));
+    const std::optional<MeetingRecord> record = stopped->value.value_or(std::nullopt);
+    QVERIFY(record);
+
+    QCOMPARE(desk.store.meetings().size(), 1);
+    // Owner-only: 0600.
+    const QFile::Permissions mode = QFile(MeetingStore::defaultFilePath(desk.paths)).permissions();
+    QCOMPARE(mode & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(mode
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                    | QFile::ExeOther),
+             QFile::Permissions());
+    QCOMPARE(desk.reviewed, QList<QUuid> {record->id});
+    QVERIFY(!record->segments.isEmpty());
+    QCOMPARE(record->segments.first().speaker, u"1"_s);
+    QCOMPARE(record->segments.last().speaker, u"2"_s);
+    // A turn runs from the start of a span the service heard to the end of one.
+    const auto heardAt = [&](const QString& speaker, qint64 ms, bool start) {
+        return std::any_of(desk.voices.answered.begin(), desk.voices.answered.end(), [&](const auto& heard) {
+            return heard.second.speaker == speaker && (start ? heard.second.startMs : heard.second.endMs) == ms;
+        });
+    };
+    if (!drop) {
+        for (const MeetingSegment& segment : record->segments) {
+            QVERIFY(heardAt(segment.speaker, segment.startMs, true));
+            QVERIFY(heardAt(segment.speaker, segment.endMs, false));
+        }
+    }
+    // The call's turns follow the microphone's in meeting time.
+    for (const MeetingSegment& segment : record->segments) {
+        if (segment.speaker == "2"_L1)
+            QVERIFY(segment.startMs >= record->segments.first().endMs);
+    }
+    QCOMPARE(record->speakerSources, (std::optional(QMap<QString, SpeakerSource> {{u"1"_s, SpeakerSource::Microphone},
+                                                                                  {u"2"_s, SpeakerSource::Call}})));
+    QCOMPARE(record->languageCode, std::optional(u"en"_s));
+    QCOMPARE(bool(record->recordingPath), screen);
+    if (screen) {
+        // The movie in the recordings folder, with the meeting's sound in it.
+        QVERIFY(record->recordingPath->startsWith(desk.store.recordingsDirectory()));
+        const MovieProbe movie = MovieProbe::of(*record->recordingPath);
+        QVERIFY(movie.playable);
+        QCOMPARE(movie.video.size(), 1);
+        QCOMPARE(movie.audio.size(), 1);
+        QVERIFY(movie.audioSpan && movie.audioSpan->end - movie.audioSpan->start > 5);
+    }
+
+    const RealtimeConnection& connection = *desk.speechService.latest();
+    QCOMPARE(desk.speechService.connections().size(), drop ? 2 : 1);
+    if (drop) {
+        // Each session heard its own voice; the turns still sit at their place in the meeting.
+        QVERIFY(std::all_of(desk.voices.answered.begin(), desk.voices.answered.end(),
+                            [](const auto& heard) { return (heard.first == 0) == (heard.second.speaker == "1"_L1); }));
+    }
+    const RealtimeTranscriptionOptions options {
+        .languageCode = std::nullopt, .languageLock = false, .speakerDiarization = true};
+    QVERIFY2(LoopbackRealtimeServer::violations(connection, u"temp:e2e"_s, options).isEmpty(),
+             qPrintable(LoopbackRealtimeServer::violations(connection, u"temp:e2e"_s, options).join(u'\n')));
+    QVERIFY(connection.countOf(RealtimeFrame::Binary) > 0);
+    QVERIFY(std::any_of(connection.frames.begin(), connection.frames.end(), [](const RealtimeFrame& frame) {
+        return frame.kind == RealtimeFrame::Text && frame.payload.isEmpty();
+    }));
+    QVERIFY(QTest::qWaitFor([&] { return connection.countOf(RealtimeFrame::Close) == 1; }, 5000));
+    QCOMPARE(connection.frames.last().closeCode, quint16(1000));
+    QVERIFY(QTest::qWaitFor([] { return ourStreams().isEmpty(); }, 5000));
+}
+
+QTEST_MAIN(TestMeetingOnDesktop)
+#include "TestMeetingOnDesktop.moc"
