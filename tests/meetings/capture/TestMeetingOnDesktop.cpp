@@ -14,6 +14,7 @@
 #include "meetings/capture/MeetingBadgeController.h"
 #include "meetings/capture/MeetingRecorder.h"
 #include "meetings/capture/ScreenRecorder.h"
+#include "meetings/review/MeetingReviewModel.h"
 #include "platform/AppPaths.h"
 #include "platform/linux/desktop/QtScheduler.h"
 #include "platform/linux/desktop/SystemClock.h"
@@ -364,6 +365,9 @@ void TestMeetingOnDesktop::twoVoicesTwoSides()
     }
     QCOMPARE(record->speakerSources, (std::optional(QMap<QString, SpeakerSource> {{u"1"_s, SpeakerSource::Microphone},
                                                                                   {u"2"_s, SpeakerSource::Call}})));
+    // As the review window shows them.
+    QCOMPARE(MeetingReviewModel::sideTag(*record, u"1"_s)->text, u"Your microphone"_s);
+    QCOMPARE(MeetingReviewModel::sideTag(*record, u"2"_s)->text, u"Call audio"_s);
     QCOMPARE(record->languageCode, std::optional(u"en"_s));
     QCOMPARE(bool(record->recordingPath), screen);
     if (screen) {
