@@ -23,6 +23,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Haptics.h"
+#include "platform/StepFailure.h"
 #include "platform/TamsoError.h"
 
 #include <QCoreApplication>
@@ -38,38 +39,6 @@ namespace {
 
 // The separator of the final and the live text in the signature of an update.
 constexpr QChar signatureSeparator(0x0001);
-
-// Runs `work` on the GUI thread, from its event loop. The application object
-// outlives every dictation, so a report on its way never meets a dead receiver;
-// `work` itself checks whether the controller is still there.
-void onGuiThread(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
-
-QString descriptionOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const TamsoError& tamsoError) {
-        return tamsoError.description();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return {};
-}
-
-// What an awaited step threw, as the text to show; nothing when it succeeded.
-QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> step)
-{
-    try {
-        co_await std::move(step);
-    } catch (...) {
-        co_return descriptionOf(std::current_exception());
-    }
-    co_return std::nullopt;
-}
 
 bool offersMicrophoneSwitch(const QString& message)
 {

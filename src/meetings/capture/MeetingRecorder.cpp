@@ -15,6 +15,7 @@
 #include "meetings/capture/ScreenRecorder.h"
 #include "meetings/prompt/MeetingPromptController.h"
 #include "platform/Clock.h"
+#include "platform/StepFailure.h"
 #include "platform/TamsoError.h"
 
 #include <QCoreApplication>
@@ -29,36 +30,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Runs `work` on the GUI thread, from its event loop. The application object
-// outlives every recording; `work` itself checks whether the recorder is there.
-void onGuiThread(std::function<void()> work)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
-
-QString descriptionOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const TamsoError& tamsoError) {
-        return tamsoError.description();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return {};
-}
-
-QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> step)
-{
-    try {
-        co_await std::move(step);
-    } catch (...) {
-        co_return descriptionOf(std::current_exception());
-    }
-    co_return std::nullopt;
-}
 
 qint64 wordCount(const QString& text)
 {
