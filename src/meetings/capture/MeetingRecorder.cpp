@@ -147,16 +147,8 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     } catch (...) {
         failure = descriptionOf(std::current_exception());
     }
-    if (!self)
+    if (!self || !co_await startGoesOn(epoch, failure))
         co_return;
-    if (!isCurrentStart(epoch)) {
-        co_await abandonStart();
-        co_return;
-    }
-    if (failure) {
-        co_await failStart(*failure);
-        co_return;
-    }
 
     // Mixer and system audio; the mixer's chunks go to the pipe on its own thread.
     MeetingAudioPipe& pipe = m_parts->pipe;
@@ -172,16 +164,8 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     m_systemAudioCapture = m_parts->pipeline.makeSystemAudioCapture(
         [mixer](QByteArray pcm) { mixer->append(std::move(pcm), RealtimeAudioMixer::Source::system); });
     failure = co_await failureOf(m_systemAudioCapture->start());
-    if (!self)
+    if (!self || !co_await startGoesOn(epoch, failure))
         co_return;
-    if (!isCurrentStart(epoch)) {
-        co_await abandonStart();
-        co_return;
-    }
-    if (failure) {
-        co_await failStart(*failure);
-        co_return;
-    }
 
     // The screen, when asked for; a movie that cannot start costs only the movie.
     if (m_parts->settings.meetingsRecordScreen()) {
@@ -189,24 +173,16 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
             m_parts->makeScreenRecorder(recordingPath(m_parts->store.recordingsDirectory(), startedAt));
         m_screenRecorder = screen;
         failure = co_await failureOf(screen->start());
-        if (!self)
+        if (!self || !co_await startGoesOn(epoch, std::nullopt))
             co_return;
-        if (!isCurrentStart(epoch)) {
-            co_await abandonStart();
-            co_return;
-        }
         if (failure) {
             m_screenRecorder.reset();
             setIsScreenRecording(false);
             setLiveLine(*failure);
         } else {
             co_await pipe.setRecorder(screen);
-            if (!self)
+            if (!self || !co_await startGoesOn(epoch, std::nullopt))
                 co_return;
-            if (!isCurrentStart(epoch)) {
-                co_await abandonStart();
-                co_return;
-            }
             setIsScreenRecording(true);
         }
     }
@@ -221,16 +197,8 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
             });
         });
     failure = co_await failureOf(m_audioCapture->start(m_parts->settings.preferredInputUID()));
-    if (!self)
+    if (!self || !co_await startGoesOn(epoch, failure))
         co_return;
-    if (!isCurrentStart(epoch)) {
-        co_await abandonStart();
-        co_return;
-    }
-    if (failure) {
-        co_await failStart(*failure);
-        co_return;
-    }
 
     setPhase(Phase::Recording);
     m_parts->playSound(ProductSound::startRecording);
@@ -239,6 +207,19 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     // A session lost on the way is reopened now that the recording runs.
     if (std::exchange(m_lostWhileStarting, false))
         co_await reconnect(epoch);
+}
+
+QCoro::Task<bool> MeetingRecorder::startGoesOn(quint64 epoch, std::optional<QString> failure)
+{
+    if (!isCurrentStart(epoch)) {
+        co_await abandonStart();
+        co_return false;
+    }
+    if (failure) {
+        co_await failStart(*failure);
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<> MeetingRecorder::abandonStart()

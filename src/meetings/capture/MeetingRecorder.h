@@ -216,6 +216,9 @@ private:
     void noteLevel(double level);
 
     // A start that a stop overtook lets go of what it made.
+    // After a step of a start: lets the start go when a stop came since or the
+    // step failed; true when it goes on.
+    QCoro::Task<bool> startGoesOn(quint64 epoch, std::optional<QString> failure);
     QCoro::Task<> abandonStart();
     QCoro::Task<> failStart(QString message);
     QCoro::Task<> teardown();

@@ -18,7 +18,7 @@ public:
     void setSpec(std::optional<MeetingPromptSpec> spec);
 
 signals:
-    // On every assignment of the spec.
+    // On every assignment of the question.
     void specChanged();
 
 private:
