@@ -11,6 +11,7 @@
 #include "LoopbackTls.h"
 #include "PrivateSessionBus.h"
 #include "PulseTesting.h"
+#include "SignedInSpeechAccess.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
 #include "audio/SpeechIoThread.h"
@@ -179,16 +180,7 @@ struct TestDictationOnDesktop::Application
     PulseAudioCaptureBackend captureBackend {pulse};
     GrantedMicrophonePermission microphonePermission;
     SonioxDictationPipeline pipeline {{
-        .credentialSources = SpeechCredentialSources {
-            .region = [this] { return settings.region(); },
-            .storedTokenEndpoint = [this] { return settings.tokenEndpoint(); },
-            .accountToken = []() -> QCoro::Task<std::optional<QString>> { co_return u"vdk_e2e-account-token"_s; },
-            .masterKey = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            .installationIdentifier = []() -> QCoro::Task<QString> {
-                co_return u"0b7f1c52-2f4e-4a4b-9a57-3c8c1f4d2e10"_s;
-            },
-            .markFirstTrialUsed = [] {},
-        },
+        .credentialSources = signedInSpeechAccess(settings, u"vdk_e2e-account-token"_s),
         .configuration = SpeechServiceConfiguration::standard(),
         .network = network,
         .speechIo = speechIo,

@@ -13,6 +13,7 @@
 #include "ProcessUsage.h"
 #include "PromptFakes.h"
 #include "PulseTesting.h"
+#include "SignedInSpeechAccess.h"
 #include "audio/SpeechIoThread.h"
 #include "dictation/SonioxDictationPipeline.h"
 #include "meetings/MeetingStore.h"
@@ -120,16 +121,7 @@ int main(int argc, char** argv)
     PulseAudioCaptureBackend captureBackend(pulse);
     GrantedMicrophonePermission microphonePermission;
     SonioxDictationPipeline pipeline({
-        .credentialSources = SpeechCredentialSources {
-            .region = [&] { return settings.settings.region(); },
-            .storedTokenEndpoint = [&] { return settings.settings.tokenEndpoint(); },
-            .accountToken = []() -> QCoro::Task<std::optional<QString>> { co_return u"vdk_bench"_s; },
-            .masterKey = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            .installationIdentifier = []() -> QCoro::Task<QString> {
-                co_return u"0b7f1c52-2f4e-4a4b-9a57-3c8c1f4d2e10"_s;
-            },
-            .markFirstTrialUsed = [] {},
-        },
+        .credentialSources = signedInSpeechAccess(settings.settings, u"vdk_bench"_s),
         .configuration = SpeechServiceConfiguration::standard(),
         .network = network,
         .speechIo = speechIo,

@@ -6,6 +6,7 @@
 #include "MovieProbe.h"
 #include "PromptFakes.h"
 #include "PulseTesting.h"
+#include "SignedInSpeechAccess.h"
 #include "StartedTask.h"
 #include "audio/SpeechIoThread.h"
 #include "dictation/SonioxDictationPipeline.h"
@@ -218,16 +219,7 @@ struct TestMeetingOnDesktop::Desk
     PulseAudioCaptureBackend captureBackend {pulse};
     GrantedMicrophonePermission microphonePermission;
     SonioxDictationPipeline pipeline {{
-        .credentialSources = SpeechCredentialSources {
-            .region = [this] { return settings.settings.region(); },
-            .storedTokenEndpoint = [this] { return settings.settings.tokenEndpoint(); },
-            .accountToken = []() -> QCoro::Task<std::optional<QString>> { co_return u"vdk_e2e-account-token"_s; },
-            .masterKey = []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
-            .installationIdentifier = []() -> QCoro::Task<QString> {
-                co_return u"0b7f1c52-2f4e-4a4b-9a57-3c8c1f4d2e10"_s;
-            },
-            .markFirstTrialUsed = [] {},
-        },
+        .credentialSources = signedInSpeechAccess(settings.settings, u"vdk_e2e-account-token"_s),
         .configuration = SpeechServiceConfiguration::standard(),
         .network = network,
         .speechIo = speechIo,
