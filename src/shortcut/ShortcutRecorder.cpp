@@ -300,7 +300,10 @@ void ShortcutRecorder::paintCaps(QPainter& painter)
         painter.fillRect(rects.at(index), TamsoPalette::surface());
         paintHairline(painter, rects.at(index), TamsoPalette::alpha20());
         const ScrambleText* cap = m_caps.at(index);
-        const QRectF textRect = cap->geometry();
+        // In the middle of the cap, to the fraction of a point: the child's whole-point
+        // geometry can be half a point off, a device pixel at twice the scale.
+        const QSizeF text = cap->sizeHint();
+        const QRectF textRect(rects.at(index).center() - QPointF(text.width(), text.height()) / 2, text);
         painter.save();
         // A frame wider than the real text is cut off, as the text itself would be.
         painter.setClipRect(textRect);

@@ -1,6 +1,7 @@
 // The recorder control offscreen: its two looks, its life cycle and the caps, with the
 // real settings store on a defaults.json of its own and virtual time.
 #include "SettingsOnDisk.h"
+#include "design/FontRegistrar.h"
 #include "design/ScrambleText.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
@@ -115,8 +116,11 @@ class TestShortcutRecorder : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FontRegistrar::registerBundledFonts(QStringLiteral(TAMSO_RESOURCE_DIR)); }
     void capsShowTheStoredShortcut_data();
     void capsShowTheStoredShortcut();
+    void capLabelSitsInTheMiddleOfItsCap_data();
+    void capLabelSitsInTheMiddleOfItsCap();
     void clickShowsThePromptOnForest();
     void recordingEnds_data();
     void recordingEnds();
@@ -179,6 +183,54 @@ void TestShortcutRecorder::capsShowTheStoredShortcut()
         QVERIFY2(near(image.pixelColor(x, 3), alpha20OnSurface()), qPrintable(image.pixelColor(x, 3).name()));
         QVERIFY2(near(image.pixelColor(x, 5), TamsoPalette::surface()), qPrintable(image.pixelColor(x, 5).name()));
     }
+}
+
+void TestShortcutRecorder::capLabelSitsInTheMiddleOfItsCap_data()
+{
+    QTest::addColumn<ShortcutConfiguration>("shortcut");
+    QTest::addColumn<int>("cap");
+
+    QTest::newRow("Space, wider than the minimum") << ShortcutConfiguration {} << 1;
+    QTest::newRow("F5 alone") << ShortcutConfiguration {ShortcutTrigger::keyCombo(96, 0)} << 0;
+    QTest::newRow("A, at the minimum width") << ShortcutConfiguration {ShortcutTrigger::keyCombo(0, 0x100)} << 1;
+}
+
+// The label's ink, found in the drawing, is as far from the cap's left edge as from its
+// right one, whether the cap is as wide as its label and padding or kept at its minimum.
+void TestShortcutRecorder::capLabelSitsInTheMiddleOfItsCap()
+{
+    QFETCH(ShortcutConfiguration, shortcut);
+    QFETCH(int, cap);
+    Fixture fixture;
+    fixture.settings.store.setShortcut(shortcut);
+    QVERIFY(fixture.showWindow());
+    const QList<QRectF> rects = fixture.recorder->capRects();
+    const QRectF capRect = rects.at(cap);
+    // The row of caps stands in the middle of the control.
+    QVERIFY(std::abs(rects.front().left() - (fixture.recorder->width() - rects.back().right())) < 0.01);
+
+    const QImage image = fixture.recorder->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    // Inside the hairline, ink is whatever is clearly darker than the surface.
+    const int top = qCeil((capRect.top() + 1) * scale);
+    const int bottom = qFloor((capRect.bottom() - 1) * scale);
+    const int left = qCeil((capRect.left() + 1) * scale);
+    const int right = qFloor((capRect.right() - 1) * scale);
+    int inkLeft = right;
+    int inkRight = left;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (qGray(image.pixel(x, y)) < qGray(TamsoPalette::surface().rgb()) - 64) {
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x + 1);
+            }
+        }
+    }
+    QVERIFY(inkLeft < inkRight);
+    const qreal leftGap = inkLeft / scale - capRect.left();
+    const qreal rightGap = capRect.right() - inkRight / scale;
+    // The glyphs' own side bearings differ by well under a point.
+    QVERIFY2(std::abs(leftGap - rightGap) <= 1, qPrintable(u"%1 %2"_s.arg(leftGap).arg(rightGap)));
 }
 
 void TestShortcutRecorder::clickShowsThePromptOnForest()
