@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -186,9 +187,14 @@ QMargins TamsoButton::shadowMargins() const
 {
     if (!isSolid())
         return {};
-    // Whole points, so the body stays on the pixel grid.
+    // Whole points, so the body stays on the pixel grid. Each side gets the room of the
+    // farther of it and its opposite: the body stays in the middle of the widget, so a
+    // layout that centres the widget in a row puts the title where the row's other
+    // buttons have theirs.
     const QMarginsF reach = SoftShadow::reach(solidShadowRadius, solidShadowOffset);
-    return QMargins(qCeil(reach.left()), qCeil(reach.top()), qCeil(reach.right()), qCeil(reach.bottom()));
+    const int across = qCeil(std::max(reach.left(), reach.right()));
+    const int down = qCeil(std::max(reach.top(), reach.bottom()));
+    return QMargins(across, down, across, down);
 }
 
 void TamsoButton::applySizePolicy()

@@ -254,6 +254,59 @@ private slots:
         QCOMPARE(qAlpha(own.pixel(0, int(button.bodyRect().top()))), 0);
     }
 
+    void titlesShareABaselineInACentredRow_data()
+    {
+        QTest::addColumn<TamsoButtonStyle>("other");
+        QTest::newRow("outline with a chevron, as high")
+            << TamsoButtonStyle {TamsoOutlineButtonStyle {.chevron = true, .height = 30}};
+        QTest::newRow("outline, higher") << TamsoButtonStyle {TamsoOutlineButtonStyle {}};
+        QTest::newRow("quiet") << TamsoButtonStyle {TamsoQuietButtonStyle {}};
+        QTest::newRow("danger") << TamsoButtonStyle {TamsoDangerButtonStyle {}};
+    }
+
+    // A solid button beside another, both centred in one row: the room for the solid
+    // one's shadow must not lift its title above the other's.
+    void titlesShareABaselineInACentredRow()
+    {
+        QFETCH(TamsoButtonStyle, other);
+        VirtualClock clock;
+        QWidget window;
+        window.setAutoFillBackground(true);
+        window.setPalette(QPalette(Qt::white));
+        auto* row = new QHBoxLayout(&window);
+        auto* solid = new TamsoButton(u"Save"_s, TamsoSolidButtonStyle {.height = 30}, clock, clock);
+        auto* second = new TamsoButton(u"Save"_s, other, clock, clock);
+        row->addWidget(solid, 0, Qt::AlignVCenter);
+        row->addWidget(second, 0, Qt::AlignVCenter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QPointF solidCentre = solid->mapTo(&window, solid->bodyRect().center());
+        const QPointF secondCentre = second->mapTo(&window, second->bodyRect().center());
+        QCOMPARE(solidCentre.y(), secondCentre.y());
+
+        // The lowest row of each title's ink ("Save" has no descender): white on forest,
+        // dark on the other.
+        const QImage image = window.grab().toImage();
+        const qreal scale = image.devicePixelRatio();
+        const auto lowestInk = [&](const TamsoButton& button, auto isInk) {
+            const QRectF body(button.mapTo(&window, button.bodyRect().topLeft()), button.bodyRect().size());
+            // The right half of the body holds only the label, clear of a chevron.
+            int lowest = -1;
+            for (int y = qCeil((body.top() + 2) * scale); y < qFloor((body.bottom() - 2) * scale); ++y) {
+                for (int x = qCeil(body.center().x() * scale); x < qFloor((body.right() - 2) * scale); ++x) {
+                    if (isInk(image.pixelColor(x, y)))
+                        lowest = y;
+                }
+            }
+            return lowest;
+        };
+        const int solidBaseline = lowestInk(*solid, [](const QColor& colour) { return colour.lightness() > 200; });
+        const int secondBaseline = lowestInk(*second, [](const QColor& colour) { return colour.lightness() < 150; });
+        QVERIFY(solidBaseline > 0);
+        QCOMPARE(solidBaseline, secondBaseline);
+    }
+
     void assistiveToolsReadTheTitle()
     {
         VirtualClock clock;
