@@ -1,6 +1,7 @@
 #include "design/PixelAssembleSurface.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,20 @@ void PixelAssembleSurface::paint(QPainter& painter, const QRectF& canvas) const
     };
     const qint64 columns = count(canvas.width());
     const qint64 rows = count(canvas.height());
+    // A card sliding in sits between device pixels: two cells that meet there would
+    // each half cover the pixel row between them, and the two half-covered layers
+    // never add up to one, which leaves a seam across the card. Cells meet on device
+    // pixel edges instead, wherever the painter is only moved and scaled.
+    const QTransform toDevice = painter.deviceTransform();
+    const bool snaps = toDevice.type() <= QTransform::TxScale && toDevice.isInvertible();
+    const QTransform fromDevice = toDevice.inverted();
+    const auto onDevicePixels = [&](const QRectF& rect) {
+        if (!snaps)
+            return rect;
+        const QRectF device = toDevice.mapRect(rect);
+        return fromDevice.mapRect(QRectF(QPointF(std::round(device.left()), std::round(device.top())),
+                                         QPointF(std::round(device.right()), std::round(device.bottom()))));
+    };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (qint64 row = 0; row < rows; ++row) {
@@ -50,7 +65,8 @@ void PixelAssembleSurface::paint(QPainter& painter, const QRectF& canvas) const
             if (alpha <= 0)
                 continue;
             painter.setOpacity(alpha);
-            painter.fillRect(QRectF(canvas.left() + column * cell, canvas.top() + row * cell, cell, cell), color);
+            painter.fillRect(
+                onDevicePixels(QRectF(canvas.left() + column * cell, canvas.top() + row * cell, cell, cell)), color);
         }
     }
     painter.restore();

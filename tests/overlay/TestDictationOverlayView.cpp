@@ -108,6 +108,8 @@ private slots:
     void reveal();
     void halfBuiltCardShowsCellsOnly();
     void nearlyBuiltCardHasItsEdges();
+    void lastFramesHaveNoSeams_data();
+    void lastFramesHaveNoSeams();
     void withoutCompositorNoShadow();
     void compactLayout();
     void drawnRegionFollowsTheCells();
@@ -383,6 +385,47 @@ void TestDictationOverlayView::nearlyBuiltCardHasItsEdges()
     const QPointF belowCard(layout.card.center().x(), layout.card.bottom() + 6);
     QVERIFY(alphaAt(nearly, belowCard) > 0);
     QVERIFY(alphaAt(nearly, belowCard) < alphaAt(shown, f.view.layout(1).card.bottomLeft() + QPointF(171, 6)));
+}
+
+void TestDictationOverlayView::lastFramesHaveNoSeams_data()
+{
+    QTest::addColumn<double>("reveal");
+    QTest::newRow("0.93") << 0.93;
+    QTest::newRow("0.96") << 0.96;
+}
+
+// The card slides in between device pixels. Row to row, the band of the title and the
+// transcript may only change where one row of cells meets the next at another opacity;
+// a single row lighter or darker than both its neighbours is a seam.
+void TestDictationOverlayView::lastFramesHaveNoSeams()
+{
+    QFETCH(double, reveal);
+    Fixture f;
+    f.model.setStatus(DictationStatus::Listening);
+    f.model.setFinalText(u"Hello world, this is the transcript"_s);
+    f.revealTo(reveal);
+    const QImage image = f.view.grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const DictationOverlayView::Layout layout = f.view.layout(f.view.reveal());
+    const int left = qCeil((layout.card.left() + 1) * scale);
+    const int right = qFloor((layout.card.right() - 1) * scale);
+    const auto rowAlpha = [&](int y) {
+        double sum = 0;
+        for (int x = left; x < right; ++x)
+            sum += qAlpha(image.pixel(x, y));
+        return sum / (right - left);
+    };
+    for (const QRectF& band : {layout.header, layout.transcriptRow}) {
+        for (int y = qCeil(band.top() * scale) + 1; y < qFloor(band.bottom() * scale) - 1; ++y) {
+            const double above = rowAlpha(y) - rowAlpha(y - 1);
+            const double below = rowAlpha(y) - rowAlpha(y + 1);
+            const double ridge = above * below > 0 ? std::min(std::abs(above), std::abs(below)) : 0;
+            QVERIFY2(ridge < 1, qPrintable(u"row %1: %2 against %3 and %4"_s.arg(y)
+                                               .arg(rowAlpha(y))
+                                               .arg(rowAlpha(y - 1))
+                                               .arg(rowAlpha(y + 1))));
+        }
+    }
 }
 
 void TestDictationOverlayView::withoutCompositorNoShadow()
