@@ -25,6 +25,8 @@ public:
     QDBusConnection connection();
     // Another connection of the test process, as a service of its own would have.
     QDBusConnection connectAnother(const QString& name);
+    // Where clients reach the bus (DBUS_SESSION_BUS_ADDRESS); empty before start().
+    const QString& address() const { return m_address; }
 
 private:
     Services m_services;

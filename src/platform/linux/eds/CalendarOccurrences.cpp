@@ -1,0 +1,183 @@
+#include "platform/linux/eds/CalendarOccurrences.h"
+
+#include "platform/linux/eds/CalendarEventFromComponent.h"
+#include "platform/linux/eds/GObjectRef.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <libecal/libecal.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
+
+namespace {
+
+// An occurrence's start as the event writes it, zone left out: a moved
+// occurrence names the one it replaces by it (RECURRENCE-ID), in the zone of
+// the event's own start.
+QByteArray wallClock(ICalTime* time)
+{
+    gchar* text = i_cal_time_as_ical_string(time);
+    QByteArray wall(text);
+    g_free(text);
+    if (wall.endsWith('Z')) {
+        wall.chop(1);
+    }
+    return wall;
+}
+
+QByteArray recurrenceOf(ICalComponent* component)
+{
+    auto property =
+        GObjectRef<ICalProperty>::adopt(i_cal_component_get_first_property(component, I_CAL_RECURRENCEID_PROPERTY));
+    if (!property) {
+        return {};
+    }
+    auto time = GObjectRef<ICalTime>::adopt(i_cal_component_get_recurrenceid(component));
+    return time ? wallClock(time.get()) : QByteArray();
+}
+
+QByteArray spanText(time_t time)
+{
+    gchar* text = isodate_from_time_t(time);
+    QByteArray span(text);
+    g_free(text);
+    return span;
+}
+
+struct Reading
+{
+    const QString* sourceUid;
+    const QString* userAddress;
+    qsizetype limit;
+    QList<CalendarEvent>* events;
+    // UID, then the start of the occurrence each moved one replaces.
+    const QSet<QPair<QByteArray, QByteArray>>* moved;
+};
+
+gboolean readOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
+                        GError**)
+{
+    auto* reading = static_cast<Reading*>(data);
+    if (reading->events->size() >= reading->limit) {
+        return FALSE;
+    }
+    // The moved occurrence itself comes with the component that moved it.
+    const bool isMaster = recurrenceOf(component).isEmpty();
+    if (isMaster && reading->moved->contains({QByteArray(i_cal_component_get_uid(component)), wallClock(start)})) {
+        return TRUE;
+    }
+    reading->events->append(
+        calendarEventFromComponent(component, start, end, *reading->sourceUid, *reading->userAddress));
+    return reading->events->size() < reading->limit;
+}
+
+// The event, or the moved occurrence, a component is.
+QPair<QByteArray, QByteArray> versionOf(ICalComponent* component)
+{
+    return {QByteArray(i_cal_component_get_uid(component)), recurrenceOf(component)};
+}
+
+// The calendar's own search for what occurs in [from, to].
+bool searchCalendar(ECalClient* client, const QString& sourceUid, time_t from, time_t to, GCancellable* cancellable,
+                    GSList*& components)
+{
+    const QByteArray query =
+        "(occur-in-time-range? (make-time \"" + spanText(from) + "\") (make-time \"" + spanText(to) + "\"))";
+    GError* error = nullptr;
+    if (e_cal_client_get_object_list_sync(client, query.constData(), &components, cancellable, &error)) {
+        return true;
+    }
+    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        qCWarning(lcCalendar, "cannot read calendar %s: %s", qUtf8Printable(sourceUid), error ? error->message : "");
+    }
+    g_clear_error(&error);
+    return false;
+}
+
+} // namespace
+
+void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const QString& userAddress, time_t from,
+                             time_t to, GCancellable* cancellable, qsizetype limit, QList<CalendarEvent>& events)
+{
+    // The calendar files floating times and dates as if they were UTC: those
+    // on the local clock in the span are found in the span moved by the local
+    // zone's distance from UTC.
+    const time_t shift = QDateTime::fromSecsSinceEpoch(from).offsetFromUtc();
+    QList<ICalComponent*> components;
+    QSet<QPair<QByteArray, QByteArray>> found;
+    QList<time_t> moves {0};
+    if (shift != 0) {
+        moves.append(shift);
+    }
+    for (const time_t moveBy : moves) {
+        GSList* list = nullptr;
+        if (!searchCalendar(client, sourceUid, from + moveBy, to + moveBy, cancellable, list)) {
+            break;
+        }
+        for (GSList* entry = list; entry; entry = entry->next) {
+            auto* component = static_cast<ICalComponent*>(entry->data);
+            if (found.contains(versionOf(component))) {
+                g_object_unref(component);
+                continue;
+            }
+            found.insert(versionOf(component));
+            components.append(component);
+        }
+        g_slist_free(list);
+    }
+
+    // A repeating event's moved occurrences, wherever they went: one moved out
+    // of the span still takes its original's place.
+    QSet<QPair<QByteArray, QByteArray>> moved;
+    QSet<QByteArray> repeating;
+    for (ICalComponent* component : std::as_const(components)) {
+        if (g_cancellable_is_cancelled(cancellable)) {
+            break;
+        }
+        const QByteArray uid(i_cal_component_get_uid(component));
+        if (!e_cal_util_component_has_recurrences(component) || repeating.contains(uid)) {
+            continue;
+        }
+        repeating.insert(uid);
+        GSList* versions = nullptr;
+        if (!e_cal_client_get_objects_for_uid_sync(client, uid.constData(), &versions, cancellable, nullptr)) {
+            continue;
+        }
+        for (GSList* version = versions; version; version = version->next) {
+            QByteArray recurrence =
+                recurrenceOf(e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(version->data)));
+            if (!recurrence.isEmpty()) {
+                moved.insert({uid, std::move(recurrence)});
+            }
+        }
+        g_slist_free_full(versions, g_object_unref);
+    }
+
+    ICalTimezone* utc = i_cal_timezone_get_utc_timezone();
+    const auto utcTime = [utc](time_t time) {
+        return GObjectRef<ICalTime>::adopt(i_cal_time_new_from_timet_with_zone(time, FALSE, utc));
+    };
+    const auto spanStart = utcTime(from);
+    const auto spanEnd = utcTime(to);
+    // The expansion, too, reads a date as a day of UTC.
+    const auto dateSpanStart = utcTime(from + shift);
+    const auto dateSpanEnd = utcTime(to + shift);
+    Reading reading {&sourceUid, &userAddress, limit, &events, &moved};
+    for (ICalComponent* component : std::as_const(components)) {
+        if (g_cancellable_is_cancelled(cancellable) || events.size() >= limit) {
+            break;
+        }
+        auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
+        const bool dated = start && i_cal_time_is_date(start.get());
+        // A zone the event names is looked up in its calendar first, then among libical's own.
+        e_cal_recur_generate_instances_sync(component, (dated ? dateSpanStart : spanStart).get(),
+                                            (dated ? dateSpanEnd : spanEnd).get(), readOccurrence, &reading,
+                                            e_cal_client_tzlookup_cb, client, e_cal_client_get_default_timezone(client),
+                                            cancellable, nullptr);
+    }
+    for (ICalComponent* component : std::as_const(components)) {
+        g_object_unref(component);
+    }
+}

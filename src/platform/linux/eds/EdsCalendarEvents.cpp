@@ -1,0 +1,304 @@
+#include "platform/linux/eds/EdsCalendarEvents.h"
+
+#include "platform/linux/eds/CalendarOccurrences.h"
+#include "platform/linux/eds/GObjectRef.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimeZone>
+#include <qcoro/qcorosignal.h>
+
+#include <future>
+#include <libecal/libecal.h>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcCalendar, "tamso.calendar", QtWarningMsg)
+
+struct EdsCalendarEvents::Calendar
+{
+    GObjectRef<ECalClient> client;
+    QString sourceUid;
+};
+
+// What an asynchronous call of one connect needs when it answers: the answer
+// of a connect that was followed by another, or of a destroyed object, is
+// dropped.
+struct EdsCalendarEvents::Pending
+{
+    QPointer<EdsCalendarEvents> target;
+    quint64 generation = 0;
+    std::size_t slot = 0;
+    QString sourceUid;
+
+    EdsCalendarEvents* current() const
+    {
+        return target && target->m_generation == generation ? target.data() : nullptr;
+    }
+};
+
+namespace {
+
+using Calendars = std::vector<std::shared_ptr<const EdsCalendarEvents::Calendar>>;
+
+// The zone floating times are read in: the local one.
+ICalTimezone* localZone()
+{
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    if (ICalTimezone* zone = id.isEmpty() ? nullptr : i_cal_timezone_get_builtin_timezone(id.constData())) {
+        return zone;
+    }
+    return i_cal_timezone_get_utc_timezone();
+}
+
+QString takeText(gchar* utf8)
+{
+    QString text = QString::fromUtf8(utf8).trimmed();
+    g_free(utf8);
+    return text;
+}
+
+// One query, shared by the caller and its thread; whichever lets go last
+// frees it.
+struct Query
+{
+    std::shared_ptr<const Calendars> calendars;
+    time_t from = 0;
+    time_t to = 0;
+    QString identityAddress;
+    GObjectRef<GCancellable> cancellable = GObjectRef<GCancellable>::adopt(g_cancellable_new());
+    std::promise<QList<CalendarEvent>> answer;
+};
+
+// The calendar's own address for its user, if it has one.
+QString calendarAddress(ECalClient* client, GCancellable* cancellable)
+{
+    gchar* value = nullptr;
+    if (!e_client_get_backend_property_sync(E_CLIENT(client), E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &value,
+                                            cancellable, nullptr)) {
+        return {};
+    }
+    return takeText(value);
+}
+
+// On the query's thread.
+void runQuery(Query& query)
+{
+    QList<CalendarEvent> events;
+    GCancellable* cancellable = query.cancellable.get();
+    for (const auto& calendar : *query.calendars) {
+        if (g_cancellable_is_cancelled(cancellable) || events.size() >= EdsCalendarEvents::maxOccurrences) {
+            break;
+        }
+        QString address = calendarAddress(calendar->client.get(), cancellable);
+        if (address.isEmpty()) {
+            address = query.identityAddress;
+        }
+        readCalendarOccurrences(calendar->client.get(), calendar->sourceUid, address, query.from, query.to, cancellable,
+                                EdsCalendarEvents::maxOccurrences, events);
+    }
+    query.answer.set_value(std::move(events));
+}
+
+} // namespace
+
+EdsCalendarEvents::EdsCalendarEvents(QObject* parent)
+    : EdsCalendarEvents(std::chrono::seconds(1), parent)
+{
+}
+
+EdsCalendarEvents::EdsCalendarEvents(std::chrono::milliseconds answerWithin, QObject* parent)
+    : QObject(parent)
+    , m_answerWithin(answerWithin)
+    , m_calendars(std::make_shared<const Calendars>())
+{
+    reconnect();
+}
+
+EdsCalendarEvents::~EdsCalendarEvents()
+{
+    if (m_cancellable) {
+        g_cancellable_cancel(m_cancellable);
+        g_object_unref(m_cancellable);
+    }
+    if (m_registry) {
+        g_signal_handlers_disconnect_by_data(m_registry, this);
+        g_object_unref(m_registry);
+    }
+}
+
+CalendarAuthorization EdsCalendarEvents::authorizationStatus()
+{
+    return m_status;
+}
+
+QCoro::Task<bool> EdsCalendarEvents::requestAccess()
+{
+    const QPointer<EdsCalendarEvents> self(this);
+    reconnect();
+    if (m_connecting) {
+        co_await qCoro(this, &EdsCalendarEvents::connectEnded);
+    }
+    co_return self && self->m_status == CalendarAuthorization::FullAccess;
+}
+
+std::optional<QList<CalendarEvent>> EdsCalendarEvents::events(const QDateTime& from, const QDateTime& to)
+{
+    if (m_calendars->empty() || !from.isValid() || !to.isValid()) {
+        return QList<CalendarEvent>();
+    }
+    auto query = std::make_shared<Query>();
+    query->calendars = m_calendars;
+    query->from = from.toSecsSinceEpoch();
+    query->to = to.toSecsSinceEpoch();
+    query->identityAddress = identityAddress();
+    std::future<QList<CalendarEvent>> answer = query->answer.get_future();
+    std::thread([query] { runQuery(*query); }).detach();
+    if (answer.wait_for(m_answerWithin) != std::future_status::ready) {
+        g_cancellable_cancel(query->cancellable.get());
+        return std::nullopt;
+    }
+    return answer.get();
+}
+
+void EdsCalendarEvents::reconnect()
+{
+    ++m_generation;
+    m_connecting = true;
+    if (m_cancellable) {
+        g_cancellable_cancel(m_cancellable);
+        g_object_unref(m_cancellable);
+    }
+    m_cancellable = g_cancellable_new();
+    if (m_registry) {
+        connectCalendars();
+        return;
+    }
+    e_source_registry_new(
+        m_cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            GError* error = nullptr;
+            auto registry = GObjectRef<ESourceRegistry>::adopt(e_source_registry_new_finish(result, &error));
+            EdsCalendarEvents* self = pending->current();
+            if (!registry && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                qCWarning(lcCalendar, "no calendar service: %s", error ? error->message : "");
+            }
+            g_clear_error(&error);
+            if (self) {
+                self->registryReady(registry.release());
+            }
+        },
+        new Pending {this, m_generation, 0, {}});
+}
+
+void EdsCalendarEvents::reconnectSoon()
+{
+    if (m_reconnectQueued) {
+        return;
+    }
+    // The registry tells of each source on its own: one connect follows them all.
+    m_reconnectQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reconnectQueued = false;
+            reconnect();
+        },
+        Qt::QueuedConnection);
+}
+
+void EdsCalendarEvents::registryReady(ESourceRegistry* registry)
+{
+    if (!registry) {
+        m_slots.clear();
+        finish();
+        return;
+    }
+    m_registry = registry;
+    const auto follow = +[](ESourceRegistry*, ESource* source, gpointer data) {
+        if (e_source_has_extension(source, E_SOURCE_EXTENSION_CALENDAR)) {
+            static_cast<EdsCalendarEvents*>(data)->reconnectSoon();
+        }
+    };
+    for (const char* signal : {"source-added", "source-removed", "source-enabled", "source-disabled"}) {
+        g_signal_connect(m_registry, signal, G_CALLBACK(follow), this);
+    }
+    connectCalendars();
+}
+
+void EdsCalendarEvents::connectCalendars()
+{
+    GList* sources = e_source_registry_list_enabled(m_registry, E_SOURCE_EXTENSION_CALENDAR);
+    m_slots.assign(g_list_length(sources), nullptr);
+    m_unanswered = m_slots.size();
+    std::size_t slot = 0;
+    for (GList* entry = sources; entry; entry = entry->next, ++slot) {
+        auto* source = E_SOURCE(entry->data);
+        // Not waiting for a remote calendar to come online (-1; 0 would wait
+        // without end, also for a local one): its cache answers meanwhile.
+        e_cal_client_connect(
+            source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, static_cast<guint32>(-1), m_cancellable,
+            [](GObject*, GAsyncResult* result, gpointer data) {
+                const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+                GError* error = nullptr;
+                auto client = GObjectRef<EClient>::adopt(e_cal_client_connect_finish(result, &error));
+                if (!client && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                    qCWarning(lcCalendar, "cannot open calendar %s: %s", qUtf8Printable(pending->sourceUid),
+                              error ? error->message : "");
+                }
+                g_clear_error(&error);
+                if (EdsCalendarEvents* self = pending->current()) {
+                    self->calendarConnected(
+                        pending->slot,
+                        Calendar {GObjectRef<ECalClient>::adopt(E_CAL_CLIENT(client.release())), pending->sourceUid});
+                }
+            },
+            new Pending {this, m_generation, slot, QString::fromUtf8(e_source_get_uid(source))});
+    }
+    g_list_free_full(sources, g_object_unref);
+    if (m_slots.empty()) {
+        finish();
+    }
+}
+
+void EdsCalendarEvents::calendarConnected(std::size_t slot, Calendar calendar)
+{
+    --m_unanswered;
+    if (calendar.client) {
+        e_cal_client_set_default_timezone(calendar.client.get(), localZone());
+        m_slots[slot] = std::make_shared<const Calendar>(std::move(calendar));
+    }
+    if (m_unanswered == 0) {
+        finish();
+    }
+}
+
+// Queries read the calendars of the last connect that ended, until the next ends.
+void EdsCalendarEvents::finish()
+{
+    Calendars calendars;
+    for (const auto& calendar : m_slots) {
+        if (calendar) {
+            calendars.push_back(calendar);
+        }
+    }
+    m_calendars = std::make_shared<const Calendars>(std::move(calendars));
+    m_status = m_calendars->empty() ? CalendarAuthorization::Restricted : CalendarAuthorization::FullAccess;
+    m_slots.clear();
+    m_connecting = false;
+    Q_EMIT connectEnded();
+}
+
+QString EdsCalendarEvents::identityAddress() const
+{
+    if (!m_registry) {
+        return {};
+    }
+    auto identity = GObjectRef<ESource>::adopt(e_source_registry_ref_default_mail_identity(m_registry));
+    if (!identity || !e_source_has_extension(identity.get(), E_SOURCE_EXTENSION_MAIL_IDENTITY)) {
+        return {};
+    }
+    auto* extension =
+        static_cast<ESourceMailIdentity*>(e_source_get_extension(identity.get(), E_SOURCE_EXTENSION_MAIL_IDENTITY));
+    return takeText(e_source_mail_identity_dup_address(extension));
+}

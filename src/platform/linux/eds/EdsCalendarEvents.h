@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/CalendarEvents.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+typedef struct _ESourceRegistry ESourceRegistry;
+typedef struct _GCancellable GCancellable;
+
+// The user's calendars as evolution-data-server keeps them, read through
+// libecal. Lives on the main thread, whose Qt event loop runs GLib's default
+// main context: every connect is asynchronous and answers there.
+//
+// Construction starts connecting to the source registry and to each enabled
+// calendar; until that ends the status is NotDetermined. It is FullAccess while
+// the last connect that ended opened at least one calendar, Restricted when
+// there is no calendar service (or no calendar it could open). Calendars
+// added, removed, enabled or disabled in the registry are followed;
+// requestAccess() connects anew.
+//
+// events() reads the connected calendars on a thread of its own and waits at
+// most `answerWithin` for it; a query that is late is cancelled and ends by
+// itself, holding its own references to what it reads.
+class EdsCalendarEvents final : public QObject, public CalendarEvents
+{
+    Q_OBJECT
+
+public:
+    // Occurrences beyond these, in one answer, are left out: a rule repeating
+    // every second would otherwise fill memory.
+    static constexpr qsizetype maxOccurrences = 1000;
+    // One open calendar; what a query reads.
+    struct Calendar;
+
+    explicit EdsCalendarEvents(QObject* parent = nullptr);
+    explicit EdsCalendarEvents(std::chrono::milliseconds answerWithin, QObject* parent = nullptr);
+    ~EdsCalendarEvents() override;
+    EdsCalendarEvents(const EdsCalendarEvents&) = delete;
+    EdsCalendarEvents& operator=(const EdsCalendarEvents&) = delete;
+
+    CalendarAuthorization authorizationStatus() override;
+    QCoro::Task<bool> requestAccess() override;
+    std::optional<QList<CalendarEvent>> events(const QDateTime& from, const QDateTime& to) override;
+
+Q_SIGNALS:
+    // The connect under way ended; the status says how.
+    void connectEnded();
+
+private:
+    struct Pending;
+
+    void reconnect();
+    void reconnectSoon();
+    void registryReady(ESourceRegistry* registry);
+    void connectCalendars();
+    void calendarConnected(std::size_t slot, Calendar calendar);
+    void finish();
+    QString identityAddress() const;
+
+    std::chrono::milliseconds m_answerWithin;
+    CalendarAuthorization m_status = CalendarAuthorization::NotDetermined;
+    ESourceRegistry* m_registry = nullptr;
+    // Of the connect under way; cancelled when another starts.
+    GCancellable* m_cancellable = nullptr;
+    quint64 m_generation = 0;
+    bool m_connecting = false;
+    bool m_reconnectQueued = false;
+    std::size_t m_unanswered = 0;
+    // The calendars of the connect under way, in the registry's order.
+    std::vector<std::shared_ptr<const Calendar>> m_slots;
+    // What queries read; each query keeps the list it started with.
+    std::shared_ptr<const std::vector<std::shared_ptr<const Calendar>>> m_calendars;
+};

@@ -1,0 +1,415 @@
+#include "LocalCalendar.h"
+#include "PrivateSessionBus.h"
+#include "platform/linux/eds/CalendarEventFromComponent.h"
+#include "platform/linux/eds/EdsCalendarEvents.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <libecal/libecal.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(CalendarEvent)
+
+char* toString(const CalendarEvent& event)
+{
+    const auto text = [](const std::optional<QString>& value) {
+        return value ? u'"' + value->left(80) + (value->size() > 80 ? u"…"_s : u""_s) + u'"' : u"none"_s;
+    };
+    const auto time = [](const std::optional<QDateTime>& value) {
+        return value ? value->toUTC().toString(Qt::ISODate) : u"none"_s;
+    };
+    return QTest::toString(
+        u"{id %1, title %2, %3 – %4, allDay %5, cancelled %6, participation %7, url %8, "
+        "location %9, notes %10, structured %11}"_s
+            .arg(event.eventID, text(event.title), time(event.start), time(event.end))
+            .arg(event.allDay)
+            .arg(event.cancelled)
+            .arg(int(event.participation))
+            .arg(text(event.url), text(event.location), text(event.notes), text(event.structuredLocationTitle)));
+}
+
+namespace {
+
+const QString myAddress = u"me@example.com"_s;
+
+// New York's rules since 2007.
+const QString easternTime = u"BEGIN:VTIMEZONE\r\nTZID:Eastern Standard Time\r\n"
+                            "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+                            "RRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=11\r\nEND:STANDARD\r\n"
+                            "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+                            "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"_s;
+
+// Calendars keep whole seconds.
+QDateTime nowInSeconds()
+{
+    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+}
+
+QString utc(const QDateTime& time)
+{
+    return time.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+}
+
+QString wallClock(const QDateTime& time)
+{
+    return time.toString(u"yyyyMMdd'T'HHmmss"_s);
+}
+
+QString vevent(const QString& uid, const QString& body)
+{
+    return u"BEGIN:VEVENT\r\nUID:%1\r\nDTSTAMP:%2\r\n%3END:VEVENT\r\n"_s.arg(uid, utc(QDateTime::currentDateTimeUtc()),
+                                                                             body);
+}
+
+// The one occurrence of the event with this identifier among all calendars'.
+QList<CalendarEvent> occurrencesOf(const QList<CalendarEvent>& events, const QString& uid)
+{
+    QList<CalendarEvent> found;
+    for (const CalendarEvent& event : events) {
+        if (event.eventID == uid)
+            found.append(event);
+    }
+    return found;
+}
+
+} // namespace
+
+// The backend against evolution-data-server's own registry and calendar
+// factory, started on a session bus of this test's own with their folders in a
+// temporary one: the user's calendars are never touched. Each test commits a
+// local calendar of its own.
+class TestEdsCalendarEvents : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void statusSettlesAfterTheFirstConnect();
+    void readsEachOccurrence_data();
+    void readsEachOccurrence();
+    void expandsADailyRule();
+    void aMovedOccurrenceReplacesItsOriginal();
+    void followsCalendarsAddedAndRemoved();
+    void boundsTheOccurrencesOfOneAnswer();
+    void aLateAnswerIsNothing();
+
+private:
+    // A backend whose first connect ended.
+    std::unique_ptr<EdsCalendarEvents> connected(std::chrono::milliseconds answerWithin = std::chrono::seconds(5));
+    QList<CalendarEvent> eventsAround(EdsCalendarEvents& events, const QDateTime& time);
+
+    QTemporaryDir m_home;
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    ESourceRegistry* m_registry = nullptr;
+    std::unique_ptr<LocalCalendar> m_calendar;
+    QDateTime m_now;
+};
+
+void TestEdsCalendarEvents::initTestCase()
+{
+    if (!QFile::exists(u"/usr/libexec/evolution-source-registry"_s))
+        QSKIP("evolution-data-server is not installed (scripts/setup installs it)");
+    QVERIFY(m_home.isValid());
+    // The services the bus starts inherit these, so they keep everything in here.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, m_home.filePath(QString::fromLatin1(name)).toUtf8());
+    // The default mail identity is a setting of the reading process.
+    qputenv("GSETTINGS_BACKEND", "memory");
+    m_bus = std::make_unique<PrivateSessionBus>(PrivateSessionBus::Services::desktop);
+    QVERIFY(m_bus->start());
+    // Before anything in this process reaches the bus through GLib, which keeps its first connection.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+    // GLib ends a process whose session bus goes away; this one outlives the test's bus.
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    QVERIFY(connection);
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    g_object_unref(connection);
+
+    GError* error = nullptr;
+    m_registry = e_source_registry_new_sync(nullptr, &error);
+    QVERIFY2(m_registry, error ? error->message : "no registry");
+    const QString problem = LocalCalendar::commitDefaultIdentity(m_registry, myAddress);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestEdsCalendarEvents::cleanupTestCase()
+{
+    if (m_registry)
+        g_object_unref(m_registry);
+    m_bus.reset();
+}
+
+void TestEdsCalendarEvents::init()
+{
+    m_calendar = std::make_unique<LocalCalendar>(m_registry);
+    const QString problem = m_calendar->create();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestEdsCalendarEvents::cleanup()
+{
+    m_calendar.reset();
+}
+
+std::unique_ptr<EdsCalendarEvents> TestEdsCalendarEvents::connected(std::chrono::milliseconds answerWithin)
+{
+    auto events = std::make_unique<EdsCalendarEvents>(answerWithin);
+    if (!QTest::qWaitFor([&] { return events->authorizationStatus() != CalendarAuthorization::NotDetermined; }, 30000))
+        qWarning("the first connect did not end within 30 s");
+    return events;
+}
+
+QList<CalendarEvent> TestEdsCalendarEvents::eventsAround(EdsCalendarEvents& events, const QDateTime& time)
+{
+    const std::optional<QList<CalendarEvent>> found = events.events(time.addSecs(-900), time.addSecs(900));
+    if (!found)
+        qWarning("the calendars did not answer in time");
+    return found.value_or(QList<CalendarEvent>());
+}
+
+void TestEdsCalendarEvents::statusSettlesAfterTheFirstConnect()
+{
+    EdsCalendarEvents events;
+    QCOMPARE(events.authorizationStatus(), CalendarAuthorization::NotDetermined);
+    QTRY_COMPARE_WITH_TIMEOUT(events.authorizationStatus(), CalendarAuthorization::FullAccess, 30000);
+
+    // Asking again connects anew, and says so.
+    QVERIFY(QCoro::waitFor(events.requestAccess()));
+    QCOMPARE(events.authorizationStatus(), CalendarAuthorization::FullAccess);
+}
+
+void TestEdsCalendarEvents::readsEachOccurrence_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("timeZones");
+    QTest::addColumn<CalendarEvent>("expected");
+
+    m_now = nowInSeconds();
+    const QDateTime soon = m_now.addSecs(30);
+    const QDateTime later = m_now.addSecs(1800);
+    const QString times = u"DTSTART:%1\r\nDTEND:%2\r\n"_s.arg(utc(soon), utc(later));
+    const auto event = [&](std::optional<QString> title) {
+        CalendarEvent expected;
+        expected.title = std::move(title);
+        expected.start = soon;
+        expected.end = later;
+        return expected;
+    };
+
+    CalendarEvent expected = event(u"Standup"_s);
+    expected.location = u"https://meet.google.com/abc-defg-hij"_s;
+    QTest::newRow("meeting link in the location, starting in 30 s")
+        << u"SUMMARY:Standup\r\nLOCATION:https://meet.google.com/abc-defg-hij\r\n"_s + times << QStringList()
+        << expected;
+
+    expected = event(u"Review"_s);
+    expected.notes = u"Join: https://meet.google.com/xyz-abcd-efg\nor call in"_s;
+    QTest::newRow("meeting link in the description only")
+        << u"SUMMARY:Review\r\nDESCRIPTION:Join: https://meet.google.com/xyz-abcd-efg\\nor call in\r\n"_s + times
+        << QStringList() << expected;
+
+    expected = event(u"Notes"_s);
+    expected.notes = u"first\nsecond"_s;
+    QTest::newRow("descriptions joined") << u"SUMMARY:Notes\r\nDESCRIPTION:first\r\nDESCRIPTION:second\r\n"_s + times
+                                         << QStringList() << expected;
+
+    expected = event(u"Call"_s);
+    expected.url = u"https://zoom.us/j/123456789"_s;
+    QTest::newRow("url") << u"SUMMARY:Call\r\nURL:https://zoom.us/j/123456789\r\n"_s + times << QStringList()
+                         << expected;
+
+    expected = event(u"Room"_s);
+    expected.location = u"Room 4"_s;
+    expected.structuredLocationTitle = u"Room 4 https://meet.google.com/qrs-tuvw-xyz"_s;
+    QTest::newRow("structured location title")
+        << u"SUMMARY:Room\r\nLOCATION:Room 4\r\nX-APPLE-STRUCTURED-LOCATION;VALUE=URI;"
+           "X-TITLE=\"Room 4 https://meet.google.com/qrs-tuvw-xyz\":geo:52.5,13.4\r\n"_s
+               + times
+        << QStringList() << expected;
+
+    expected = event(std::nullopt);
+    expected.cancelled = true;
+    QTest::newRow("cancelled, no title") << u"STATUS:CANCELLED\r\n"_s + times << QStringList() << expected;
+
+    const QDate today = m_now.toLocalTime().date();
+    expected = event(u"Holiday"_s);
+    expected.allDay = true;
+    expected.start = today.startOfDay();
+    expected.end = today.addDays(1).startOfDay();
+    QTest::newRow("all day") << u"SUMMARY:Holiday\r\nDTSTART;VALUE=DATE:%1\r\nDTEND;VALUE=DATE:%2\r\n"_s.arg(
+        today.toString(u"yyyyMMdd"_s), today.addDays(1).toString(u"yyyyMMdd"_s))
+                             << QStringList() << expected;
+
+    const QString organizer = u"ORGANIZER:mailto:boss@example.com\r\n"
+                              "ATTENDEE;PARTSTAT=ACCEPTED:mailto:boss@example.com\r\n"_s;
+    const struct
+    {
+        const char* name;
+        QString attendee;
+        CalendarEvent::Participation participation;
+    } answers[] = {
+        {"declined by me, address in other case", u"ATTENDEE;PARTSTAT=DECLINED:mailto:ME@Example.COM\r\n"_s,
+         CalendarEvent::Participation::Declined},
+        {"tentative", u"ATTENDEE;PARTSTAT=TENTATIVE:mailto:me@example.com\r\n"_s,
+         CalendarEvent::Participation::Tentative},
+        {"accepted", u"ATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example.com\r\n"_s, CalendarEvent::Participation::Accepted},
+        {"not answered yet", u"ATTENDEE;PARTSTAT=NEEDS-ACTION;RSVP=TRUE:mailto:me@example.com\r\n"_s,
+         CalendarEvent::Participation::Pending},
+        {"not among the attendees", u"ATTENDEE;PARTSTAT=DECLINED:mailto:someone@example.com\r\n"_s,
+         CalendarEvent::Participation::Unknown},
+    };
+    for (const auto& answer : answers) {
+        expected = event(u"Planning"_s);
+        expected.participation = answer.participation;
+        QTest::newRow(answer.name) << u"SUMMARY:Planning\r\n"_s + organizer + answer.attendee + times << QStringList()
+                                   << expected;
+    }
+
+    // As another calendar program sends it: a zone of its own naming, defined
+    // in the invitation.
+    const QTimeZone newYork("America/New_York");
+    expected = event(u"Zoned"_s);
+    QTest::newRow("start in a time zone the invitation defines")
+        << u"SUMMARY:Zoned\r\nDTSTART;TZID=Eastern Standard Time:%1\r\n"
+           "DTEND;TZID=Eastern Standard Time:%2\r\n"_s.arg(wallClock(soon.toTimeZone(newYork)),
+                                                           wallClock(later.toTimeZone(newYork)))
+        << QStringList {easternTime} << expected;
+
+    expected = event(u"Floating"_s);
+    QTest::newRow("floating start, read on the local clock") << u"SUMMARY:Floating\r\nDTSTART:%1\r\nDTEND:%2\r\n"_s.arg(
+        wallClock(soon.toLocalTime()), wallClock(later.toLocalTime()))
+                                                             << QStringList() << expected;
+
+    expected = event(QString(maxCalendarTextLength, u'x'));
+    QTest::newRow("title cut to the bound")
+        << u"SUMMARY:%1\r\n"_s.arg(QString(maxCalendarTextLength + 1000, u'x')) + times << QStringList() << expected;
+}
+
+void TestEdsCalendarEvents::readsEachOccurrence()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, timeZones);
+    QFETCH(CalendarEvent, expected);
+
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString problem = m_calendar->add(timeZones + QStringList {vevent(uid, body)});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    const auto events = connected();
+    QCOMPARE(events->authorizationStatus(), CalendarAuthorization::FullAccess);
+    const QList<CalendarEvent> found = occurrencesOf(eventsAround(*events, m_now), uid);
+    QCOMPARE(found.size(), 1);
+    QVERIFY(!found.front().calendarItemID.isEmpty());
+    expected.eventID = uid;
+    expected.calendarItemID = found.front().calendarItemID;
+    QCOMPARE(found.front(), expected);
+}
+
+void TestEdsCalendarEvents::expandsADailyRule()
+{
+    const QDateTime now = nowInSeconds();
+    const QDateTime start = now.addSecs(30).addDays(-1);
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString problem =
+        m_calendar->add({vevent(uid, u"SUMMARY:Daily\r\nDTSTART:%1\r\nDTEND:%2\r\nRRULE:FREQ=DAILY\r\n"_s.arg(
+                                         utc(start), utc(start.addSecs(900))))});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    const auto events = connected();
+    const QList<CalendarEvent> found = occurrencesOf(eventsAround(*events, now), uid);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.front().start->toSecsSinceEpoch(), start.addDays(1).toSecsSinceEpoch());
+    QCOMPARE(found.front().end->toSecsSinceEpoch(), start.addDays(1).addSecs(900).toSecsSinceEpoch());
+    QCOMPARE(found.front().title, u"Daily"_s);
+}
+
+void TestEdsCalendarEvents::aMovedOccurrenceReplacesItsOriginal()
+{
+    const QDateTime now = nowInSeconds();
+    const QDateTime today = now.addSecs(30);
+    const QDateTime start = today.addDays(-1);
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Today's, two hours later.
+    const QDateTime moved = today.addSecs(7200);
+    const QString problem =
+        m_calendar->receive({vevent(uid, u"SUMMARY:Daily\r\nDTSTART:%1\r\nDTEND:%2\r\nRRULE:FREQ=DAILY\r\n"_s.arg(
+                                             utc(start), utc(start.addSecs(900)))),
+                             vevent(uid, u"SUMMARY:Moved\r\nRECURRENCE-ID:%1\r\nDTSTART:%2\r\nDTEND:%3\r\n"_s.arg(
+                                             utc(today), utc(moved), utc(moved.addSecs(900))))});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    const auto events = connected();
+    QCOMPARE(occurrencesOf(eventsAround(*events, now), uid).size(), 0);
+    const QList<CalendarEvent> found = occurrencesOf(eventsAround(*events, moved), uid);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.front().title, u"Moved"_s);
+    QCOMPARE(found.front().start, moved);
+    const QList<CalendarEvent> tomorrow = occurrencesOf(eventsAround(*events, today.addDays(1)), uid);
+    QCOMPARE(tomorrow.size(), 1);
+    QCOMPARE(tomorrow.front().title, u"Daily"_s);
+}
+
+void TestEdsCalendarEvents::followsCalendarsAddedAndRemoved()
+{
+    const auto events = connected();
+    QCOMPARE(events->authorizationStatus(), CalendarAuthorization::FullAccess);
+
+    const QDateTime now = nowInSeconds();
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto added = std::make_unique<LocalCalendar>(m_registry);
+    QString problem = added->create();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = added->add(
+        {vevent(uid, u"SUMMARY:Added\r\nDTSTART:%1\r\nDTEND:%2\r\n"_s.arg(utc(now), utc(now.addSecs(600))))});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(occurrencesOf(eventsAround(*events, now), uid).size(), 1, 20000);
+
+    added.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(occurrencesOf(eventsAround(*events, now), uid).size(), 0, 20000);
+    QCOMPARE(events->authorizationStatus(), CalendarAuthorization::FullAccess);
+}
+
+void TestEdsCalendarEvents::boundsTheOccurrencesOfOneAnswer()
+{
+    const QDateTime now = nowInSeconds();
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Once a second: 1800 occurrences in the half hour asked for.
+    const QString problem = m_calendar->add({vevent(
+        uid, u"SUMMARY:Flood\r\nDTSTART:%1\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY\r\n"_s.arg(utc(now.addDays(-1))))});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    const auto events = connected(std::chrono::seconds(60));
+    QCOMPARE(occurrencesOf(eventsAround(*events, now), uid).size(), EdsCalendarEvents::maxOccurrences);
+}
+
+void TestEdsCalendarEvents::aLateAnswerIsNothing()
+{
+    const QDateTime now = nowInSeconds();
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString problem = m_calendar->add(
+        {vevent(uid, u"SUMMARY:Late\r\nDTSTART:%1\r\nDTEND:%2\r\n"_s.arg(utc(now), utc(now.addSecs(600))))});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // No calendar answers at once: the query is left to end on its own, after
+    // the backend that asked is gone.
+    auto impatient = connected(std::chrono::milliseconds(0));
+    QCOMPARE(impatient->authorizationStatus(), CalendarAuthorization::FullAccess);
+    QCOMPARE(impatient->events(now.addSecs(-900), now.addSecs(900)), std::nullopt);
+    impatient.reset();
+
+    const auto events = connected();
+    QCOMPARE(occurrencesOf(eventsAround(*events, now), uid).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestEdsCalendarEvents)
+#include "TestEdsCalendarEvents.moc"
