@@ -32,6 +32,7 @@ public:
     virtual QList<ApplicationProcess> runningApplications() = 0;
     // What the window server shows now: for each process, the non-empty
     // titles of its visible windows (mapped, not minimised), front to back.
+    // The processes are those the last runningApplications() listed.
     virtual QHash<qint32, QStringList> windowServerTitles() = 0;
     // All the non-empty titles of one process's windows, minimised ones
     // included, in the order the windows appeared.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -18,8 +19,9 @@ constexpr qsizetype flatpakInfoLimit = 64 * 1024;
 constexpr qsizetype applicationIdLimit = 255;
 
 // A small file of /proc or of a sandbox, read whole up to `limit` bytes; a
-// FIFO or device planted at the path is never waited on.
-std::optional<QByteArray> readSmallFile(int directory, const char* path, qsizetype limit)
+// FIFO or device planted at the path is never waited on. `owner` gets the
+// file's user.
+std::optional<QByteArray> readSmallFile(int directory, const char* path, qsizetype limit, uid_t* owner = nullptr)
 {
     const int fd = ::openat(directory, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -31,6 +33,9 @@ std::optional<QByteArray> readSmallFile(int directory, const char* path, qsizety
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return std::nullopt;
+    }
+    if (owner) {
+        *owner = info.st_uid;
     }
     // Files of /proc report no size: read until the end or the limit.
     QByteArray contents;
@@ -80,54 +85,84 @@ ProcessTable::ProcessTable(QByteArray procRoot)
 {
 }
 
-QHash<qint32, ProcessTable::Process> ProcessTable::read()
+bool ProcessTable::hasEnded(qint32 processId, const QByteArray& procRoot)
+{
+    if (processId <= 0) {
+        return true;
+    }
+    const QByteArray path = procRoot + '/' + QByteArray::number(processId) + "/stat";
+    const std::optional<QByteArray> line = readSmallFile(AT_FDCWD, path.constData(), statLimit);
+    if (!line) {
+        // Another user's process, or none: only the kernel can tell.
+        return ::kill(processId, 0) == -1 && errno == ESRCH;
+    }
+    const std::optional<Stat> stat = parseStat(*line);
+    return stat && (stat->state == 'Z' || stat->state == 'X');
+}
+
+QHash<qint32, ProcessTable::Process> ProcessTable::read(const Watched& watched)
 {
     QHash<qint32, Process> processes;
     DIR* proc = ::opendir(m_procRoot.constData());
     if (!proc) {
-        m_names.clear();
+        m_known.clear();
         return processes;
     }
     const uid_t user = ::getuid();
     const int procFd = ::dirfd(proc);
+    QHash<qint32, Known> known;
+    known.reserve(m_known.size());
     while (const dirent* entry = ::readdir(proc)) {
         const std::optional<qint32> processId = processIdOf(entry->d_name);
         if (!processId) {
             continue;
         }
-        struct stat owner
-        {
-        };
-        if (::fstatat(procFd, entry->d_name, &owner, 0) != 0 || owner.st_uid != user) {
+        // /proc gives a new process a new inode, also under a reused id: an
+        // unchanged one is the process read before, whose owner and names
+        // stand. Only the state of what the caller watches is read again.
+        const quint64 inode = entry->d_ino;
+        const auto before = m_known.constFind(*processId);
+        if (before != m_known.cend() && inode != 0 && before->inode == inode
+            && (!before->ours || (watched && !watched(before->process)))) {
+            known.insert(*processId, *before);
+            if (before->ours) {
+                processes.insert(*processId, before->process);
+            }
             continue;
         }
-        std::optional<Stat> stat;
-        if (const auto line = readSmallFile(procFd, (QByteArray(entry->d_name) + "/stat").constData(), statLimit)) {
-            stat = parseStat(*line);
+        // The stat file is owned by the process's user, as its directory is.
+        uid_t owner = 0;
+        const auto line = readSmallFile(procFd, (QByteArray(entry->d_name) + "/stat").constData(), statLimit, &owner);
+        if (!line) {
+            continue;
         }
+        if (owner != user) {
+            known.insert(*processId, Known {inode, false, {}});
+            continue;
+        }
+        const std::optional<Stat> stat = parseStat(*line);
         if (!stat) {
             continue;
         }
-        const Names names = namesOf(*processId, stat->startTime);
-        processes.insert(*processId, Process {*processId, stat->startTime, stat->state == 'Z' || stat->state == 'X',
-                                              names.executableName, names.flatpakID});
+        Process process {*processId, stat->startTime, stat->state == 'Z' || stat->state == 'X', {}, {}};
+        if (before != m_known.cend() && before->ours && before->process.startTime == stat->startTime) {
+            process.executableName = before->process.executableName;
+            process.flatpakID = before->process.flatpakID;
+        } else {
+            readNames(process);
+        }
+        known.insert(*processId, Known {inode, true, process});
+        processes.insert(*processId, std::move(process));
     }
     ::closedir(proc);
-    // Forget the names of processes that are gone.
-    for (auto it = m_names.begin(); it != m_names.end();) {
-        it = processes.contains(it.key()) ? std::next(it) : m_names.erase(it);
-    }
+    // Processes that are gone are forgotten.
+    m_known = std::move(known);
     return processes;
 }
 
-ProcessTable::Names ProcessTable::namesOf(qint32 processId, quint64 startTime)
+void ProcessTable::readNames(Process& process) const
 {
-    const auto known = m_names.constFind(processId);
-    if (known != m_names.cend() && known->startTime == startTime) {
-        return *known;
-    }
-    Names names {startTime, {}, {}};
-    const QByteArray directory = m_procRoot + '/' + QByteArray::number(processId);
+    const QByteArray directory = m_procRoot + '/' + QByteArray::number(process.processId);
     char target[PATH_MAX];
     const ssize_t length = ::readlink((directory + "/exe").constData(), target, sizeof target);
     if (length > 0 && size_t(length) < sizeof target) {
@@ -137,16 +172,14 @@ ProcessTable::Names ProcessTable::namesOf(qint32 processId, quint64 startTime)
             path.chop(10);
         }
         const qsizetype slash = path.lastIndexOf('/');
-        names.executableName = QString::fromUtf8(path.sliced(slash + 1));
+        process.executableName = QString::fromUtf8(path.sliced(slash + 1));
     }
     if (const int root = ::open((directory + "/root").constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); root >= 0) {
         if (const auto info = readSmallFile(root, ".flatpak-info", flatpakInfoLimit)) {
-            names.flatpakID = parseFlatpakInfo(*info);
+            process.flatpakID = parseFlatpakInfo(*info);
         }
         ::close(root);
     }
-    m_names.insert(processId, names);
-    return names;
 }
 
 std::optional<ProcessTable::Stat> ProcessTable::parseStat(const QByteArray& line)

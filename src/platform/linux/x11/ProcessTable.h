@@ -4,12 +4,15 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // This user's processes as /proc shows them: alive or only waiting to be
 // reaped, when each started, and the names they can be known by. Everything
 // read there is bounded and checked: a process may end, or be replaced by
-// another with the same id, between two reads.
+// another with the same id, between two reads. A process is read whole once;
+// later reads list it from memory while /proc shows it unchanged, and read
+// again only the state of those the caller watches.
 class ProcessTable
 {
 public:
@@ -34,26 +37,34 @@ public:
         quint64 startTime = 0;
     };
 
+    // The processes whose state (ended or not) must be read now.
+    using Watched = std::function<bool(const Process&)>;
+
     explicit ProcessTable(QByteArray procRoot = QByteArrayLiteral("/proc"));
 
-    // Every process of this user, read now, by id. Names are read once per
-    // process and remembered while it runs.
-    QHash<qint32, Process> read();
+    // Every process of this user, by id: those that are new to the table, or
+    // `watched`, read now. Without `watched`, every process is watched.
+    QHash<qint32, Process> read(const Watched& watched = {});
+
+    // No process has this id, or the one that has it only waits to be reaped.
+    static bool hasEnded(qint32 processId, const QByteArray& procRoot = QByteArrayLiteral("/proc"));
 
     static std::optional<Stat> parseStat(const QByteArray& line);
     // The application id of a .flatpak-info file, or "".
     static QString parseFlatpakInfo(const QByteArray& contents);
 
 private:
-    struct Names
+    // A process as last read, with the inode of its /proc directory.
+    struct Known
     {
-        quint64 startTime = 0;
-        QString executableName;
-        QString flatpakID;
+        quint64 inode = 0;
+        // Another user's process is listed neither now nor later.
+        bool ours = false;
+        Process process;
     };
 
-    Names namesOf(qint32 processId, quint64 startTime);
+    void readNames(Process& process) const;
 
     QByteArray m_procRoot;
-    QHash<qint32, Names> m_names;
+    QHash<qint32, Known> m_known;
 };

@@ -77,12 +77,16 @@ QList<ApplicationProcess> X11ApplicationWindows::runningApplications()
 QHash<qint32, QStringList> X11ApplicationWindows::windowServerTitles()
 {
     QHash<qint32, QStringList> titles;
-    const Snapshot now = snapshot();
     if (!usable()) {
         return titles;
     }
+    // The applications as last listed: a caller lists them first, and one
+    // read of every process per look is enough.
+    if (!m_lastApplications) {
+        snapshot();
+    }
     QSet<qint32> named;
-    for (const ApplicationProcess& application : now.applications) {
+    for (const ApplicationProcess& application : std::as_const(*m_lastApplications)) {
         named.insert(application.processId);
     }
     QList<Window> stacking = windowList(m_clientListStackingAtom);
@@ -128,7 +132,6 @@ X11ApplicationWindows::Snapshot X11ApplicationWindows::snapshot()
     }
     // Windows gone from the list are forgotten; their ids may come back for others.
     m_owners = now.owners;
-    now.processes = m_processTable.read();
 
     auto bundleOf = [](const QStringList& identities) {
         for (const QString& identity : identities) {
@@ -138,6 +141,17 @@ X11ApplicationWindows::Snapshot X11ApplicationWindows::snapshot()
         }
         return QString();
     };
+    // Whether a process has ended matters only for those that can be listed.
+    QSet<qint32> windowOwners;
+    for (const WindowOwner& owner : std::as_const(now.owners)) {
+        if (owner.processId) {
+            windowOwners.insert(*owner.processId);
+        }
+    }
+    now.processes = m_processTable.read([&](const ProcessTable::Process& process) {
+        return windowOwners.contains(process.processId)
+               || !bundleOf({process.flatpakID, process.executableName}).isEmpty();
+    });
     QSet<qint32> listed;
     QSet<QString> liveBundles;
     auto list = [&](const QString& bundleID, const ProcessTable::Process& process) {
@@ -182,6 +196,7 @@ X11ApplicationWindows::Snapshot X11ApplicationWindows::snapshot()
             list(bundleID, process);
         }
     }
+    m_lastApplications = now.applications;
     return now;
 }
 

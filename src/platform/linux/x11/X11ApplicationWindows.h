@@ -79,4 +79,5 @@ private:
     Atom m_stateAtom = 0;
     Atom m_hiddenAtom = 0;
     QHash<Window, WindowOwner> m_owners;
+    std::optional<QList<ApplicationProcess>> m_lastApplications;
 };

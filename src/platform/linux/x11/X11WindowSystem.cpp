@@ -1,5 +1,6 @@
 #include "platform/linux/x11/X11WindowSystem.h"
 
+#include "platform/linux/x11/ProcessTable.h"
 #include "platform/linux/x11/X11Display.h"
 
 #include <QGuiApplication>
@@ -106,7 +107,8 @@ std::optional<RunningApplication> X11WindowSystem::runningApplication(qint32 pro
 
 bool X11WindowSystem::isTerminated(qint32 processId) const
 {
-    return processId <= 0 || (::kill(processId, 0) == -1 && errno == ESRCH);
+    // A zombie still answers kill(): it has ended all the same.
+    return ProcessTable::hasEnded(processId);
 }
 
 void X11WindowSystem::activate(const RunningApplication& application)

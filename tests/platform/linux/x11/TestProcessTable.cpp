@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +25,7 @@ private slots:
     void parseFlatpakInfo();
     void readsATreeOfProcesses();
     void readsTheRealProc();
+    void aZombieHasEnded();
 };
 
 namespace {
@@ -106,7 +110,7 @@ void TestProcessTable::readsATreeOfProcesses()
 {
     const QTemporaryDir proc;
     QVERIFY(proc.isValid());
-    const QDir root(proc.path());
+    QDir root(proc.path());
     auto addProcess = [&](const QString& id, const QByteArray& stat, const QString& executable) {
         QVERIFY(root.mkpath(id));
         QFile file(root.filePath(id + u"/stat"_s));
@@ -143,15 +147,40 @@ void TestProcessTable::readsATreeOfProcesses()
     QCOMPARE(processes.value(102).flatpakID, u"us.zoom.Zoom"_s);
     QCOMPARE(processes.value(102).executableName, u"zoom"_s);
 
-    // Another process under a known id: its names are read anew.
+    // Known processes keep their names; only the watched ones' state is read again.
     QVERIFY(QFile::remove(root.filePath(u"100/exe"_s)));
     QVERIFY(QFile::link(u"/usr/bin/firefox"_s, root.filePath(u"100/exe"_s)));
-    QCOMPARE(table.read().value(100).executableName, u"zoom"_s);
-    QFile stat(root.filePath(u"100/stat"_s));
-    QVERIFY(stat.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    stat.write(statLine("firefox", 'S', "900"));
-    stat.close();
-    QCOMPARE(table.read().value(100).executableName, u"firefox"_s);
+    {
+        QFile stat(root.filePath(u"100/stat"_s));
+        QVERIFY(stat.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stat.write(statLine("zoom", 'Z', "500"));
+    }
+    const auto nothingWatched = [](const ProcessTable::Process&) {
+        return false;
+    };
+    QVERIFY(!table.read(nothingWatched).value(100).ended);
+    const ProcessTable::Process watched =
+        table.read([](const ProcessTable::Process& process) { return process.processId == 100; }).value(100);
+    QVERIFY(watched.ended);
+    QCOMPARE(watched.executableName, u"zoom"_s);
+
+    // Another process under a known id has a directory of its own: its names are read anew.
+    QVERIFY(root.mkpath(u"next"_s));
+    QVERIFY(QDir(root.filePath(u"100"_s)).removeRecursively());
+    QVERIFY(root.rename(u"next"_s, u"100"_s));
+    {
+        QFile stat(root.filePath(u"100/stat"_s));
+        QVERIFY(stat.open(QIODevice::WriteOnly));
+        stat.write(statLine("firefox", 'S', "900"));
+    }
+    QVERIFY(QFile::link(u"/usr/bin/firefox"_s, root.filePath(u"100/exe"_s)));
+    const ProcessTable::Process replaced = table.read(nothingWatched).value(100);
+    QCOMPARE(replaced.executableName, u"firefox"_s);
+    QCOMPARE(replaced.startTime, quint64(900));
+    QVERIFY(!replaced.ended);
+    // Gone from /proc, gone from the table.
+    QVERIFY(QDir(root.filePath(u"101"_s)).removeRecursively());
+    QVERIFY(!table.read(nothingWatched).contains(101));
 }
 
 void TestProcessTable::readsTheRealProc()
@@ -162,6 +191,29 @@ void TestProcessTable::readsTheRealProc()
     QCOMPARE(self.executableName, u"test_process_table"_s);
     QVERIFY(!self.ended);
     QVERIFY(self.startTime > 0);
+}
+
+void TestProcessTable::aZombieHasEnded()
+{
+    QVERIFY(!ProcessTable::hasEnded(qint32(::getpid())));
+    QVERIFY(ProcessTable::hasEnded(0));
+    QVERIFY(ProcessTable::hasEnded(-1));
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    QVERIFY(!ProcessTable::hasEnded(child));
+    ::kill(child, SIGKILL);
+    // Waits for the end without reaping: the child stays a zombie, which kill() still finds.
+    siginfo_t info {};
+    QCOMPARE(::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+    QCOMPARE(::kill(child, 0), 0);
+    QVERIFY(ProcessTable::hasEnded(child));
+    ::waitpid(child, nullptr, 0);
+    QVERIFY(ProcessTable::hasEnded(child));
 }
 
 QTEST_GUILESS_MAIN(TestProcessTable)
