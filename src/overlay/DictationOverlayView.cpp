@@ -359,8 +359,7 @@ void DictationOverlayView::paintMicrophoneRow(QPainter& painter, const Layout& a
     TamsoGlyphView::paint(painter, microphone, TamsoGlyph::Microphone, 1.6, TamsoPalette::alpha56());
     const QRectF chevron(menu.right() - 10 - 12, menu.center().y() - 6, 12, 12);
     TamsoGlyphView::paint(painter, chevron, TamsoGlyph::ChevronUpDown, 1.6, TamsoPalette::alpha40());
-    const QRectF name(microphone.right() + 8, menu.top(), std::max(0.0, chevron.left() - 4 - microphone.right() - 8),
-                      menu.height());
+    const QRectF name = microphoneNameRect(at);
     const QFont font = transcriptFont();
     painter.setFont(font);
     painter.setPen(TamsoPalette::ink());
@@ -375,6 +374,20 @@ void DictationOverlayView::paintMicrophoneRow(QPainter& painter, const Layout& a
 
     TamsoGlyphView::paint(painter, centredIn(at.closeButton, {12, 12}), TamsoGlyph::Close, 1.6,
                           TamsoPalette::alpha40());
+}
+
+QRectF DictationOverlayView::microphoneNameRect(const Layout& at)
+{
+    const QRectF menu = at.microphoneMenu;
+    // Between the microphone glyph (10 in, 13 wide, 8 apart) and the chevron (12 wide, 10 in, 4 apart).
+    const double left = menu.left() + 10 + 13 + 8;
+    return {left, menu.top(), std::max(0.0, menu.right() - 10 - 12 - 4 - left), menu.height()};
+}
+
+bool DictationOverlayView::microphoneNameIsCut(const Layout& at) const
+{
+    return QFontMetricsF(transcriptFont()).horizontalAdvance(m_microphones.selectedName())
+           > microphoneNameRect(at).width();
 }
 
 void DictationOverlayView::followReveal()
@@ -489,6 +502,10 @@ bool DictationOverlayView::event(QEvent* event)
         if (targetAt(help->pos()) == Target::Copy) {
             QToolTip::showText(help->globalPos(), OverlayTexts::copyHelp.toString(), this,
                                at.copyButton.toAlignedRect());
+        } else if (targetAt(help->pos()) == Target::MicrophoneMenu && microphoneNameIsCut(at)) {
+            // The compact panel has no room for a long name beside "Try again".
+            QToolTip::showText(help->globalPos(), m_microphones.selectedName(), this,
+                               at.microphoneMenu.toAlignedRect());
         } else if (const QRectF titleAt = titleRect(at);
                    reveal() >= 0.999 && titleAt.contains(help->pos()) && shownTitle(at) != title(m_model.status())) {
             // A message cut to the title's line can still be read whole.

@@ -136,6 +136,9 @@ private:
     void paintHeader(QPainter& painter, const Layout& layout) const;
     void paintTranscriptRow(QPainter& painter, const Layout& layout) const;
     void paintMicrophoneRow(QPainter& painter, const Layout& layout) const;
+    // Where the microphone menu writes the chosen microphone's name.
+    static QRectF microphoneNameRect(const Layout& layout);
+    bool microphoneNameIsCut(const Layout& layout) const;
     bool isCompact() const;
     double gridTime() const;
 

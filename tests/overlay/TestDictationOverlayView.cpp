@@ -114,6 +114,7 @@ private slots:
     void compactLayout();
     void drawnRegionFollowsTheCells();
     void aLongFailureCanBeReadWhole();
+    void aCutMicrophoneNameCanBeReadWhole();
 };
 
 void TestDictationOverlayView::title_data()
@@ -509,6 +510,27 @@ void TestDictationOverlayView::aLongFailureCanBeReadWhole()
     QCoreApplication::sendEvent(&f.view, &hover);
     QTRY_VERIFY(!QToolTip::isVisible());
     QCOMPARE(accessible->text(QAccessible::Description), u"Listening"_s);
+}
+
+// The compact panel's menu cannot hold "System default" beside "Try again":
+// hovering it gives the whole name, which the full panel shows as it is.
+void TestDictationOverlayView::aCutMicrophoneNameCanBeReadWhole()
+{
+    Fixture f;
+    f.model.setShowSwitchMic(true);
+    f.view.show();
+    for (const bool compact : {true, false}) {
+        f.settings.setOverlayCompact(compact);
+        f.view.resize(compact ? 300 : 390, compact ? 148 : 260);
+        f.revealTo(1);
+        const QPoint menu = f.view.layout(1).microphoneMenu.center().toPoint();
+        QHelpEvent hover(QEvent::ToolTip, menu, f.view.mapToGlobal(menu));
+        QCoreApplication::sendEvent(&f.view, &hover);
+        if (compact)
+            QTRY_COMPARE(QToolTip::text(), u"System default"_s);
+        else
+            QTRY_VERIFY(!QToolTip::isVisible());
+    }
 }
 
 QTEST_MAIN(TestDictationOverlayView)
