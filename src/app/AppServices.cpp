@@ -192,6 +192,20 @@ AppServices::AppServices(AppInfo info)
           .scheduler = m_scheduler,
           .startTimes = m_appointmentTimes,
       })
+    , m_applicationWindows(m_display.get())
+    , m_microphoneActivity(m_pulse)
+    , m_meetingDetector({
+          .settings = m_settings,
+          .recorder = m_recorder,
+          .prompts = m_meetingPrompt,
+          .scanner = m_meetingWindows,
+          .microphone = m_microphoneActivity,
+          .calendar = m_calendarWatch,
+          .dictationActive = [this] { return m_controller && m_controller->status().isActive(); },
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .startTimes = m_appointmentTimes,
+      })
     , m_instances(m_info.identifier)
     , m_delegate({
           .instances = m_instances,
@@ -234,8 +248,9 @@ AppServices::AppServices(AppInfo info)
     MeetingPromptController::setShared(&m_meetingPrompt);
     MeetingBadgeController::setShared(&m_meetingBadge);
     MeetingRecorder::setShared(&m_recorder);
-    MeetingDetector::setShared(&m_meetingDetector);
     AppointmentsSync::setShared(&m_appointmentsSync);
+    CalendarWatch::setShared(&m_calendarWatch);
+    MeetingDetector::setShared(&m_meetingDetector);
 
     // The session's and the terminal's requests to stop take the menu's way out.
     QObject::connect(&m_terminationSignals, &TerminationSignals::terminationRequested, &m_delegate,

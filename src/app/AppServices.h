@@ -29,7 +29,9 @@
 #include "meetings/capture/MeetingBadgeController.h"
 #include "meetings/capture/MeetingRecorder.h"
 #include "meetings/detection/AppointmentsSync.h"
+#include "meetings/detection/CalendarWatch.h"
 #include "meetings/detection/MeetingDetector.h"
+#include "meetings/detection/MeetingWindowScanner.h"
 #include "meetings/notes/MeetingIntelligence.h"
 #include "meetings/notes/MeetingUsage.h"
 #include "meetings/notes/VoiceMeetingsAPI.h"
@@ -56,12 +58,15 @@
 #include "platform/linux/desktop/XdgAutostartLoginItems.h"
 #include "platform/linux/desktop/XdgOpenLauncher.h"
 #include "platform/linux/desktop/XdgOpenWebAuthSession.h"
+#include "platform/linux/eds/EdsCalendarEvents.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
+#include "platform/linux/pulse/PulseMicrophoneActivity.h"
 #include "platform/linux/secret/LibsecretSecretStore.h"
 #include "platform/linux/x11/X11AccessibilityTrust.h"
+#include "platform/linux/x11/X11ApplicationWindows.h"
 #include "platform/linux/x11/X11CompositingManager.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
@@ -193,10 +198,15 @@ private:
     ActorPtr<MeetingAudioPipe> m_meetingPipe;
     MeetingRecorder m_recorder;
     MeetingBadgeController m_meetingBadge;
-    MeetingDetector m_meetingDetector;
-    // Booked meetings' start times in the user's short time format.
+    // Booked and calendar meetings' start times in the user's short time format.
     IcuDateFormatter m_appointmentTimes;
     AppointmentsSync m_appointmentsSync;
+    X11ApplicationWindows m_applicationWindows;
+    MeetingWindowScanner m_meetingWindows {m_applicationWindows, m_accessibility};
+    PulseMicrophoneActivity m_microphoneActivity;
+    EdsCalendarEvents m_calendarEvents;
+    CalendarWatch m_calendarWatch {m_calendarEvents};
+    MeetingDetector m_meetingDetector;
 
     DBusRunningInstances m_instances;
     AppDelegate m_delegate;

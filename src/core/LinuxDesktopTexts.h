@@ -53,6 +53,17 @@ inline constexpr LinuxDesktopText meetingDeleted {
     u"The transcript and notes are removed from this computer.",
 };
 
+// The meeting detector's offers. %1 and %2 of the calendar's: the start and the service.
+inline constexpr LinuxDesktopText callOfferDetail {
+    u"Record this meeting? Tamso listens on this Mac and separates the speakers - it does not join the call.",
+    u"Record this meeting? Tamso listens on this computer and separates the speakers - it does not join the call.",
+};
+inline constexpr LinuxDesktopText calendarOfferDetail {
+    u"In your calendar for %1 with a %2 link. Record it here? Tamso listens on this Mac - it does not join the call.",
+    u"In your calendar for %1 with a %2 link. Record it here? Tamso listens on this computer - it does not join the "
+    u"call.",
+};
+
 // Shortcuts as a Linux desktop names their keys; the stored shortcut keeps its codes and masks.
 inline constexpr LinuxDesktopText controlKey {u"⌃", u"Ctrl"};
 inline constexpr LinuxDesktopText optionKey {u"⌥", u"Alt"};
@@ -73,6 +84,7 @@ inline constexpr LinuxDesktopText shortcutPrompt {u"Press a key, fn or a mouse b
 
 inline constexpr std::array all {
     accessibilityMissing,   shortcutUnavailable,        speechAccessMissing,         accessRevoked,
-    systemAudioUnavailable, screenRecordingUnavailable, meetingDeletedWithRecording, meetingDeleted};
+    systemAudioUnavailable, screenRecordingUnavailable, meetingDeletedWithRecording, meetingDeleted,
+    callOfferDetail,        calendarOfferDetail};
 
 } // namespace LinuxDesktopTexts

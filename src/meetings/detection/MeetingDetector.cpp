@@ -1,10 +1,258 @@
 #include "meetings/detection/MeetingDetector.h"
 
-MeetingDetector::MeetingDetector() = default;
+#include "core/SettingsStore.h"
+#include "meetings/IcuDateFormatter.h"
+#include "meetings/capture/MeetingRecorder.h"
+#include "meetings/detection/CalendarWatch.h"
+#include "meetings/detection/MeetingDetectorTexts.h"
+#include "meetings/detection/MeetingWindowScanner.h"
+#include "meetings/prompt/MeetingPromptController.h"
+#include "platform/Clock.h"
+#include "platform/MicrophoneActivity.h"
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+
+MeetingDetector::MeetingDetector(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_dependencies(std::move(dependencies))
+{
+}
 
 MeetingDetector::~MeetingDetector() = default;
 
 void MeetingDetector::start()
 {
-    m_started = true;
+    if (m_timer)
+        return;
+    m_timer = m_dependencies.scheduler.repeating(tickInterval, [this] { tick(); });
+}
+
+void MeetingDetector::tick()
+{
+    const QDateTime now = m_dependencies.clock.now();
+    MeetingRecorder& recorder = m_dependencies.recorder;
+
+    // A question outlives the recording it asked about when that one is
+    // stopped elsewhere: it goes, so that no later recording is stopped by it.
+    if (stillOnScreen(m_openQuestion) && !questionedRecordingRuns()) {
+        m_dependencies.prompts.withdraw(*m_openQuestion);
+        m_openQuestion.reset();
+    }
+
+    if (recorder.phase().isBusy()) {
+        watchRecording(now);
+        return;
+    }
+    if (!m_dependencies.settings.meetingsAutoDetect() || stillOnScreen(m_openOffer) || anotherPromptOnScreen())
+        return;
+    if (m_dependencies.dictationActive && m_dependencies.dictationActive()) {
+        forgetSighting();
+        return;
+    }
+    if (offerCalendarMeetingIfDue(now))
+        return;
+
+    if (!m_dependencies.microphone.defaultInputInUse()) {
+        forgetSighting();
+        if (!m_micIdleSince)
+            m_micIdleSince = now;
+        if (m_micIdleSince->secsTo(now) >= idleReset)
+            m_declined.reset();
+        return;
+    }
+    m_micIdleSince.reset();
+
+    const QList<MeetingSighting> sightings = m_dependencies.scanner.sightings();
+    if (sightings.isEmpty()) {
+        // A short gap keeps the candidate and when it was first seen.
+        if (m_sightingLastSeen && m_sightingLastSeen->secsTo(now) > sightingMemory)
+            forgetSighting();
+    } else if (sightings.first() == m_sighting) {
+        m_sightingLastSeen = now;
+    } else {
+        m_sighting = sightings.first();
+        m_sightingSince = now;
+        m_sightingLastSeen = now;
+    }
+
+    if (!m_sighting || !m_sightingSince || m_declined == m_sighting)
+        return;
+    if (m_sightingSince->secsTo(now) >= confirmDelay)
+        offer(*m_sighting);
+}
+
+void MeetingDetector::watchRecording(const QDateTime& now)
+{
+    MeetingRecorder& recorder = m_dependencies.recorder;
+    if (recorder.phase().kind() != MeetingRecorder::Phase::Recording || stillOnScreen(m_openQuestion)
+        || anotherPromptOnScreen())
+        return;
+
+    if (m_recordingSighting) {
+        const MeetingSighting sighting = *m_recordingSighting;
+        if (!m_dependencies.scanner.isRunning(sighting.bundleID)) {
+            m_recordingSighting.reset();
+            askWhetherOver(MeetingDetectorTexts::appClosed.toString());
+            return;
+        }
+        if (m_dependencies.scanner.isStillVisible(sighting)) {
+            m_recordingWindowMissingSince.reset();
+        } else {
+            if (!m_recordingWindowMissingSince)
+                m_recordingWindowMissingSince = now;
+            if (m_recordingWindowMissingSince->secsTo(now) >= windowGoneBeforeAsking) {
+                m_recordingSighting.reset();
+                askWhetherOver(MeetingDetectorTexts::windowClosed.toString());
+                return;
+            }
+        }
+    }
+
+    const QDateTime last = recorder.lastSpeechAt().value_or(recorder.startedAt().value_or(now));
+    const std::optional<QDateTime> acknowledged = recorder.silenceAcknowledgedAt();
+    if (last.secsTo(now) >= silenceBeforeAsking && (!acknowledged || acknowledged->secsTo(now) >= silenceBeforeAsking))
+        askWhetherOver(MeetingDetectorTexts::silence.toString());
+}
+
+bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now)
+{
+    if (!m_dependencies.settings.meetingsMacCalendar())
+        return false;
+    std::optional<CalendarVideoMeeting> due;
+    for (const CalendarVideoMeeting& meeting : m_dependencies.calendar.videoMeetings(now)) {
+        if (!m_promptedEventIDs.contains(meeting.id) && now.secsTo(meeting.start) <= calendarLead
+            && meeting.start.secsTo(now) <= calendarGrace && meeting.end > now) {
+            due = meeting;
+            break;
+        }
+    }
+    if (!due)
+        return false;
+
+    // Offered once per run, whatever the answer.
+    m_promptedEventIDs.insert(due->id);
+    const QPointer<MeetingDetector> self(this);
+    const auto answered = [self] {
+        if (self)
+            self->m_openOffer.reset();
+    };
+    m_dependencies.prompts.show(MeetingPromptSpec {
+        .title = due->title,
+        .detail = MeetingDetectorTexts::calendarOfferDetail.toString().arg(m_dependencies.startTimes.format(due->start),
+                                                                           due->service),
+        .primary = MeetingDetectorTexts::record.toString(),
+        .secondary = MeetingDetectorTexts::skip.toString(),
+        .timeout = calendarOfferTimeout,
+        .onPrimary =
+            [self, answered, title = due->title] {
+                answered();
+                if (!self)
+                    return;
+                self->m_recordingSighting.reset();
+                // Runs on by itself; the recorder reports its own failures.
+                self->m_dependencies.recorder.start(title, MeetingDetectorTexts::calendarSource.toString(),
+                                                    std::nullopt);
+            },
+        .onSecondary = answered,
+        .onTimeout = answered,
+    });
+    m_openOffer = m_dependencies.prompts.openPrompt();
+    return true;
+}
+
+void MeetingDetector::offer(const MeetingSighting& sighting)
+{
+    const QPointer<MeetingDetector> self(this);
+    // No answer counts as "Not now".
+    const auto declined = [self, sighting] {
+        if (!self)
+            return;
+        self->m_openOffer.reset();
+        self->m_declined = sighting;
+    };
+    m_dependencies.prompts.show(MeetingPromptSpec {
+        .title = MeetingDetectorTexts::callOfferTitle.toString().arg(sighting.app),
+        .detail = MeetingDetectorTexts::callOfferDetail.toString(),
+        .primary = MeetingDetectorTexts::record.toString(),
+        .secondary = MeetingDetectorTexts::notNow.toString(),
+        .timeout = callOfferTimeout,
+        .onPrimary =
+            [self, sighting] {
+                if (!self)
+                    return;
+                self->m_openOffer.reset();
+                self->m_recordingSighting = sighting;
+                self->m_recordingWindowMissingSince.reset();
+                self->m_dependencies.recorder.start(
+                    MeetingDetectorTexts::callRecordingTitle.toString().arg(sighting.app),
+                    MeetingDetectorTexts::callSource.toString().arg(sighting.app), std::nullopt);
+            },
+        .onSecondary = declined,
+        .onTimeout = declined,
+    });
+    m_openOffer = m_dependencies.prompts.openPrompt();
+}
+
+void MeetingDetector::askWhetherOver(const QString& reason)
+{
+    const QPointer<MeetingDetector> self(this);
+    const std::optional<QDateTime> recording = m_dependencies.recorder.startedAt();
+    // "Stop and review" and the time-out stop the recording asked about, and no other.
+    const auto stop = [self] {
+        if (!self)
+            return;
+        const bool runs = self->questionedRecordingRuns();
+        self->m_openQuestion.reset();
+        if (runs)
+            self->m_dependencies.recorder.stop();
+    };
+    m_dependencies.prompts.show(MeetingPromptSpec {
+        .title = MeetingDetectorTexts::questionTitle.toString(),
+        .detail = MeetingDetectorTexts::questionDetail.toString().arg(reason),
+        .primary = MeetingDetectorTexts::stopAndReview.toString(),
+        .secondary = MeetingDetectorTexts::keepRecording.toString(),
+        .timeout = questionTimeout,
+        .onPrimary = stop,
+        .onSecondary =
+            [self] {
+                if (!self)
+                    return;
+                const bool runs = self->questionedRecordingRuns();
+                self->m_openQuestion.reset();
+                if (runs)
+                    self->m_dependencies.recorder.setSilenceAcknowledgedAt(self->m_dependencies.clock.now());
+            },
+        .onTimeout = stop,
+    });
+    m_openQuestion = m_dependencies.prompts.openPrompt();
+    m_questionedRecording = recording;
+}
+
+void MeetingDetector::forgetSighting()
+{
+    m_sighting.reset();
+    m_sightingSince.reset();
+    m_sightingLastSeen.reset();
+}
+
+bool MeetingDetector::stillOnScreen(std::optional<quint64>& prompt)
+{
+    // A prompt replaced by another part's is no answer: it only stops holding the detector back.
+    if (prompt && m_dependencies.prompts.openPrompt() != prompt)
+        prompt.reset();
+    return prompt.has_value();
+}
+
+bool MeetingDetector::anotherPromptOnScreen() const
+{
+    // Another part's prompt is not pushed aside: what the detector has to say waits until it is answered.
+    return m_dependencies.prompts.openPrompt().has_value();
+}
+
+bool MeetingDetector::questionedRecordingRuns() const
+{
+    const MeetingRecorder& recorder = m_dependencies.recorder;
+    return recorder.phase().kind() == MeetingRecorder::Phase::Recording
+           && recorder.startedAt() == m_questionedRecording;
 }
