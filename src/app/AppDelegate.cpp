@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "app/AppUpdater.h"
+#include "core/AppUpdater.h"
 #include "app/StartupServices.h"
 #include "app/TrayTexts.h"
 #include "core/HistoryStore.h"

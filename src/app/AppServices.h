@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/AppUpdater.h"
+#include "core/AppUpdater.h"
 #include "app/StartupServices.h"
 #include "app/StatusMenuModel.h"
 #include "app/TrayMenuPresenter.h"

@@ -1,7 +1,7 @@
 #include "FakeMeetingRecorder.h"
 #include "app/AppDelegate.h"
 #include "app/AppRelauncher.h"
-#include "app/AppUpdater.h"
+#include "core/AppUpdater.h"
 #include "app/FirstWindow.h"
 #include "app/LaunchArguments.h"
 #include "app/StartupServices.h"
