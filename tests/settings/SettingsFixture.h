@@ -42,7 +42,7 @@ struct SettingsFixture
             .account = account,
             .updater = updater,
             .router = router,
-            .accessibility = trust,
+            .accessibility = accessibility ? *accessibility : static_cast<AccessibilityTrust&>(trust),
             .devices = AudioDeviceCatalog(listed),
             .flags = flags,
             .shortcutRecorder =

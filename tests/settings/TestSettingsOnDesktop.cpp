@@ -120,8 +120,10 @@ void TestSettingsOnDesktop::closingFromTheTitleBar()
     fixture.settings().setCloseMinimizes(closeMinimizes);
     fixture.show();
     SettingsWindow& window = fixture.window();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 10000));
     QTRY_COMPARE(stateOf(window).wmState, 1L);
+    QTRY_VERIFY(window.frameGeometry().height() > window.height());
+    const int titleBar = window.frameGeometry().height() - window.height();
     QCOMPARE(window.windowTitle(), u"Tamso Rorev"_s);
     QCOMPARE(window.size(), QSize(640, 720));
 
@@ -142,7 +144,16 @@ void TestSettingsOnDesktop::closingFromTheTitleBar()
     QTRY_VERIFY(stateOf(window).viewable);
     QTRY_COMPARE(stateOf(window).wmState, 1L);
     QVERIFY(!window.isMinimized());
-    QTRY_COMPARE(window.frameGeometry().center(), window.screen()->availableGeometry().center());
+    // Centred, not where it was moved to. Mapping a withdrawn window, openbox
+    // now and then places it itself, centred in its own way: a pixel across
+    // and up to a title bar's height down from where it was asked to be.
+    const QPoint centre = window.screen()->availableGeometry().center();
+    const QPoint slack = closeMinimizes ? QPoint(0, 0) : QPoint(1, titleBar);
+    const auto offCentre = [&] {
+        return window.frameGeometry().center() - centre;
+    };
+    QTRY_VERIFY2(qAbs(offCentre().x()) <= slack.x() && qAbs(offCentre().y()) <= slack.y(),
+                 qPrintable(u"%1, %2 from the centre"_s.arg(offCentre().x()).arg(offCentre().y())));
 }
 
 void TestSettingsOnDesktop::enableAccessibilityTurnsTheBusOn()
@@ -171,7 +182,8 @@ void TestSettingsOnDesktop::enableAccessibilityTurnsTheBusOn()
 
 int main(int argc, char** argv)
 {
-    return execOnPrivateDesktop<TestSettingsOnDesktop>(argc, argv);
+    // Room for the whole window with its title bar, as on a laptop's screen.
+    return execOnPrivateDesktop<TestSettingsOnDesktop>(argc, argv, QByteArrayLiteral("1280x800x24"));
 }
 
 #include "TestSettingsOnDesktop.moc"

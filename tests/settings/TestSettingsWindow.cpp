@@ -13,6 +13,7 @@
 #include "design/TamsoScrollView.h"
 #include "design/TamsoSegmentedControl.h"
 #include "design/TamsoToggleRow.h"
+#include "design/TamsoType.h"
 #include "design/UsageStatsRow.h"
 #include "pickers/AnchorPicker.h"
 #include "pickers/LanguagePicker.h"
@@ -280,6 +281,13 @@ void TestSettingsWindow::updateChip()
     QCOMPARE(fixture.fakeUpdater->interactiveChecks, 1);
     QCOMPARE(fixture.fakeUpdater->backgroundChecks, 0);
     QCOMPARE(fixture.updater.check(), before);
+
+    // The feed's version is shown as written, never as markup.
+    emit fixture.fakeUpdater->didFindValidUpdate(u"<i>3.0</i> &amp;"_s);
+    SettingsFixture::settle();
+    QCOMPARE(chip->text(), u"UPDATE <I>3.0</I> &AMP; AVAILABLE"_s);
+    QCOMPARE(chip->width(), chip->sizeHint().width());
+    QVERIFY(chip->width() > QFontMetrics(TamsoType::monoTracked(10, 0.8)).horizontalAdvance(chip->text()));
 }
 
 void TestSettingsWindow::microphoneButton_data()
