@@ -11,6 +11,7 @@
 #include "pickers/PickerList.h"
 #include "pickers/PickerRowDelegate.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -250,6 +251,11 @@ void TestPickers::anchorGrid()
         QCOMPARE(cell->toolTip(), names.at(index));
         QCOMPARE(cell->accessibleName(), names.at(index));
         QCOMPARE(cell->isChecked(), index == 1);
+        // Assistive tools hear the place's name and which one is chosen.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(cell);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), names.at(index));
+        QCOMPARE(bool(accessible->state().checked), index == 1);
     }
     // Centred across the width, 22 apart, 12 in from the top.
     QCOMPARE(grid.cells().at(0)->geometry().top(), 12);
