@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
 
-#include "app/AppUpdater.h"
 #include "app/StartupServices.h"
 #include "app/TrayTexts.h"
+#include "core/AppUpdater.h"
 #include "core/HistoryStore.h"
 #include "core/SettingsStore.h"
 #include "design/WindowPlacement.h"

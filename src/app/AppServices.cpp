@@ -15,6 +15,7 @@
 #include "platform/linux/desktop/GioAppLauncher.h"
 #include "platform/linux/gst/GstFrameSource.h"
 #include "platform/linux/gst/GstMovieWriter.h"
+#include "settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -105,6 +106,19 @@ AppServices::AppServices(AppInfo info)
           .microphonePermission = m_microphonePermission,
           .audioSources = m_audioSources,
           .captureBackend = m_captureBackend,
+      })
+    , m_settingsWindow({
+          .settings = m_settings,
+          .account = m_account,
+          .updater = m_updater,
+          .router = m_router,
+          .accessibility = m_accessibility,
+          .devices = AudioDeviceCatalog(m_audioSources),
+          .flags = m_flags,
+          .shortcutRecorder = shortcutRecorderServices(),
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .random = *QRandomGenerator::global(),
       })
     , m_historyWindow({
           .history = m_history,

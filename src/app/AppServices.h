@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/AppUpdater.h"
 #include "app/StartupServices.h"
 #include "app/StatusMenuModel.h"
 #include "app/TrayMenuPresenter.h"
 #include "app/TrayMessages.h"
 #include "audio/SpeechIoThread.h"
 #include "core/AppInfo.h"
+#include "core/AppUpdater.h"
 #include "core/HistoryStore.h"
 #include "core/KeychainStore.h"
 #include "core/SettingsStore.h"

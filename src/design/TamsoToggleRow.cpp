@@ -53,6 +53,24 @@ void TamsoToggleRow::setOn(bool on)
     m_switch->setOn(on);
 }
 
+std::optional<QString> TamsoToggleRow::detail() const
+{
+    if (!m_detail)
+        return std::nullopt;
+    return m_detail->text();
+}
+
+void TamsoToggleRow::setDetail(const QString& detail)
+{
+    if (!m_detail)
+        return;
+    m_detail->setText(detail);
+    m_switch->setAccessibleDescription(detail);
+    updateGeometry();
+    // At the same height the texts still move.
+    placeChildren();
+}
+
 TamsoToggleRow::Placement TamsoToggleRow::placementFor(qreal width) const
 {
     const qreal switchWidth = TamsoSwitch::trackWidth;
@@ -103,10 +121,15 @@ QSize TamsoToggleRow::minimumSizeHint() const
 
 void TamsoToggleRow::resizeEvent(QResizeEvent* event)
 {
+    placeChildren();
+    QWidget::resizeEvent(event);
+}
+
+void TamsoToggleRow::placeChildren()
+{
     const Placement placement = placementFor(width());
     m_title->setGeometry(placement.title.toRect());
     if (m_detail)
         m_detail->setGeometry(placement.detail.toRect());
     m_switch->setGeometry(placement.toggle.toRect());
-    QWidget::resizeEvent(event);
 }

@@ -31,6 +31,11 @@ public:
 
     bool isOn() const;
     void setOn(bool on);
+    // None when the row was made without a detail.
+    std::optional<QString> detail() const;
+    // A row made with a detail shows the new one at once; one made without
+    // keeps having none.
+    void setDetail(const QString& detail);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -53,6 +58,7 @@ private:
     };
 
     Placement placementFor(qreal width) const;
+    void placeChildren();
 
     TamsoLabel* m_title;
     TamsoLabel* m_detail = nullptr;

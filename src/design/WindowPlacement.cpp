@@ -18,6 +18,9 @@ void centre(QWidget& window)
 
 void bringToFront(QWidget& window)
 {
+    // show() leaves a minimised window iconic on X11: it must be asked back.
+    if (window.windowState() & Qt::WindowMinimized)
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
     window.activateWindow();

@@ -8,7 +8,7 @@ namespace WindowPlacement {
 // Moves the window, frame included, to the centre of its screen's available
 // area (the primary screen's before it was first shown).
 void centre(QWidget& window);
-// Shows the window, raises it and asks for the focus. The window manager may
+// Shows the window, restoring it when minimised, raises it and asks for the focus. The window manager may
 // refuse the focus (focus-stealing prevention); the window still shows.
 void bringToFront(QWidget& window);
 

@@ -13,7 +13,11 @@ MicrophoneChoice::MicrophoneChoice(AudioDeviceCatalog catalog, SettingsStore& se
 
 void MicrophoneChoice::refresh()
 {
-    const std::optional<QList<AudioInputDevice>> listed = m_catalog.listInputs();
+    apply(m_catalog.listInputs());
+}
+
+void MicrophoneChoice::apply(std::optional<QList<AudioInputDevice>> listed)
+{
     m_inputDevices = listed.value_or(QList<AudioInputDevice>());
     // A server that could not be asked says nothing about the saved device.
     if (!listed)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class SettingsStore;
 
 // The recording panel's microphone menu: the devices offered, which one is
@@ -29,6 +31,11 @@ public:
     // sound server gave is gone: the system default is used from now on. A
     // listing that failed offers no device and changes no setting.
     void refresh();
+    // Takes a listing made elsewhere (on a worker, as listing may wait for the
+    // sound server), by the same rule; none stands for a listing that failed.
+    void apply(std::optional<QList<AudioInputDevice>> listed);
+
+    const AudioDeviceCatalog& catalog() const { return m_catalog; }
 
     const QList<AudioInputDevice>& inputDevices() const { return m_inputDevices; }
     // "System default", the chosen device's name, or "Selected microphone"

@@ -1,16 +1,20 @@
 #include "settings/SettingsWindowController.h"
 
-#include "design/PlaceholderWindow.h"
+#include "design/WindowPlacement.h"
+#include "settings/SettingsWindow.h"
 
-using namespace Qt::StringLiterals;
-
-SettingsWindowController::SettingsWindowController() = default;
+SettingsWindowController::SettingsWindowController(SettingsView::Dependencies dependencies)
+    : m_dependencies(std::move(dependencies))
+{
+}
 
 SettingsWindowController::~SettingsWindowController() = default;
 
-QWidget* SettingsWindowController::window()
+SettingsWindow* SettingsWindowController::window()
 {
-    if (!m_window)
-        m_window = std::make_unique<PlaceholderWindow>(u"Settings"_s);
+    if (!m_window) {
+        m_window = std::make_unique<SettingsWindow>(m_dependencies);
+        WindowPlacement::centre(*m_window);
+    }
     return m_window.get();
 }

@@ -1,23 +1,27 @@
 #pragma once
 
 #include "platform/SharedInstance.h"
-
-#include <QWidget>
+#include "settings/SettingsView.h"
 
 #include <memory>
 
-// The settings window as the rest of the app reaches it. That window is not built yet: a
-// placeholder titled "Settings" stands in for it.
+class SettingsWindow;
+
+// The settings window as the rest of the app reaches it: one window, made on
+// first use, centred then, and kept for the process. Whoever shows it centres
+// it again and brings it to the front (WindowPlacement), after setting the
+// router's tab when it should open on a given page.
 class SettingsWindowController : public SharedInstance<SettingsWindowController>
 {
 public:
-    SettingsWindowController();
+    explicit SettingsWindowController(SettingsView::Dependencies dependencies);
     ~SettingsWindowController();
     Q_DISABLE_COPY_MOVE(SettingsWindowController)
 
-    // Made on first use and kept for the process: closing it only hides it.
-    QWidget* window();
+    // Closing it only hides or minimises it.
+    SettingsWindow* window();
 
 private:
-    std::unique_ptr<QWidget> m_window;
+    SettingsView::Dependencies m_dependencies;
+    std::unique_ptr<SettingsWindow> m_window;
 };

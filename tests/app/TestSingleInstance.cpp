@@ -192,7 +192,7 @@ void TestSingleInstance::simultaneousStartsLeaveOneInstance()
         QVERIFY2(survivor.state() == QProcess::Running, where);
 
         // The survivor was told of the other start and reopened: its settings window.
-        QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(survivor.processId(), u"Settings"_s), where, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(survivor.processId(), u"Tamso Rorev"_s), where, 10000);
 
         // A third start hands over too.
         auto& third = *m_apps.emplace_back(startApp());

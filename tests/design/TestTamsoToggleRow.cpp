@@ -6,6 +6,7 @@
 #include "design/TamsoType.h"
 #include "platform/fake/VirtualClock.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QTest>
@@ -122,6 +123,34 @@ private slots:
         QCOMPARE(row->height(), row->heightForWidth(row->width()));
         QVERIFY(lineCount(*partsOf(*row).detail) >= 3);
         QCOMPARE(row->height(), partsOf(*row).detail->geometry().bottom() + 1);
+    }
+
+    // A detail that follows the row's value: the row takes the new text's
+    // height in its layout, and a row made without one stays without.
+    void aNewDetailWrapsAndResizes()
+    {
+        VirtualClock clock;
+        QWidget page;
+        auto* stack = new QVBoxLayout(&page);
+        auto* row = new TamsoToggleRow(u"Language lock"_s, u"A hint."_s, false, true, clock, clock);
+        auto* bare = new TamsoToggleRow(u"Compact"_s, std::nullopt, false, true, clock, clock);
+        stack->addWidget(row);
+        stack->addWidget(bare);
+        stack->addStretch();
+        page.resize(320, 400);
+        page.show();
+        QCOMPARE(lineCount(*partsOf(*row).detail), 1);
+
+        row->setDetail(longDetail);
+        bare->setDetail(longDetail);
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        QCOMPARE(row->detail(), std::optional<QString>(longDetail));
+        QVERIFY(lineCount(*partsOf(*row).detail) >= 3);
+        QCOMPARE(row->height(), partsOf(*row).detail->geometry().bottom() + 1);
+        QCOMPARE(partsOf(*row).toggle->accessibleDescription(), longDetail);
+        QCOMPARE(bare->detail(), std::nullopt);
+        QCOMPARE(bare->findChildren<TamsoLabel*>().size(), 1);
     }
 
     void disablingDimsOnlyTheSwitch()

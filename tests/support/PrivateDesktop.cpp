@@ -44,9 +44,9 @@ PrivateDesktop::~PrivateDesktop()
     stop();
 }
 
-bool PrivateDesktop::start()
+bool PrivateDesktop::start(const QByteArray& screen)
 {
-    return m_server.start();
+    return m_server.start(screen);
 }
 
 bool PrivateDesktop::startWindowManager()

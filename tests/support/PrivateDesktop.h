@@ -15,7 +15,8 @@ public:
     PrivateDesktop();
     ~PrivateDesktop();
 
-    bool start();
+    // `screen`: width x height x depth, 640x480x24 unless a test's windows need more.
+    bool start(const QByteArray& screen = QByteArrayLiteral("640x480x24"));
     // Starts openbox and waits until it announces itself as the EWMH window manager.
     bool startWindowManager();
     void stopWindowManager();

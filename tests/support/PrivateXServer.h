@@ -10,14 +10,15 @@ class PrivateXServer
 public:
     ~PrivateXServer() { kill(); }
 
-    bool start()
+    // `screen`: Xvfb's width x height x depth.
+    bool start(const QByteArray& screen = QByteArrayLiteral("640x480x24"))
     {
         m_server.setProgram(QStringLiteral("Xvfb"));
         m_server.setArguments(
             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
              // Without it the server resets whenever its last client leaves, and
              // refuses the connections that arrive meanwhile.
-             QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24")});
+             QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"), QString::fromLatin1(screen)});
         m_server.start();
         if (!m_server.waitForStarted(5000)) {
             return false;

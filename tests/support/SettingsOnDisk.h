@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 
 // The settings store over a defaults.json in a temporary folder of its own, as the app
@@ -18,8 +19,15 @@ class SettingsOnDisk
 {
 public:
     SettingsOnDisk()
-        : defaults(folder.filePath(QStringLiteral("defaults.json")), clock)
-        , keychain(secrets)
+        : SettingsOnDisk(QMap<QString, QByteArray>())
+    {
+    }
+
+    // With `secretsAtStart` in the keyring and `defaultsAtStart` in defaults.json
+    // before the store first reads them.
+    explicit SettingsOnDisk(const QMap<QString, QByteArray>& secretsAtStart, const QJsonObject& defaultsAtStart = {})
+        : defaults(written(folder, defaultsAtStart), clock)
+        , keychain(seeded(secrets, secretsAtStart))
         , store(defaults, keychain, loginItems, {}, {})
     {
     }
@@ -34,6 +42,24 @@ public:
         const QJsonValue value = QJsonDocument::fromJson(file.readAll()).object().value(key);
         const QByteArray base64 = value.toObject().value(QStringLiteral("data")).toString().toLatin1();
         return QJsonDocument::fromJson(QByteArray::fromBase64(base64));
+    }
+
+    static QString written(const QTemporaryDir& folder, const QJsonObject& defaults)
+    {
+        const QString path = folder.filePath(QStringLiteral("defaults.json"));
+        if (!defaults.isEmpty()) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QJsonDocument(defaults).toJson());
+        }
+        return path;
+    }
+
+    static FakeSecretStore& seeded(FakeSecretStore& store, const QMap<QString, QByteArray>& secrets)
+    {
+        for (auto secret = secrets.cbegin(); secret != secrets.cend(); ++secret)
+            store.seed(secret.key(), secret.value());
+        return store;
     }
 
     QTemporaryDir folder;

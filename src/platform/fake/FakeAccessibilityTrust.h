@@ -10,11 +10,23 @@ public:
     {
     }
 
-    bool isProcessTrusted() const override { return m_trusted; }
+    bool isProcessTrusted() const override
+    {
+        ++reads;
+        return m_trusted;
+    }
     // As a user who allows it when asked.
-    void requestAccess() override { m_trusted = true; }
+    void requestAccess() override
+    {
+        ++requests;
+        m_trusted = true;
+    }
 
     void setTrusted(bool trusted) { m_trusted = trusted; }
+
+    // How often the trust was read and asked for.
+    mutable int reads = 0;
+    int requests = 0;
 
 private:
     bool m_trusted;

@@ -1,5 +1,5 @@
-#include "app/AppUpdater.h"
-#include "app/UpdateCheck.h"
+#include "core/AppUpdater.h"
+#include "core/UpdateCheck.h"
 #include "platform/fake/FakeSoftwareUpdater.h"
 
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "app/AppUpdater.h"
+#include "core/AppUpdater.h"
 
 #include "platform/SoftwareUpdater.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UpdateCheck.h"
+#include "core/UpdateCheck.h"
 #include "platform/SharedInstance.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "app/UpdateCheck.h"
+#include "core/UpdateCheck.h"
 
-#include "app/UpdateTexts.h"
+#include "core/UpdateTexts.h"
 
 UpdateCheck::UpdateCheck(Kind kind, QString version)
     : m_kind(kind)

@@ -1,0 +1,60 @@
+#include "pickers/PickerList.h"
+
+#include "design/TamsoPalette.h"
+#include "design/TamsoScroller.h"
+#include "pickers/PickerRowDelegate.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStandardItemModel>
+
+PickerList::PickerList(FlagImageCache* flags, QWidget* parent)
+    : QListView(parent)
+    , m_rows(new QStandardItemModel(this))
+    , m_scroller(new TamsoScroller)
+{
+    m_scroller->setParent(this);
+    setModel(m_rows);
+    setItemDelegate(new PickerRowDelegate(flags, this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setStyle(m_scroller);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, TamsoPalette::paper());
+    setPalette(colours);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit chosen(index.data(PickerRowDelegate::ValueRole).toString()); });
+}
+
+PickerList::~PickerList() = default;
+
+void PickerList::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && currentIndex().isValid()) {
+        emit chosen(currentIndex().data(PickerRowDelegate::ValueRole).toString());
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+int PickerList::contentHeight() const
+{
+    int height = 0;
+    for (int row = 0; row < m_rows->rowCount(); ++row)
+        height += sizeHintForRow(row);
+    return height;
+}
+
+int PickerList::rowOf(const QString& value) const
+{
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        if (m_rows->item(row)->data(PickerRowDelegate::ValueRole).toString() == value)
+            return row;
+    }
+    return -1;
+}

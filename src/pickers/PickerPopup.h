@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+// The window a picker opens in: a popup on the paper under a hairline, placed
+// below the button that opened it and kept inside the screen's available area.
+// A click outside or Escape closes it and changes nothing; the picker closes
+// it itself after a choice. Deleted once closed.
+class PickerPopup : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PickerPopup(QWidget* parent = nullptr);
+
+    // Shows it under `anchor` (above it when there is no room below).
+    void showBelow(const QWidget& anchor);
+    // Where showBelow() puts a popup of `size` for an anchor at `anchor`
+    // within `available`, all in screen coordinates.
+    static QPoint placement(const QRect& anchor, const QSize& size, const QRect& available);
+
+    static constexpr int gap = 4;
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* m_outline;
+};

@@ -1,0 +1,52 @@
+#include "settings/ConnectionPill.h"
+
+#include "design/ControlPainters.h"
+#include "design/TamsoType.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+QFont pillFont()
+{
+    return TamsoType::monoTracked(10, 0.8);
+}
+
+} // namespace
+
+ConnectionPill::ConnectionPill(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ConnectionPill::set(const QString& text, const QColor& colour)
+{
+    const bool resized = text != m_text;
+    m_text = text;
+    m_colour = colour;
+    setAccessibleName(text);
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+QSize ConnectionPill::sizeHint() const
+{
+    const qreal width = QFontMetricsF(pillFont()).horizontalAdvance(m_text) + 2 * padding;
+    return QSize(int(std::ceil(width)), pillHeight);
+}
+
+void ConnectionPill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QColor frame = m_colour;
+    frame.setAlphaF(float(frame.alphaF() * frameOpacity));
+    paintHairline(painter, rect(), frame);
+    painter.setFont(pillFont());
+    painter.setPen(m_colour);
+    painter.drawText(QRectF(rect()).adjusted(padding, 0, -padding, 0), Qt::AlignCenter | Qt::TextSingleLine, m_text);
+}

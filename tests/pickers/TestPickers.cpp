@@ -1,0 +1,313 @@
+// The three pickers: which languages a search keeps, what a click, Escape or a
+// click outside do, how high the microphone list stands, and the anchor grid's
+// cells and bars.
+#include "design/FlagImageCache.h"
+#include "design/FontRegistrar.h"
+#include "design/TamsoPalette.h"
+#include "design/TamsoType.h"
+#include "pickers/AnchorPicker.h"
+#include "pickers/LanguagePicker.h"
+#include "pickers/MicrophonePicker.h"
+#include "pickers/PickerList.h"
+#include "pickers/PickerRowDelegate.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList rowTitles(const PickerList& list)
+{
+    QStringList titles;
+    for (int row = 0; row < list.rows().rowCount(); ++row)
+        titles.append(list.rows().item(row)->text());
+    return titles;
+}
+
+QStringList markedRows(const PickerList& list)
+{
+    QStringList marked;
+    for (int row = 0; row < list.rows().rowCount(); ++row) {
+        if (list.rows().item(row)->data(PickerRowDelegate::SelectedRole).toBool())
+            marked.append(list.rows().item(row)->text());
+    }
+    return marked;
+}
+
+void clickRow(PickerList& list, int row)
+{
+    list.scrollTo(list.rows().index(row, 0));
+    const QRect item = list.visualRect(list.rows().index(row, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      PickerRowDelegate::rowRect(item, list.rows().index(row, 0)).center());
+}
+
+QList<MicrophoneChoice::Item> devices(int count)
+{
+    QList<MicrophoneChoice::Item> items {{u"System default"_s, QString(), true}};
+    for (int device = 1; device <= count; ++device)
+        items.append({u"Microphone %1"_s.arg(device), u"mic-%1"_s.arg(device), false});
+    return items;
+}
+
+} // namespace
+
+class TestPickers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void languageSearch_data();
+    void languageSearch();
+    void languageRowsMarkTheStoredCode_data();
+    void languageRowsMarkTheStoredCode();
+    void aClickChoosesThenCloses();
+    void escapeChangesNothing();
+    void microphoneListHeight_data();
+    void microphoneListHeight();
+    void deviceNamesArePlainText();
+    void anchorGrid();
+    void anchorCellChoosesAndTheGridStays();
+    void popupStaysInTheAvailableArea_data();
+    void popupStaysInTheAvailableArea();
+
+private:
+    std::unique_ptr<FlagImageCache> m_flags;
+};
+
+void TestPickers::initTestCase()
+{
+    FontRegistrar::registerBundledFonts(QStringLiteral(TAMSO_RESOURCE_DIR));
+    m_flags = std::make_unique<FlagImageCache>(QStringLiteral(TAMSO_RESOURCE_DIR));
+}
+
+void TestPickers::languageSearch_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("languages");
+
+    QTest::newRow("ja") << u"ja"_s << QStringList {u"Azerbaijani"_s, u"Gujarati"_s, u"Japanese"_s, u"Punjabi"_s};
+    QTest::newRow("JA") << u"JA"_s << QStringList {u"Azerbaijani"_s, u"Gujarati"_s, u"Japanese"_s, u"Punjabi"_s};
+    // Spanish by its code alone.
+    QTest::newRow("es") << u"es"_s << QStringList {u"Chinese"_s,    u"Estonian"_s, u"Indonesian"_s, u"Japanese"_s,
+                                                   u"Portuguese"_s, u"Spanish"_s,  u"Vietnamese"_s};
+    QTest::newRow("sl") << u"sl"_s << QStringList {u"Slovak"_s, u"Slovenian"_s};
+    // Country codes are not searched.
+    QTest::newRow("gb") << u"gb"_s << QStringList {};
+    // Nothing is trimmed.
+    QTest::newRow("a space") << u" "_s << QStringList {};
+    QTest::newRow("English with a space") << u" English"_s << QStringList {};
+}
+
+void TestPickers::languageSearch()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, languages);
+
+    LanguagePicker picker(QString(), *m_flags);
+    QCOMPARE(rowTitles(*picker.list()).size(), 61);
+    QCOMPARE(rowTitles(*picker.list()).value(1), u"Afrikaans"_s);
+    QCOMPARE(rowTitles(*picker.list()).last(), u"Welsh"_s);
+
+    picker.searchField()->setText(search);
+    QCOMPARE(rowTitles(*picker.list()), QStringList {u"Automatic detection"_s} + languages);
+}
+
+void TestPickers::languageRowsMarkTheStoredCode_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("automatic") << QString() << QStringList {u"Automatic detection"_s};
+    QTest::newRow("English") << u"en"_s << QStringList {u"English"_s};
+    QTest::newRow("a code the table lacks") << u"xx"_s << QStringList {};
+}
+
+void TestPickers::languageRowsMarkTheStoredCode()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, marked);
+    LanguagePicker picker(stored, *m_flags);
+    QCOMPARE(markedRows(*picker.list()), marked);
+    if (stored == u"en"_s) {
+        const int english = picker.list()->rowOf(u"en"_s);
+        QCOMPARE(picker.list()->rows().item(english)->data(PickerRowDelegate::CodeRole).toString(), u"en"_s);
+    }
+}
+
+void TestPickers::aClickChoosesThenCloses()
+{
+    QWidget host;
+    host.resize(400, 100);
+    host.show();
+    QPointer<LanguagePicker> picker = new LanguagePicker(u"de"_s, *m_flags, &host);
+    QStringList order;
+    connect(picker, &LanguagePicker::chosen, this, [&](const QString& code) {
+        order.append(u"chosen "_s + code);
+        QVERIFY(picker && picker->isVisible());
+    });
+    connect(picker, &PickerPopup::closed, this, [&] { order.append(u"closed"_s); });
+    picker->showBelow(host);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    QCOMPARE(QApplication::focusWidget(), picker->searchField());
+
+    picker->searchField()->setText(u"dan"_s);
+    clickRow(*picker->list(), 1);
+    QCOMPARE(order, (QStringList {u"chosen da"_s, u"closed"_s}));
+    QTRY_VERIFY(!picker);
+}
+
+void TestPickers::escapeChangesNothing()
+{
+    QWidget host;
+    host.show();
+    auto* picker = new LanguagePicker(u"de"_s, *m_flags, &host);
+    QSignalSpy chosen(picker, &LanguagePicker::chosen);
+    QSignalSpy closed(picker, &PickerPopup::closed);
+    picker->showBelow(host);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    QTest::keyClicks(picker->searchField(), u"fr"_s);
+    QTest::keyClick(picker->searchField(), Qt::Key_Escape);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(chosen.size(), 0);
+}
+
+void TestPickers::microphoneListHeight_data()
+{
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("none") << 0 << 90 << false;
+    QTest::newRow("four") << 4 << 190 << false;
+    QTest::newRow("ten") << 10 << 300 << true;
+}
+
+void TestPickers::microphoneListHeight()
+{
+    QFETCH(int, devices);
+    QFETCH(int, height);
+    QFETCH(bool, scrolls);
+    MicrophonePicker picker(::devices(devices));
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QCOMPARE(picker.size(), QSize(320, height));
+    QCOMPARE(picker.list()->verticalScrollBar()->maximum() > 0, scrolls);
+    QCOMPARE(markedRows(*picker.list()), QStringList {u"System default"_s});
+    // The choice is handed out by uid: "" stands for the system default.
+    QSignalSpy chosen(&picker, &MicrophonePicker::chosen);
+    clickRow(*picker.list(), devices);
+    QCOMPARE(chosen.value(0).value(0).toString(), devices ? u"mic-%1"_s.arg(devices) : QString());
+}
+
+void TestPickers::deviceNamesArePlainText()
+{
+    const QString name = u"<b>Mic</b> %1 &amp;"_s;
+    MicrophonePicker picker({{u"System default"_s, QString(), false}, {name, u"hostile"_s, true}});
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QCOMPARE(rowTitles(*picker.list()).value(1), name);
+    // Drawn as written: as wide as the literal text, tags and entity included.
+    const QImage image = picker.grab().toImage();
+    const QRect row = PickerRowDelegate::rowRect(picker.list()->visualRect(picker.list()->rows().index(1, 0)),
+                                                 picker.list()->rows().index(1, 0));
+    int rightmostInk = 0;
+    for (int x = row.left() + 40; x < row.right() - 40; ++x) {
+        for (int y = row.top() + 8; y < row.bottom() - 8; ++y) {
+            if (qGray(image.pixel(x * image.devicePixelRatio(), y * image.devicePixelRatio())) < 128)
+                rightmostInk = x;
+        }
+    }
+    const QFontMetrics metrics(TamsoType::sans(13));
+    QVERIFY2(rightmostInk - (row.left() + 9 + 18 + 10) > metrics.horizontalAdvance(u"Mic %1 &"_s) + 20,
+             qPrintable(QString::number(rightmostInk)));
+}
+
+void TestPickers::anchorGrid()
+{
+    AnchorPicker grid(OverlayAnchor::TopCenter, AnchorPicker::standardRows());
+    QCOMPARE(grid.sizeHint().height(), 122);
+    QCOMPARE(grid.minimumSizeHint().width(), 242);
+    grid.resize(400, grid.sizeHint().height());
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    const QList<QPoint> bars {{4, 4}, {16, 4}, {28, 4}, {4, 27}, {16, 27}, {28, 27}};
+    const QStringList names {u"Top left"_s,    u"Top centre"_s,    u"Top right"_s,
+                             u"Bottom left"_s, u"Bottom centre"_s, u"Bottom right"_s};
+    QCOMPARE(grid.cells().size(), 6);
+    for (int index = 0; index < 6; ++index) {
+        AnchorCell* cell = grid.cells().at(index);
+        QCOMPARE(cell->anchor(), OverlayAnchor::allCases().at(index));
+        QCOMPARE(cell->size(), QSize(58, 38));
+        QCOMPARE(cell->barRect(), QRectF(bars.at(index), QSizeF(26, 7)));
+        QCOMPARE(cell->toolTip(), names.at(index));
+        QCOMPARE(cell->accessibleName(), names.at(index));
+        QCOMPARE(cell->isChecked(), index == 1);
+        // Assistive tools hear the place's name and which one is chosen.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(cell);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), names.at(index));
+        QCOMPARE(bool(accessible->state().checked), index == 1);
+    }
+    // Centred across the width, 22 apart, 12 in from the top.
+    QCOMPARE(grid.cells().at(0)->geometry().top(), 12);
+    QCOMPARE(grid.cells().at(1)->geometry().left() - grid.cells().at(0)->geometry().right() - 1, 22);
+    QCOMPARE(grid.cells().at(3)->geometry().top(), 12 + 38 + 22);
+    QCOMPARE(grid.cells().at(1)->geometry().center().x(), grid.rect().center().x());
+
+    // Only the chosen cell is forest: its bar and frame.
+    const QImage image = grid.grab().toImage();
+    const auto pixel = [&](AnchorCell* cell, QPointF point) {
+        const QPointF at = (cell->geometry().topLeft() + point) * image.devicePixelRatio();
+        return image.pixelColor(at.toPoint());
+    };
+    QCOMPARE(pixel(grid.cells().at(1), grid.cells().at(1)->barRect().center()), TamsoPalette::forest());
+    QVERIFY(pixel(grid.cells().at(0), grid.cells().at(0)->barRect().center()) != TamsoPalette::forest());
+    QCOMPARE(pixel(grid.cells().at(1), QPointF(0, 20)), TamsoPalette::forest());
+}
+
+void TestPickers::anchorCellChoosesAndTheGridStays()
+{
+    AnchorPicker grid(OverlayAnchor::TopCenter, AnchorPicker::standardRows());
+    grid.show();
+    QSignalSpy chosen(&grid, &AnchorPicker::chosen);
+    AnchorCell* bottomRight = grid.cells().at(5);
+    QTest::mouseClick(bottomRight, Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).value<OverlayAnchor>(), OverlayAnchor(OverlayAnchor::BottomRight));
+    QCOMPARE(bottomRight->toolTip(), u"Bottom right"_s);
+    // Marked once the setting says so, not before.
+    QVERIFY(!bottomRight->isChecked());
+    grid.setSelection(OverlayAnchor::BottomRight);
+    QVERIFY(bottomRight->isChecked());
+    QVERIFY(!grid.cells().at(1)->isChecked());
+    QVERIFY(grid.isVisible());
+}
+
+void TestPickers::popupStaysInTheAvailableArea_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QPoint>("placed");
+    const QRect available(0, 30, 1000, 700);
+    QTest::newRow("room below") << QRect(100, 100, 200, 38) << QPoint(100, 142);
+    QTest::newRow("near the right edge") << QRect(900, 100, 200, 38) << QPoint(680, 142);
+    QTest::newRow("near the bottom: above") << QRect(100, 600, 200, 38) << QPoint(100, 166);
+}
+
+void TestPickers::popupStaysInTheAvailableArea()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QPoint, placed);
+    QCOMPARE(PickerPopup::placement(anchor, QSize(320, 430), QRect(0, 30, 1000, 700)), placed);
+}
+
+QTEST_MAIN(TestPickers)
+#include "TestPickers.moc"
