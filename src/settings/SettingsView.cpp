@@ -7,6 +7,7 @@
 #include "design/TamsoHeadline.h"
 #include "design/TamsoMesh.h"
 #include "design/TamsoPalette.h"
+#include "design/TamsoPill.h"
 #include "design/TamsoScrollView.h"
 #include "design/TamsoSection.h"
 #include "design/TamsoSegmentedControl.h"
@@ -14,7 +15,6 @@
 #include "pickers/MicrophonePicker.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AsyncSleep.h"
-#include "settings/ConnectionPill.h"
 #include "settings/RorevPage.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsTexts.h"
@@ -29,6 +29,9 @@
 #include <qcoro/qcorofuture.h>
 
 namespace {
+
+// The connection pill's hairline, as a share of its text's colour.
+constexpr qreal pillFrameOpacity = 0.2;
 
 constexpr int chipInset = 24;
 constexpr int chipBottom = 16;
@@ -117,7 +120,7 @@ QWidget* SettingsView::makeHeader()
     titleRow->addWidget(new TamsoHeadline(SettingsTexts::title.toString(), 32, true, std::nullopt, header), 0,
                         Qt::AlignTop);
     titleRow->addStretch(1);
-    m_pill = new ConnectionPill(header);
+    m_pill = new TamsoPill(pillFrameOpacity, header);
     titleRow->addWidget(m_pill, 0, Qt::AlignTop);
     column->addLayout(titleRow);
 

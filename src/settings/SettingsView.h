@@ -15,7 +15,7 @@
 class AccessibilityTrust;
 class AppUpdater;
 class Clock;
-class ConnectionPill;
+class TamsoPill;
 class FlagImageCache;
 class QRandomGenerator;
 class QStackedWidget;
@@ -101,7 +101,7 @@ public:
     // Refreshes when the window comes on screen.
     void appeared();
 
-    ConnectionPill* pill() const { return m_pill; }
+    TamsoPill* pill() const { return m_pill; }
     TamsoSegmentedControl* tabBar() const { return m_tabBar; }
     // The page area, which the update chip lies over.
     QWidget* pageArea() const { return m_pageArea; }
@@ -142,7 +142,7 @@ private:
     QPointer<QWidget> m_microphoneButton;
     QPointer<QWidget> m_picker;
 
-    ConnectionPill* m_pill = nullptr;
+    TamsoPill* m_pill = nullptr;
     TamsoSegmentedControl* m_tabBar = nullptr;
     QWidget* m_pageArea = nullptr;
     QStackedWidget* m_pages = nullptr;

@@ -9,6 +9,7 @@
 #include "design/GridFrame.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoPalette.h"
+#include "design/TamsoPill.h"
 #include "design/TamsoScrambleButton.h"
 #include "design/TamsoScrollView.h"
 #include "design/TamsoSegmentedControl.h"
@@ -19,7 +20,6 @@
 #include "pickers/LanguagePicker.h"
 #include "pickers/MicrophonePicker.h"
 #include "pickers/PickerList.h"
-#include "settings/ConnectionPill.h"
 #include "settings/SettingsFieldButton.h"
 #include "settings/UpdateChip.h"
 #include "shortcut/ShortcutRecorder.h"
@@ -238,7 +238,7 @@ void TestSettingsWindow::pill()
     QCOMPARE(fixture.account.isSignedIn(), signedIn);
     QCOMPARE(fixture.settings().hasMasterKey(), masterKey);
 
-    ConnectionPill* pill = fixture.view().pill();
+    TamsoPill* pill = fixture.view().pill();
     QCOMPARE(pill->text(), text);
     QCOMPARE(pill->colour(), colour);
     QCOMPARE(pill->height(), 24);

@@ -10,6 +10,7 @@
 #include "design/TamsoHeadline.h"
 #include "design/TamsoMesh.h"
 #include "design/TamsoPalette.h"
+#include "design/TamsoPill.h"
 #include "design/TamsoScrambleButton.h"
 #include "design/TamsoScrollView.h"
 #include "design/TamsoSection.h"
@@ -24,7 +25,6 @@
 #include "meetings/review/MeetingReviewTexts.h"
 #include "meetings/review/PixelBar.h"
 #include "meetings/review/ReadingGrid.h"
-#include "meetings/review/StatusPill.h"
 #include "platform/Clipboard.h"
 
 #include <QFileInfo>
@@ -65,6 +65,9 @@ struct MeetingReviewView::Shown
 };
 
 namespace {
+
+// The status pill's hairline, as a share of its text's colour.
+constexpr qreal pillFrameOpacity = 0.22;
 
 QLabel* textLabel(const QString& text, qreal size, const QColor& colour, QWidget* parent)
 {
@@ -268,7 +271,7 @@ QWidget* MeetingReviewView::makeHeader(const MeetingRecord& record)
     titleBlock->addWidget(textLabel(m_shown->subtitle, 12, TamsoPalette::alpha56(), header));
     top->addLayout(titleBlock, 1);
     top->addSpacing(16);
-    auto* pill = new StatusPill(header);
+    auto* pill = new TamsoPill(pillFrameOpacity, header);
     pill->set(m_shown->pill.text, m_shown->pill.colour);
     top->addWidget(pill, 0, Qt::AlignTop);
     column->addLayout(top);

@@ -3,9 +3,10 @@
 #include <QColor>
 #include <QWidget>
 
-// Where a meeting stands with the meeting-notes service: a short text in
-// capitals, in mono 10, framed by a hairline of its own colour.
-class StatusPill final : public QWidget
+// A short status in tracked mono 10 (where a meeting stands with the notes
+// service, whether dictation has speech access), framed by a faint hairline
+// of its own colour.
+class TamsoPill final : public QWidget
 {
     Q_OBJECT
 
@@ -13,7 +14,8 @@ public:
     static constexpr int height = 24;
     static constexpr int padding = 9;
 
-    explicit StatusPill(QWidget* parent = nullptr);
+    // `frameOpacity`: the hairline's share of the text's colour.
+    explicit TamsoPill(qreal frameOpacity, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     QColor colour() const { return m_colour; }
@@ -26,6 +28,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    qreal m_frameOpacity;
     QString m_text;
     QColor m_colour;
 };

@@ -1,4 +1,4 @@
-#include "meetings/review/StatusPill.h"
+#include "design/TamsoPill.h"
 
 #include "design/ControlPainters.h"
 #include "design/TamsoType.h"
@@ -17,14 +17,14 @@ QFont pillFont()
 
 } // namespace
 
-StatusPill::StatusPill(QWidget* parent)
+TamsoPill::StatusPill(QWidget* parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QString());
 }
 
-void StatusPill::set(const QString& text, const QColor& colour)
+void TamsoPill::set(const QString& text, const QColor& colour)
 {
     const bool resized = text != m_text;
     m_text = text;
@@ -35,17 +35,17 @@ void StatusPill::set(const QString& text, const QColor& colour)
     update();
 }
 
-QSize StatusPill::sizeHint() const
+QSize TamsoPill::sizeHint() const
 {
     const qreal width = QFontMetricsF(pillFont()).horizontalAdvance(m_text) + 2 * padding;
     return QSize(int(std::ceil(width)), height);
 }
 
-void StatusPill::paintEvent(QPaintEvent*)
+void TamsoPill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QColor frame = m_colour;
-    frame.setAlphaF(float(frame.alphaF() * 0.22));
+    frame.setAlphaF(float(frame.alphaF() * m_frameOpacity));
     paintHairline(painter, rect(), frame);
     painter.setFont(pillFont());
     painter.setPen(m_colour);
