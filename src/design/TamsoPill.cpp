@@ -17,8 +17,9 @@ QFont pillFont()
 
 } // namespace
 
-TamsoPill::StatusPill(QWidget* parent)
+TamsoPill::TamsoPill(qreal frameOpacity, QWidget* parent)
     : QWidget(parent)
+    , m_frameOpacity(frameOpacity)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QString());
@@ -38,7 +39,7 @@ void TamsoPill::set(const QString& text, const QColor& colour)
 QSize TamsoPill::sizeHint() const
 {
     const qreal width = QFontMetricsF(pillFont()).horizontalAdvance(m_text) + 2 * padding;
-    return QSize(int(std::ceil(width)), height);
+    return QSize(int(std::ceil(width)), pillHeight);
 }
 
 void TamsoPill::paintEvent(QPaintEvent*)

@@ -11,7 +11,7 @@ class TamsoPill final : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int height = 24;
+    static constexpr int pillHeight = 24;
     static constexpr int padding = 9;
 
     // `frameOpacity`: the hairline's share of the text's colour.

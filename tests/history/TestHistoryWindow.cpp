@@ -1,4 +1,5 @@
 #include "HistoryFixture.h"
+#include "SettleEvents.h"
 #include "design/ClampedPlainText.h"
 #include "design/GridFrame.h"
 #include "design/TamsoButton.h"
@@ -57,15 +58,7 @@ struct WindowFixture : HistoryFixture
         settle();
     }
 
-    // Layout passes, queued batches and deferred deletions run.
-    static void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void settle() { settleEvents(); }
 };
 
 QStringList cardTexts(HistoryCardList& list)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SettingsOnDisk.h"
+#include "SettleEvents.h"
 #include "core/AppUpdater.h"
 #include "core/TamsoAccountStore.h"
 #include "design/FlagImageCache.h"
@@ -84,15 +85,7 @@ struct SettingsFixture
         settle();
     }
 
-    // Layout passes, queued calls, deferred deletions and finished workers run.
-    static void settle()
-    {
-        for (int round = 0; round < 5; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-    }
+    static void settle() { settleEvents(); }
 
     SettingsOnDisk disk;
     FakeWebAuthSession browser;
