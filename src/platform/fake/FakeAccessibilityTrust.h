@@ -10,11 +10,26 @@ public:
     {
     }
 
-    bool isProcessTrusted() const override { return m_trusted; }
-    // As a user who allows it when asked.
-    void requestAccess() override { m_trusted = true; }
+    bool isProcessTrusted() const override
+    {
+        ++reads;
+        return m_trusted;
+    }
+    // As a user who allows it when asked, unless `grantsOnRequest` is off: then
+    // as a desktop where the request changes nothing.
+    void requestAccess() override
+    {
+        ++requests;
+        if (grantsOnRequest)
+            m_trusted = true;
+    }
 
     void setTrusted(bool trusted) { m_trusted = trusted; }
+
+    // How often the trust was read and asked for.
+    mutable int reads = 0;
+    int requests = 0;
+    bool grantsOnRequest = true;
 
 private:
     bool m_trusted;
