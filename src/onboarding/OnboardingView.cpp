@@ -75,7 +75,6 @@ OnboardingView::OnboardingView(Dependencies dependencies, int initialStep, QWidg
     }
 
     m_pages->setCurrentIndex(std::clamp(m_step, 0, OnboardingSteps::stepCount - 1));
-    followController();
     showState();
 }
 
@@ -183,7 +182,6 @@ void OnboardingView::openAccessibilitySettings()
 void OnboardingView::appeared()
 {
     m_onScreen = true;
-    followController();
     restartPolling();
     showState();
 }
@@ -219,6 +217,8 @@ void OnboardingView::followController()
 
 void OnboardingView::showState()
 {
+    // The controller may have been made since the window was.
+    followController();
     m_footer->showState(m_step >= 1, OnboardingSteps::primary(m_step, m_microphoneGranted, m_accessibilityGranted),
                         canContinue());
     m_macStep->showState(MacStep::State {

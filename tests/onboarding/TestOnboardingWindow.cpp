@@ -384,11 +384,21 @@ void TestOnboardingWindow::closingLeavesTheFlagAndThePage()
     f.view().requestAccessibility();
     QVERIFY(f.view().isPolling());
 
+    // Minimised is not closed: the page goes on looking.
+    f.window().showMinimized();
+    f.settle();
+    int reads = f.trust.reads;
+    f.clock.advance(500ms);
+    QCOMPARE(f.trust.reads, reads + 1);
+    f.window().showNormal();
+    f.settle();
+    QVERIFY(f.view().isPolling());
+
     QVERIFY(f.window().close() || !f.window().isVisible());
     f.settle();
     QVERIFY(!f.window().isVisible());
     QVERIFY(!f.view().isPolling());
-    const int reads = f.trust.reads;
+    reads = f.trust.reads;
     f.clock.advance(2s);
     QCOMPARE(f.trust.reads, reads);
     QVERIFY(!f.disk.defaults.object(OnboardingWindowController::completedKey));
