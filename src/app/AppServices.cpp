@@ -7,6 +7,7 @@
 #include "meetings/capture/MeetingBadgeWindow.h"
 #include "meetings/capture/ScreenRecorder.h"
 #include "meetings/prompt/MeetingPromptWindow.h"
+#include "onboarding/OnboardingWindow.h"
 #include "overlay/CaretGlowWindow.h"
 #include "overlay/NotchPanelController.h"
 #include "overlay/RecordingPanelWindow.h"
@@ -127,6 +128,19 @@ AppServices::AppServices(AppInfo info)
           .scheduler = m_scheduler,
           .random = *QRandomGenerator::global(),
           .settingsWindow = [this] { return m_settingsWindow.window(); },
+      })
+    , m_onboardingWindow({
+          .settings = m_settings,
+          .defaults = m_defaults,
+          .microphone = m_microphonePermission,
+          .accessibility = m_accessibility,
+          .systemSettings = m_systemSettings,
+          .dictationController = [this] { return m_controller.get(); },
+          .shortcutRecorder = shortcutRecorderServices(),
+          .relaunch = [this] { relaunch(); },
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .random = *QRandomGenerator::global(),
       })
     , m_voiceMeetings(m_network, m_settings, m_keychain, m_clock, m_scheduler)
     , m_meetingIntelligence(m_voiceMeetings, m_meetings, m_account, m_clock)

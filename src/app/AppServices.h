@@ -46,6 +46,7 @@
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 #include "platform/linux/dbus/DBusRunningInstances.h"
 #include "platform/linux/dbus/MprisMediaPlayers.h"
+#include "platform/linux/desktop/GioSystemSettings.h"
 #include "platform/linux/desktop/JsonFileUserDefaults.h"
 #include "platform/linux/desktop/NoHaptics.h"
 #include "platform/linux/desktop/QtClipboard.h"
@@ -186,6 +187,8 @@ private:
     SettingsRouter m_router;
     SettingsWindowController m_settingsWindow;
     HistoryWindowController m_historyWindow;
+    // The desktop's accessibility panel, which onboarding opens.
+    GioSystemSettings m_systemSettings;
     OnboardingWindowController m_onboardingWindow;
     VoiceMeetingsAPI m_voiceMeetings;
     MeetingIntelligence m_meetingIntelligence;

@@ -82,9 +82,41 @@ inline constexpr LinuxDesktopText rightControlKey {u"Right ⌃", u"Right Ctrl"};
 inline constexpr LinuxDesktopText shortcutPrompt {u"Press a key, fn or a mouse button…",
                                                   u"Press a key or a mouse button…"};
 
-inline constexpr std::array all {
-    accessibilityMissing,   shortcutUnavailable,        speechAccessMissing,         accessRevoked,
-    systemAudioUnavailable, screenRecordingUnavailable, meetingDeletedWithRecording, meetingDeleted,
-    callOfferDetail,        calendarOfferDetail};
+// Onboarding's permissions page. Where the program lies decides no permission
+// here, so the first of its help texts never shows; it keeps a wording all the same.
+inline constexpr LinuxDesktopText setUpTitle {u"Set up your Mac", u"Set up your computer"};
+inline constexpr LinuxDesktopText shortcutHelp {
+    u"Click it, then press a key combination, a single key like fn or Right ⌘, or a spare mouse button.",
+    u"Click it, then press a key combination, a single key like Right Super, or a spare mouse button.",
+};
+inline constexpr LinuxDesktopText moveToInstalledCopy {
+    u"Move Tamso to Applications before granting access, so macOS recognizes the installed copy.",
+    u"Start Tamso Rorev from its installed copy before granting access, so the desktop recognizes it.",
+};
+inline constexpr LinuxDesktopText accessibilityListHelp {
+    u"Turn on Tamso Rorev in the Accessibility list, then come back - the tick appears by itself.",
+    u"Turn on your desktop's accessibility support (assistive technologies), then come back - the tick appears by "
+    u"itself.",
+};
+inline constexpr LinuxDesktopText permissionsHelp {
+    u"Permissions stay under your control in System Settings → Privacy & Security.",
+    u"Permissions stay under your control in your desktop's settings.",
+};
+
+inline constexpr std::array all {accessibilityMissing,
+                                 shortcutUnavailable,
+                                 speechAccessMissing,
+                                 accessRevoked,
+                                 systemAudioUnavailable,
+                                 screenRecordingUnavailable,
+                                 meetingDeletedWithRecording,
+                                 meetingDeleted,
+                                 callOfferDetail,
+                                 calendarOfferDetail,
+                                 setUpTitle,
+                                 shortcutHelp,
+                                 moveToInstalledCopy,
+                                 accessibilityListHelp,
+                                 permissionsHelp};
 
 } // namespace LinuxDesktopTexts

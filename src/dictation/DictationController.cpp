@@ -114,6 +114,12 @@ void DictationController::setTrialTranscript(const QString& text)
     emit trialTranscriptChanged();
 }
 
+void DictationController::setOnboardingTrial(bool trial)
+{
+    m_isOnboardingTrial = trial;
+    emit isOnboardingTrialChanged();
+}
+
 QCoro::Task<> DictationController::toggle()
 {
     if (m_status.isActive())
@@ -361,7 +367,7 @@ void DictationController::fail(const QString& message)
     releaseAudioAndConnection();
     if (const auto session = std::exchange(m_liveInsertionSession, nullptr))
         session->cancel();
-    m_isOnboardingTrial = false;
+    setOnboardingTrial(false);
 
     const QString shown = kept ? DictationTexts::copiedPrefix.toString() + message : message;
     const bool offer = offersMicrophoneSwitch(shown);
@@ -543,7 +549,7 @@ void DictationController::endTrial(const QString& finalText)
 {
     copyToPasteboard(finalText);
     setTrialTranscript(finalText);
-    m_isOnboardingTrial = false;
+    setOnboardingTrial(false);
     m_caretGlow.stop();
     setStatus(DictationStatus::Idle);
     m_haptics.perform(Haptics::Pattern::alignment);
@@ -571,7 +577,7 @@ void DictationController::cancel()
         session->cancel();
     if (const auto session = std::exchange(m_stopSession, nullptr))
         session->cancel();
-    m_isOnboardingTrial = false;
+    setOnboardingTrial(false);
     m_music.dictationEnded();
     m_caretGlow.stop();
     setStatus(DictationStatus::Idle);
@@ -583,7 +589,7 @@ QCoro::Task<> DictationController::startOnboardingTrial()
 {
     if (m_status.isActive() || m_stopGeneration)
         co_return;
-    m_isOnboardingTrial = true;
+    setOnboardingTrial(true);
     setTrialTranscript(QString());
     co_await start();
 }

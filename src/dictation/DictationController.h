@@ -53,6 +53,7 @@ class DictationController final : public QObject, public SharedInstance<Dictatio
     Q_OBJECT
     Q_PROPERTY(DictationStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString trialTranscript READ trialTranscript NOTIFY trialTranscriptChanged)
+    Q_PROPERTY(bool isOnboardingTrial READ isOnboardingTrial NOTIFY isOnboardingTrialChanged)
 
 public:
     struct Dependencies
@@ -91,6 +92,9 @@ public:
     const DictationStatus& status() const { return m_status; }
     // The try-out's text as it grows, and its final text once it ended.
     const QString& trialTranscript() const { return m_trialTranscript; }
+    // Whether the dictation under way is onboarding's try-out: from its start
+    // until it is stopped, cancelled or fails.
+    bool isOnboardingTrial() const { return m_isOnboardingTrial; }
     // The recording panel's model, made with the controller and never replaced.
     OverlayModel& overlay() { return m_overlay; }
 
@@ -121,6 +125,7 @@ public:
 signals:
     void statusChanged();
     void trialTranscriptChanged();
+    void isOnboardingTrialChanged();
 
 private:
     using Duration = std::chrono::milliseconds;
@@ -128,6 +133,7 @@ private:
     NotchPanelController& panel();
     void setStatus(const DictationStatus& status);
     void setTrialTranscript(const QString& text);
+    void setOnboardingTrial(bool trial);
 
     // Whether the start of `generation` may go on after an await.
     bool isCurrentStart(quint64 generation) const;

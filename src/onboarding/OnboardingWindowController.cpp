@@ -1,18 +1,24 @@
 #include "onboarding/OnboardingWindowController.h"
 
-#include "design/PlaceholderWindow.h"
+#include "design/WindowPlacement.h"
+#include "onboarding/OnboardingWindow.h"
 
 using namespace Qt::StringLiterals;
 
 const QString OnboardingWindowController::completedKey = u"onboarding.completed.v1"_s;
 
-OnboardingWindowController::OnboardingWindowController() = default;
+OnboardingWindowController::OnboardingWindowController(OnboardingView::Dependencies dependencies)
+    : m_dependencies(std::move(dependencies))
+{
+}
 
 OnboardingWindowController::~OnboardingWindowController() = default;
 
-QWidget* OnboardingWindowController::window()
+OnboardingWindow* OnboardingWindowController::window()
 {
-    if (!m_window)
-        m_window = std::make_unique<PlaceholderWindow>(u"Onboarding"_s);
+    if (!m_window) {
+        m_window = std::make_unique<OnboardingWindow>(m_dependencies);
+        WindowPlacement::centre(*m_window);
+    }
     return m_window.get();
 }

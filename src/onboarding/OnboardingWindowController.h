@@ -1,18 +1,22 @@
 #pragma once
 
+#include "onboarding/OnboardingView.h"
 #include "platform/SharedInstance.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
-// The first-run onboarding window as the rest of the app reaches it. That window is not built yet: a
-// placeholder titled "Onboarding" stands in for it.
+class OnboardingWindow;
+
+// The first-run onboarding window as the rest of the app reaches it: one
+// window, made on first use, centred then, and kept for the process. Whoever
+// shows it centres it again and brings it to the front (WindowPlacement); it
+// shows the page the user left.
 class OnboardingWindowController : public SharedInstance<OnboardingWindowController>
 {
 public:
-    OnboardingWindowController();
+    explicit OnboardingWindowController(OnboardingView::Dependencies dependencies);
     ~OnboardingWindowController();
     Q_DISABLE_COPY_MOVE(OnboardingWindowController)
 
@@ -20,9 +24,10 @@ public:
     // reads as false, and then the first start shows this window.
     static const QString completedKey;
 
-    // Made on first use and kept for the process: closing it only hides it.
-    QWidget* window();
+    // Closing it only hides it.
+    OnboardingWindow* window();
 
 private:
-    std::unique_ptr<QWidget> m_window;
+    OnboardingView::Dependencies m_dependencies;
+    std::unique_ptr<OnboardingWindow> m_window;
 };

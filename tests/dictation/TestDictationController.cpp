@@ -7,6 +7,7 @@
 #include "dictation/DictationTexts.h"
 #include "insertion/TextInsertionError.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -333,8 +334,11 @@ void TestDictationController::endings()
     if (typingFails)
         f.keys.failAfterUnits(3);
 
+    QSignalSpy trialFlag(&f.controller, &DictationController::isOnboardingTrialChanged);
     f.startDictation(trial);
     QCOMPARE(f.controller.status(), DictationStatus(DictationStatus::Listening));
+    QCOMPARE(f.controller.isOnboardingTrial(), trial);
+    QCOMPARE(trialFlag.size(), trial ? 1 : 0);
     for (const auto& [finalText, liveText] : updates) {
         f.pipeline.client().report(finalText, liveText);
         f.run();
@@ -366,6 +370,9 @@ void TestDictationController::endings()
         QVERIFY(QFileInfo::exists(f.history.filePath()));
     }
     QCOMPARE(f.controller.trialTranscript(), trial ? clipboard : QString());
+    // Cleared by a stop that delivered and by one that failed alike.
+    QVERIFY(!f.controller.isOnboardingTrial());
+    QCOMPARE(f.controller.property("isOnboardingTrial"), QVariant(false));
     QCOMPARE(logFrom(f.log, logBefore, {u"client"_s, u"music"_s, u"haptic"_s}), sounds);
     // The connection is closed also when the service finished before the drain.
     QCOMPARE(logFrom(f.log, logBefore, {u"music"_s, u"haptic"_s, u"sound"_s}),

@@ -15,11 +15,13 @@ public:
         ++reads;
         return m_trusted;
     }
-    // As a user who allows it when asked.
+    // As a user who allows it when asked, unless `grantsOnRequest` is off: then
+    // as a desktop where the request changes nothing.
     void requestAccess() override
     {
         ++requests;
-        m_trusted = true;
+        if (grantsOnRequest)
+            m_trusted = true;
     }
 
     void setTrusted(bool trusted) { m_trusted = trusted; }
@@ -27,6 +29,7 @@ public:
     // How often the trust was read and asked for.
     mutable int reads = 0;
     int requests = 0;
+    bool grantsOnRequest = true;
 
 private:
     bool m_trusted;

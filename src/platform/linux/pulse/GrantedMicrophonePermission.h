@@ -7,5 +7,6 @@
 class GrantedMicrophonePermission final : public MicrophonePermission
 {
 public:
+    bool isGranted() const override { return true; }
     QFuture<bool> requestAccess() override;
 };
