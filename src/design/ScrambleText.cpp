@@ -134,4 +134,5 @@ void ScrambleText::setDisplay(const QString& display)
 {
     m_display = display;
     update();
+    emit displayChanged();
 }

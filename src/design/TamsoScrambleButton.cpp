@@ -16,6 +16,7 @@ TamsoScrambleButton::TamsoScrambleButton(const QString& title, Style style, cons
     hideFromAssistiveTools(*m_label);
     m_label->installEventFilter(this);
     m_label->setGeometry(rect());
+    connect(m_label, &ScrambleText::displayChanged, this, qOverload<>(&QWidget::update));
 }
 
 TamsoScrambleButton::~TamsoScrambleButton() = default;
@@ -70,10 +71,10 @@ void TamsoScrambleButton::resizeEvent(QResizeEvent* event)
 
 bool TamsoScrambleButton::eventFilter(QObject* watched, QEvent* event)
 {
-    // The label's own paint would miss the press scale and the dimming.
-    if (watched == m_label && event->type() == QEvent::Paint) {
-        update();
+    // The button paints the label's frames itself, with the press scale and
+    // the dimming. Asking for a repaint here would loop: repainting the
+    // button repaints its child.
+    if (watched == m_label && event->type() == QEvent::Paint)
         return true;
-    }
     return TamsoButton::eventFilter(watched, event);
 }

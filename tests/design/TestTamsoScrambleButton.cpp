@@ -16,6 +16,16 @@ namespace {
 
 const QString title = u"Start recording"_s;
 
+struct PaintCounter : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 struct Fixture
 {
     explicit Fixture(TamsoScrambleButton::Style style)
@@ -88,6 +98,33 @@ private slots:
         QSignalSpy clicks(&fixture.button, &QAbstractButton::clicked);
         ControlEvents::click(fixture.button, fixture.button.bodyRect().center());
         QCOMPARE(clicks.count(), 1);
+    }
+
+    // A shown button paints when something changes, each frame of a scramble,
+    // and is idle otherwise: painting its title must not ask for another paint.
+    void aShownButtonRestsBetweenFrames()
+    {
+        Fixture fixture(TamsoScrambleButton::Style::Outline);
+        PaintCounter paints;
+        fixture.button.installEventFilter(&paints);
+        fixture.button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.button));
+        QTest::qWait(100);
+        paints.count = 0;
+        QTest::qWait(200);
+        QCOMPARE(paints.count, 0);
+
+        // Each of the scramble's frames shows, then the button rests again.
+        ControlEvents::enter(fixture.button);
+        for (int frame = 0; frame < 3; ++frame) {
+            fixture.clock.advance(34ms);
+            QTRY_VERIFY(paints.count > frame);
+        }
+        fixture.clock.advance(340ms);
+        QTest::qWait(50);
+        paints.count = 0;
+        QTest::qWait(200);
+        QCOMPARE(paints.count, 0);
     }
 };
 
