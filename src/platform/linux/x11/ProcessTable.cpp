@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -123,7 +124,7 @@ QHash<qint32, ProcessTable::Process> ProcessTable::read(const Watched& watched)
         const quint64 inode = entry->d_ino;
         const auto before = m_known.constFind(*processId);
         if (before != m_known.cend() && inode != 0 && before->inode == inode
-            && (!before->ours || (watched && !watched(before->process)))) {
+            && (!before->ours || (before->namesSettled && watched && !watched(before->process)))) {
             known.insert(*processId, *before);
             if (before->ours) {
                 processes.insert(*processId, before->process);
@@ -137,7 +138,7 @@ QHash<qint32, ProcessTable::Process> ProcessTable::read(const Watched& watched)
             continue;
         }
         if (owner != user) {
-            known.insert(*processId, Known {inode, false, {}});
+            known.insert(*processId, Known {inode, false, true, {}});
             continue;
         }
         const std::optional<Stat> stat = parseStat(*line);
@@ -145,19 +146,32 @@ QHash<qint32, ProcessTable::Process> ProcessTable::read(const Watched& watched)
             continue;
         }
         Process process {*processId, stat->startTime, stat->state == 'Z' || stat->state == 'X', {}, {}};
-        if (before != m_known.cend() && before->ours && before->process.startTime == stat->startTime) {
+        const bool settled = isSettled(stat->startTime);
+        if (before != m_known.cend() && before->ours && before->namesSettled
+            && before->process.startTime == stat->startTime) {
             process.executableName = before->process.executableName;
             process.flatpakID = before->process.flatpakID;
         } else {
             readNames(process);
         }
-        known.insert(*processId, Known {inode, true, process});
+        known.insert(*processId, Known {inode, true, settled, process});
         processes.insert(*processId, std::move(process));
     }
     ::closedir(proc);
     // Processes that are gone are forgotten.
     m_known = std::move(known);
     return processes;
+}
+
+bool ProcessTable::isSettled(quint64 startTime) const
+{
+    timespec now {};
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (ticksPerSecond <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return true;
+    }
+    const double age = double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(startTime) / double(ticksPerSecond);
+    return age >= namesSettleSeconds;
 }
 
 void ProcessTable::readNames(Process& process) const

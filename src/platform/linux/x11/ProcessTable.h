@@ -60,9 +60,16 @@ private:
         quint64 inode = 0;
         // Another user's process is listed neither now nor later.
         bool ours = false;
+        // Read when the process was old enough to have run its program.
+        bool namesSettled = false;
         Process process;
     };
 
+    // A process keeps its id, start and /proc inode through exec(): one read
+    // in the moment between a shell's fork and its exec of an application
+    // would name it after the shell for good. Younger processes are read again.
+    static constexpr double namesSettleSeconds = 5;
+    bool isSettled(quint64 startTime) const;
     void readNames(Process& process) const;
 
     QByteArray m_procRoot;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,7 @@ private slots:
     void readsATreeOfProcesses();
     void readsTheRealProc();
     void aZombieHasEnded();
+    void aProcessIsNamedAfterTheProgramItRuns();
 };
 
 namespace {
@@ -214,6 +216,44 @@ void TestProcessTable::aZombieHasEnded()
     QVERIFY(ProcessTable::hasEnded(child));
     ::waitpid(child, nullptr, 0);
     QVERIFY(ProcessTable::hasEnded(child));
+}
+
+// What a shell does when it starts an application: fork, then exec. A read
+// between the two must not name the application after the shell.
+void TestProcessTable::aProcessIsNamedAfterTheProgramItRuns()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString program = folder.filePath(u"zoom"_s);
+    QVERIFY(QFile::copy(u"/bin/sleep"_s, program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray path = QFile::encodeName(program);
+
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        char go = 0;
+        ::close(ready[1]);
+        if (::read(ready[0], &go, 1) == 1)
+            ::execl(path.constData(), "zoom", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[0]);
+    auto reap = qScopeGuard([&] {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    });
+
+    ProcessTable table;
+    const auto nothingWatched = [](const ProcessTable::Process&) {
+        return false;
+    };
+    QCOMPARE(table.read(nothingWatched).value(child).executableName, u"test_process_table"_s);
+    QCOMPARE(::write(ready[1], "x", 1), ssize_t(1));
+    ::close(ready[1]);
+    QTRY_COMPARE(table.read(nothingWatched).value(child).executableName, u"zoom"_s);
 }
 
 QTEST_GUILESS_MAIN(TestProcessTable)
