@@ -61,7 +61,8 @@ void OnboardingHeader::showTexts(int step)
     auto* headline = new TamsoHeadline(OnboardingSteps::stepTitle(step), 32, true,
                                        step == 0 ? std::optional<qint64>(1) : std::nullopt, this);
     if (m_headline) {
-        m_words->replaceWidget(m_headline, headline);
+        // The layout hands back the old headline's item, which is ours to delete.
+        delete m_words->replaceWidget(m_headline, headline);
         delete m_headline;
     } else {
         // After the mark and its gap, before the subtitle.

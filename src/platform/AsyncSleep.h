@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <coroutine>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class AsyncSleep;
@@ -41,7 +42,14 @@ public:
     {
     }
     // Moved only before it suspends, as co_await may do; never once it waits.
-    AsyncSleep(AsyncSleep&&) = default;
+    // The waker goes along: the object left behind may be destroyed only when
+    // the coroutine ends, and the waker may be gone by then.
+    AsyncSleep(AsyncSleep&& other) noexcept
+        : m_scheduler(other.m_scheduler)
+        , m_delay(other.m_delay)
+        , m_waker(std::exchange(other.m_waker, nullptr))
+    {
+    }
     AsyncSleep& operator=(AsyncSleep&&) = delete;
     ~AsyncSleep() { leaveWaker(); }
 

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -49,6 +51,19 @@ private slots:
         clock.advance(1s);
         waker.wake();
         QCOMPARE(clock.pendingCount(), 0);
+    }
+
+    // The owner of a waker wakes its sleeps as it goes, and they end later,
+    // when the waker is gone: nothing of a sleep may look at it any more.
+    void wakerMayGoOnceItWoke()
+    {
+        VirtualClock clock;
+        auto waker = std::make_unique<SleepWaker>();
+        auto slept = startTask(sleepFor(clock, 8s, waker.get()));
+        waker->wake();
+        waker.reset();
+        clock.advance(0ms);
+        QVERIFY(slept->finished);
     }
 };
 
