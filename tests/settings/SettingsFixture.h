@@ -11,6 +11,8 @@
 #include "platform/fake/FakeNativeInputTranslator.h"
 #include "platform/fake/FakeSoftwareUpdater.h"
 #include "platform/fake/FakeWebAuthSession.h"
+#include "settings/AccountPage.h"
+#include "settings/CapturePage.h"
 #include "settings/RorevPage.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsView.h"
@@ -57,6 +59,8 @@ struct SettingsFixture
             .clock = disk.clock,
             .scheduler = disk.clock,
             .random = random,
+            .showHistory = [this] { ++historyShown; },
+            .info = AppInfo::standard(),
         });
     }
 
@@ -73,6 +77,8 @@ struct SettingsFixture
     SettingsWindow& window() { return *controller->window(); }
     SettingsView& view() { return window().view(); }
     RorevPage& page() { return *view().rorevPage(); }
+    CapturePage& capturePage() { return *view().capturePage(); }
+    AccountPage& accountPage() { return *view().accountPage(); }
     SettingsStore& settings() { return disk.store; }
     VirtualClock& clock() { return disk.clock; }
 
@@ -105,5 +111,7 @@ struct SettingsFixture
     FlagImageCache flags {QStringLiteral(TAMSO_RESOURCE_DIR)};
     FakeNativeInputTranslator input;
     QRandomGenerator random {33};
+    // How often the pages asked for the history window.
+    int historyShown = 0;
     std::unique_ptr<SettingsWindowController> controller;
 };
