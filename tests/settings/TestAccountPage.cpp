@@ -10,6 +10,7 @@
 #include "design/TamsoScrambleButton.h"
 #include "design/TamsoSwitch.h"
 #include "design/TamsoToggleRow.h"
+#include "design/TamsoType.h"
 #include "platform/linux/desktop/AppcastUpdater.h"
 #include "platform/linux/desktop/XdgAutostartLoginItems.h"
 #include "settings/AccountPage.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -68,6 +70,7 @@ class TestAccountPage : public QObject
 private slots:
     void initTestCase() { SettingsFixture::registerFonts(); }
 
+    void statementFootnote();
     void versionText_data();
     void versionText();
     void updateLine_data();
@@ -85,6 +88,24 @@ private slots:
     void checkAgainstAFeed_data();
     void checkAgainstAFeed();
 };
+
+void TestAccountPage::statementFootnote()
+{
+    SettingsFixture fixture;
+    fixture.router.setTab(SettingsTab::Account);
+    fixture.show();
+    AccountPage& page = fixture.accountPage();
+    // The mark stands at the top of its text, left of it, and smaller.
+    QLabel* mark = page.footnoteMark();
+    TamsoLabel* footnote = page.footnote();
+    QCOMPARE(mark->geometry().top(), footnote->geometry().top());
+    QCOMPARE(footnote->geometry().left() - mark->geometry().right() - 1, 5);
+    QVERIFY(mark->fontMetrics().ascent() < footnote->fontMetrics().ascent());
+    QVERIFY(footnote->geometry().top() > page.statementBody()->geometry().bottom());
+    // The statement's lines are 1.625 × 13 apart.
+    QVERIFY(page.statementBody()->lineSpacing() > 0);
+    QCOMPARE(page.statementBody()->lineSpacing(), TamsoType::lineSpacing(13, 1.625, TamsoType::sansFamily));
+}
 
 void TestAccountPage::versionText_data()
 {
@@ -403,6 +424,8 @@ void TestAccountPage::launchAtLoginWritesTheAutostartEntry()
     press(page.launchAtLoginRow());
     QVERIFY(!QFile::exists(entry));
     QVERIFY(!page.launchAtLoginRow()->isOn());
+    // The window goes before the store it shows.
+    fixture.controller.reset();
 }
 
 void TestAccountPage::outsideTextsArePlain()
@@ -426,12 +449,14 @@ void TestAccountPage::outsideTextsArePlain()
 
 void TestAccountPage::checkAgainstAFeed_data()
 {
+    // 0: a server that takes the connection and never answers.
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("button");
+    const QString failed = u"The update server did not answer. Try again in a moment."_s;
     QTest::newRow("9.9 published") << 200 << u"Update 9.9 is ready to install."_s << u"Update to 9.9"_s;
-    QTest::newRow("not found") << 404 << u"The update server did not answer. Try again in a moment."_s
-                               << u"Check for updates"_s;
+    QTest::newRow("not found") << 404 << failed << u"Check for updates"_s;
+    QTest::newRow("no answer") << 0 << failed << u"Check for updates"_s;
 }
 
 void TestAccountPage::checkAgainstAFeed()
@@ -451,10 +476,14 @@ void TestAccountPage::checkAgainstAFeed()
                       "</item></channel></rss>\n",
                       "application/rss+xml"});
     TrustingNetworkAccessManager network(QList {LoopbackTls::shared()->authority});
-    AppUpdater feedUpdater;
     SettingsFixture fixture;
-    feedUpdater.setController(std::make_unique<AppcastUpdater>(server.url(u"/rorev/appcast.xml"_s), u"0.1.0"_s, network,
-                                                               fixture.clock(), [](const QUrl&) { return true; }));
+    AppUpdater feedUpdater;
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QUrl feed = status ? server.url(u"/rorev/appcast.xml"_s)
+                             : QUrl(u"https://127.0.0.1:%1/appcast.xml"_s.arg(silent.serverPort()));
+    feedUpdater.setController(
+        std::make_unique<AppcastUpdater>(feed, u"0.1.0"_s, network, fixture.clock(), [](const QUrl&) { return true; }));
     // The page over the real updater and its feed.
     SettingsView::Dependencies dependencies = fixture.view().dependencies();
     fixture.controller.reset();
@@ -479,6 +508,10 @@ void TestAccountPage::checkAgainstAFeed()
     QTest::mouseClick(page.checkButton(), Qt::LeftButton);
     QCOMPARE(page.checkButton()->text(), u"Checking…"_s);
     QVERIFY(!page.checkButton()->isEnabled());
+    if (!status) {
+        QVERIFY(silent.waitForNewConnection(10000));
+        fixture.clock().advance(AppcastUpdater::defaultTimeout);
+    }
     QVERIFY(QTest::qWaitFor([&] { return feedUpdater.check().kind() != UpdateCheck::Checking; }, 10000));
     SettingsFixture::settle();
     QCOMPARE(page.updateLine()->text(), line);
