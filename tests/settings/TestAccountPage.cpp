@@ -5,6 +5,7 @@
 #include "LoopbackTls.h"
 #include "SettingsFixture.h"
 #include "design/TamsoButton.h"
+#include "design/TamsoCheckMark.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
@@ -277,6 +278,15 @@ void TestAccountPage::accountForms()
     QCOMPARE(page.linkedForm()->isVisible(), linked);
     QCOMPARE(page.notLinkedForm()->isVisible(), !linked);
     if (linked) {
+        // The tick's square in forest, the e-mail beside it.
+        auto* tick = page.linkedForm()->findChild<TamsoCheckMark*>();
+        QVERIFY(tick && tick->isVisible());
+        const QImage image = tick->grab().toImage();
+        const QColor corner = image.pixelColor(QPoint(2, 2) * image.devicePixelRatio());
+        QVERIFY(qAbs(corner.green() - TamsoPalette::forest().green()) < 12);
+        QVERIFY(qAbs(corner.red() - TamsoPalette::forest().red()) < 12);
+        QVERIFY(page.email()->mapTo(page.linkedForm(), QPoint(0, 0)).x()
+                > tick->mapTo(page.linkedForm(), QPoint(tick->width(), 0)).x());
         QCOMPARE(page.email()->text(), email);
         QVERIFY(page.unlinkButton()->isVisible());
         QVERIFY(!page.createAccountButton()->isVisible());
