@@ -120,6 +120,8 @@ AppServices::AppServices(AppInfo info)
           .clock = m_clock,
           .scheduler = m_scheduler,
           .random = *QRandomGenerator::global(),
+          .showHistory = [this] { m_delegate.showHistoryWindow(); },
+          .info = m_info,
       })
     , m_historyWindow({
           .history = m_history,

@@ -12,6 +12,8 @@ struct AppInfo
     QString identifier;
     // The running version, dotted numbers ("0.1.0"), compared with the update feed.
     QString version;
+    // The build number shown beside the version; empty when the build had none.
+    QString build;
     // The maker's token endpoint used while the user has stored none. Empty in our builds.
     QString defaultTokenEndpoint;
     // The appcast the updater reads. Empty in our builds: then no updater exists

@@ -64,6 +64,34 @@ inline constexpr LinuxDesktopText calendarOfferDetail {
     u"call.",
 };
 
+// The settings window's Capture and Account pages.
+inline constexpr LinuxDesktopText captureSystemAudioDetail {
+    u"Includes meeting audio from other apps. macOS asks for System Audio Recording access the first time.",
+    u"Includes meeting audio from other apps, taken from what this computer plays.",
+};
+inline constexpr LinuxDesktopText keepHistoryDetail {
+    u"Transcripts are stored only on this Mac. Audio is never saved.",
+    u"Transcripts are stored only on this computer. Audio is never saved.",
+};
+inline constexpr LinuxDesktopText launchAtLoginDetail {
+    u"Tamso Rorev starts when the Mac does, ready on the shortcut.",
+    u"Tamso Rorev starts when you log in, ready on the shortcut.",
+};
+inline constexpr LinuxDesktopText closeMinimisesDetail {
+    u"The close button keeps Settings in the Dock instead of closing it.",
+    u"The close button minimises Settings instead of closing it.",
+};
+inline constexpr LinuxDesktopText privateAccessInvitation {
+    u"This Mac already has private Tamso access. Link your account and dictation stays near-unlimited - free, "
+    u"forever.",
+    u"This computer already has private Tamso access. Link your account and dictation stays near-unlimited - free, "
+    u"forever.",
+};
+inline constexpr LinuxDesktopText accountLinkedNote {
+    u"Near-unlimited dictation is active on this Mac.",
+    u"Near-unlimited dictation is active on this computer.",
+};
+
 // Shortcuts as a Linux desktop names their keys; the stored shortcut keeps its codes and masks.
 inline constexpr LinuxDesktopText controlKey {u"⌃", u"Ctrl"};
 inline constexpr LinuxDesktopText optionKey {u"⌥", u"Alt"};
@@ -117,6 +145,12 @@ inline constexpr std::array all {accessibilityMissing,
                                  shortcutHelp,
                                  moveToInstalledCopy,
                                  accessibilityListHelp,
-                                 permissionsHelp};
+                                 permissionsHelp,
+                                 captureSystemAudioDetail,
+                                 keepHistoryDetail,
+                                 launchAtLoginDetail,
+                                 closeMinimisesDetail,
+                                 privateAccessInvitation,
+                                 accountLinkedNote};
 
 } // namespace LinuxDesktopTexts

@@ -19,6 +19,7 @@
 #include "pickers/PickerTexts.h"
 #include "platform/AccessibilityTrust.h"
 #include "settings/SettingsFieldButton.h"
+#include "settings/SettingsLabels.h"
 #include "settings/SettingsTexts.h"
 #include "settings/SettingsView.h"
 #include "shortcut/ShortcutRecorder.h"
@@ -27,23 +28,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using SettingsLabels::helpText;
+using SettingsLabels::rowLabel;
+
 namespace {
-
-QLabel* rowLabel(const QString& text, QWidget* parent)
-{
-    QLabel* label = WidgetBuilders::plainLabel(text, parent);
-    label->setFont(TamsoType::sans(13));
-    setTextColour(*label, TamsoPalette::ink());
-    return label;
-}
-
-TamsoLabel* helpText(const QString& text, QWidget* parent)
-{
-    auto* label = new TamsoLabel(text, parent);
-    label->tamsoLeading(12, 1.5);
-    setTextColour(*label, TamsoPalette::alpha48());
-    return label;
-}
 
 QString musicDescriptionOf(MusicBehavior behavior)
 {

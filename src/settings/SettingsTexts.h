@@ -60,4 +60,57 @@ inline constexpr QStringView microphoneSection = u"Microphone";
 inline constexpr QStringView microphoneHelp = u"Speech access is managed securely by Tamso.";
 inline constexpr QStringView refresh = u"Refresh";
 
+// The Capture page; its details that name the desktop are in LinuxDesktopTexts.
+inline constexpr QStringView meetingDictationSection = u"Dictation in meetings";
+inline constexpr QStringView meetingDictationSubtitle =
+    u"For dictating INTO an app during a call. Recording a whole meeting with notes lives under Meetings.";
+inline constexpr QStringView captureSystemAudioTitle = u"Capture system audio";
+inline constexpr QStringView identifySpeakersTitle = u"Identify speakers";
+inline constexpr QStringView identifySpeakersDetail =
+    u"Adds Speaker 1, Speaker 2 and so on. Labels may settle as the conversation continues; give them names "
+    u"afterwards in History.";
+inline constexpr QStringView useMeetingDefaults = u"Use meeting defaults";
+inline constexpr QStringView meetingDefaultsHelp = u"Keeps a local transcript and does not type into the meeting app.";
+inline constexpr QStringView historySection = u"History";
+inline constexpr QStringView keepHistoryTitle = u"Keep local history";
+inline constexpr QStringView retentionLabel = u"Keep transcripts for";
+inline constexpr QStringView sevenDays = u"7 days";
+inline constexpr QStringView thirtyDays = u"30 days";
+inline constexpr QStringView ninetyDays = u"90 days";
+inline constexpr QStringView keepForever = u"Forever";
+inline constexpr QStringView openHistory = u"Open History";
+
+// The Account page; its texts that name the desktop are in LinuxDesktopTexts.
+inline constexpr QStringView statementHeadline = u"The world's most accurate realtime transcription";
+inline constexpr QStringView statementBody =
+    u"Clean mode has no rewrite layer between your voice and the cursor. Names, numbers and technical terms stay "
+    u"in the transcript you actually said.";
+inline constexpr QStringView statementFootnoteMark = u"1";
+inline constexpr QStringView statementFootnote =
+    u"One benchmarked alternative reaches 1.21% WER, but it is not realtime: it costs about 8× more and takes about "
+    u"4× longer to finalize.";
+inline constexpr QStringView appSection = u"App";
+inline constexpr QStringView launchAtLoginTitle = u"Launch at login";
+inline constexpr QStringView startHiddenTitle = u"Start hidden";
+inline constexpr QStringView startHiddenDetail = u"No window when the app starts - just the shortcut, ready.";
+inline constexpr QStringView closeMinimisesTitle = u"Close minimises the window";
+// %1: the version, %2: the build number.
+inline constexpr QStringView version = u"Version %1 (%2)";
+// Written for a version or build number the build did not set.
+inline constexpr QStringView unknownVersion = u"?";
+// %1: the version found.
+inline constexpr QStringView updateTo = u"Update to %1";
+inline constexpr QStringView checkForUpdates = u"Check for updates";
+inline constexpr QStringView checking = u"Checking…";
+inline constexpr QStringView accountSection = u"Tamso account";
+inline constexpr QStringView linked = u"Linked";
+inline constexpr QStringView unlink = u"Unlink";
+inline constexpr QStringView tryFirstInvitation =
+    u"Try one dictation first. A free account makes it near-unlimited - free, forever.";
+inline constexpr QStringView linkInvitation =
+    u"Link a free Tamso account for near-unlimited dictation - free, forever.";
+inline constexpr QStringView connectAccount = u"Connect Tamso account";
+inline constexpr QStringView connecting = u"Connecting…";
+inline constexpr QStringView createAccount = u"Create free account";
+
 } // namespace SettingsTexts

@@ -15,6 +15,8 @@
 #include "pickers/MicrophonePicker.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AsyncSleep.h"
+#include "settings/AccountPage.h"
+#include "settings/CapturePage.h"
 #include "settings/RorevPage.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsTexts.h"
@@ -142,9 +144,12 @@ QWidget* SettingsView::makePageArea()
 
     m_rorev = new RorevPage(*this);
     m_pages->addWidget(new TamsoScrollView(m_rorev));
-    // The other pages come with their own work; until then they are empty.
-    for (int page = 1; page < 4; ++page)
-        m_pages->addWidget(new TamsoScrollView(emptyPage()));
+    // The Meetings page comes with its own work; until then it is empty.
+    m_pages->addWidget(new TamsoScrollView(emptyPage()));
+    m_capture = new CapturePage(*this);
+    m_pages->addWidget(new TamsoScrollView(m_capture));
+    m_account = new AccountPage(*this);
+    m_pages->addWidget(new TamsoScrollView(m_account));
 
     m_updateChip = new UpdateChip(m_dependencies.clock, m_dependencies.scheduler, m_pageArea);
     connect(m_updateChip, &QAbstractButton::clicked, this, [this] { m_dependencies.updater.checkInteractively(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AudioDeviceCatalog.h"
+#include "core/AppInfo.h"
 #include "overlay/MicrophoneChoice.h"
 #include "settings/SettingsTab.h"
 #include "shortcut/ShortcutRecorder.h"
@@ -10,10 +11,13 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class AccessibilityTrust;
+class AccountPage;
 class AppUpdater;
+class CapturePage;
 class Clock;
 class TamsoPill;
 class FlagImageCache;
@@ -57,6 +61,10 @@ public:
         const Clock& clock;
         Scheduler& scheduler;
         QRandomGenerator& random;
+        // Opens the history window as the tray does; none in a window without one.
+        std::function<void()> showHistory = {};
+        // The version and build the Account page shows.
+        AppInfo info = {};
     };
 
     static constexpr QSize windowSize {640, 720};
@@ -108,6 +116,8 @@ public:
     TamsoScrollView* pageScroll(SettingsTab tab) const;
     QWidget* currentPage() const;
     RorevPage* rorevPage() const { return m_rorev; }
+    CapturePage* capturePage() const { return m_capture; }
+    AccountPage* accountPage() const { return m_account; }
     UpdateChip* updateChip() const { return m_updateChip; }
     // The picker open now, if any.
     QWidget* openPicker() const { return m_picker; }
@@ -147,5 +157,7 @@ private:
     QWidget* m_pageArea = nullptr;
     QStackedWidget* m_pages = nullptr;
     RorevPage* m_rorev = nullptr;
+    CapturePage* m_capture = nullptr;
+    AccountPage* m_account = nullptr;
     UpdateChip* m_updateChip = nullptr;
 };

@@ -132,6 +132,8 @@ struct Shell
     QWidget settingsWindow;
     QWidget onboardingWindow;
     QWidget historyWindow;
+    // Whether the history window has been made.
+    bool historyWindowExists = true;
     int toggles = 0;
     QList<QUrl> callbackUrls;
     int quits = 0;
@@ -164,7 +166,7 @@ struct Shell
             .scheduler = clock,
             .settingsWindow = [this] { return &settingsWindow; },
             .onboardingWindow = [this] { return &onboardingWindow; },
-            .historyWindow = [this] { return &historyWindow; },
+            .historyWindow = [this] { return historyWindowExists ? &historyWindow : nullptr; },
             .toggleDictation = [this] { ++toggles; },
             .openCallbackUrl = [this](const QUrl& url) { callbackUrls << url; },
             .quit = [this] { ++quits; },
@@ -224,6 +226,8 @@ private slots:
     void repeatedQuitRequestsStopTheRecordingOnce();
 
     void menuWindows();
+    void historyWindowShowsWhereItWasLeft_data();
+    void historyWindowShowsWhereItWasLeft();
     void relauncherStartsTheProgramThenQuits();
     void relauncherOpensTheAppWhenItCannotStartIt();
 };
@@ -816,6 +820,46 @@ void TestAppDelegate::menuWindows()
 
     shell.delegate->showOnboardingWindow();
     QVERIFY(shell.onboardingWindow.isVisible());
+}
+
+void TestAppDelegate::historyWindowShowsWhereItWasLeft_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("left at (100, 100)") << u"moved"_s;
+    QTest::newRow("minimised") << u"minimised"_s;
+    QTest::newRow("not made") << u"none"_s;
+}
+
+void TestAppDelegate::historyWindowShowsWhereItWasLeft()
+{
+    QFETCH(QString, window);
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(true));
+    shell.build();
+    shell.launch();
+    QWidget& history = shell.historyWindow;
+    history.resize(300, 200);
+    shell.historyWindowExists = window != u"none"_s;
+    if (window == u"moved"_s) {
+        history.move(100, 100);
+        history.show();
+        history.hide();
+    } else if (window == u"minimised"_s) {
+        history.showMinimized();
+    }
+    QCoreApplication::processEvents();
+
+    shell.delegate->showHistoryWindow();
+    QCoreApplication::processEvents();
+    if (window == u"none"_s) {
+        QVERIFY(!history.isVisible());
+        return;
+    }
+    QVERIFY(history.isVisible());
+    QVERIFY(!(history.windowState() & Qt::WindowMinimized));
+    if (window == u"moved"_s)
+        QCOMPARE(history.pos(), QPoint(100, 100));
 }
 
 void TestAppDelegate::relauncherStartsTheProgramThenQuits()

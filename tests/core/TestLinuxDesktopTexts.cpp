@@ -21,7 +21,8 @@ void TestLinuxDesktopTexts::wordingsSayWhatToDoHere()
     for (const LinuxDesktopText& text : LinuxDesktopTexts::all) {
         QVERIFY(!text.onLinux.isEmpty());
         QVERIFY(text.onLinux != text.original);
-        for (QStringView macOnly : {u"macOS", u"Mac", u"System Settings", u"Privacy & Security", u"Applications"}) {
+        for (QStringView macOnly :
+             {u"macOS", u"Mac", u"System Settings", u"Privacy & Security", u"Applications", u"Dock"}) {
             QVERIFY2(!text.onLinux.contains(macOnly), qPrintable(text.onLinux.toString()));
         }
     }

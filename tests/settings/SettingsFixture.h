@@ -12,6 +12,8 @@
 #include "platform/fake/FakeNativeInputTranslator.h"
 #include "platform/fake/FakeSoftwareUpdater.h"
 #include "platform/fake/FakeWebAuthSession.h"
+#include "settings/AccountPage.h"
+#include "settings/CapturePage.h"
 #include "settings/RorevPage.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsView.h"
@@ -58,6 +60,8 @@ struct SettingsFixture
             .clock = disk.clock,
             .scheduler = disk.clock,
             .random = random,
+            .showHistory = [this] { ++historyShown; },
+            .info = AppInfo::standard(),
         });
     }
 
@@ -74,6 +78,8 @@ struct SettingsFixture
     SettingsWindow& window() { return *controller->window(); }
     SettingsView& view() { return window().view(); }
     RorevPage& page() { return *view().rorevPage(); }
+    CapturePage& capturePage() { return *view().capturePage(); }
+    AccountPage& accountPage() { return *view().accountPage(); }
     SettingsStore& settings() { return disk.store; }
     VirtualClock& clock() { return disk.clock; }
 
@@ -98,5 +104,7 @@ struct SettingsFixture
     FlagImageCache flags {QStringLiteral(TAMSO_RESOURCE_DIR)};
     FakeNativeInputTranslator input;
     QRandomGenerator random {33};
+    // How often the pages asked for the history window.
+    int historyShown = 0;
     std::unique_ptr<SettingsWindowController> controller;
 };

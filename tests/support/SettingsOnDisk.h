@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // The settings store over a defaults.json in a temporary folder of its own, as the app
 // keeps its settings; link tamso_core and tamso_linux_desktop.
 class SettingsOnDisk
@@ -28,7 +30,10 @@ public:
     explicit SettingsOnDisk(const QMap<QString, QByteArray>& secretsAtStart, const QJsonObject& defaultsAtStart = {})
         : defaults(written(folder, defaultsAtStart), clock)
         , keychain(seeded(secrets, secretsAtStart))
-        , store(defaults, keychain, loginItems, {}, {})
+        , store(defaults, keychain, loginItems, {}, [this] {
+            if (retentionChanged)
+                retentionChanged();
+        })
     {
     }
 
@@ -68,5 +73,7 @@ public:
     FakeSecretStore secrets;
     KeychainStore keychain;
     FakeLoginItems loginItems;
+    // Called when the retention changes, as the app applies it to its history.
+    std::function<void()> retentionChanged;
     SettingsStore store;
 };
