@@ -1,7 +1,7 @@
 #pragma once
 
 class Clock;
-class HistoryDateFormat;
+class IcuDateFormatter;
 class HistoryViewModel;
 class QRandomGenerator;
 class Scheduler;
@@ -10,7 +10,8 @@ class Scheduler;
 struct HistoryCardContext
 {
     HistoryViewModel& model;
-    const HistoryDateFormat& dates;
+    // The cards' date line (IcuDateFormatter::dateLineSkeleton).
+    const IcuDateFormatter& dates;
     // The buttons' motion and the scrambled titles.
     const Clock& clock;
     Scheduler& scheduler;

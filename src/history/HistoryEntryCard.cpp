@@ -1,5 +1,6 @@
 #include "history/HistoryEntryCard.h"
 
+#include "core/ReferenceDate.h"
 #include "design/ClampedPlainText.h"
 #include "design/GridFrame.h"
 #include "design/TamsoButton.h"
@@ -7,11 +8,11 @@
 #include "design/TamsoPalette.h"
 #include "design/TamsoTag.h"
 #include "design/WidgetBuilders.h"
-#include "history/HistoryDateFormat.h"
 #include "history/HistoryGlyphButton.h"
 #include "history/HistorySpeakerNaming.h"
 #include "history/HistoryTexts.h"
 #include "history/HistoryViewModel.h"
+#include "meetings/IcuDateFormatter.h"
 #include "meetings/SpeakerLabels.h"
 
 #include <QContextMenuEvent>
@@ -20,9 +21,13 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 constexpr int sidePadding = 22;
+// Beyond this many seconds from the reference date no clock holds a time.
+constexpr double maximumSeconds = 1e12;
 
 } // namespace
 
@@ -45,7 +50,7 @@ HistoryEntryCard::HistoryEntryCard(const HistoryEntry& entry, HistoryCardContext
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(sidePadding, 0, sidePadding, 0);
     headerRow->setSpacing(10);
-    m_date = WidgetBuilders::detailLabel(m_context.dates.format(m_entry.createdAt), TamsoPalette::alpha40(), header);
+    m_date = WidgetBuilders::detailLabel(formattedDate(), TamsoPalette::alpha40(), header);
     headerRow->addWidget(m_date);
     headerRow->addStretch(1);
 
@@ -121,9 +126,17 @@ void HistoryEntryCard::setEntry(const HistoryEntry& entry)
         || previous.usedSpeakerDiarization != m_entry.usedSpeakerDiarization)
         buildTags();
     if (previous.createdAt != m_entry.createdAt)
-        m_date->setText(m_context.dates.format(m_entry.createdAt));
+        m_date->setText(formattedDate());
     if (m_naming)
         m_naming->setEntry(m_entry);
+}
+
+QString HistoryEntryCard::formattedDate() const
+{
+    // A time no clock can hold shows no date rather than a wrong one.
+    if (!std::isfinite(m_entry.createdAt) || std::abs(m_entry.createdAt) > maximumSeconds)
+        return {};
+    return m_context.dates.format(ReferenceDate::addSeconds(m_entry.createdAt));
 }
 
 QString HistoryEntryCard::dateLine() const

@@ -49,6 +49,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The entry's creation time as the card's date line.
+    QString formattedDate() const;
     void buildTags();
     void followCopied();
     void followNaming();

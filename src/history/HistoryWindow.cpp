@@ -15,9 +15,9 @@
 #include "design/WidgetBuilders.h"
 #include "design/WindowPlacement.h"
 #include "history/HistoryCardList.h"
-#include "history/HistoryDateFormat.h"
 #include "history/HistoryTexts.h"
 #include "history/HistoryViewModel.h"
+#include "meetings/IcuDateFormatter.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -30,7 +30,8 @@ HistoryWindow::HistoryWindow(Dependencies dependencies, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_dependencies(std::move(dependencies))
-    , m_dates(std::make_unique<HistoryDateFormat>(HistoryDateFormat::timeLocaleFromEnvironment()))
+    , m_dates(std::make_unique<IcuDateFormatter>(IcuDateFormatter::userLocale(), QString(),
+                                                 IcuDateFormatter::dateLineSkeleton))
     , m_model(new HistoryViewModel(m_dependencies.history, m_dependencies.clipboard, m_dependencies.scheduler, this))
 {
     setWindowTitle(HistoryTexts::title);

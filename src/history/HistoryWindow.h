@@ -9,7 +9,7 @@
 
 class Clipboard;
 class HistoryCardList;
-class HistoryDateFormat;
+class IcuDateFormatter;
 class HistoryStore;
 class HistoryViewModel;
 class QLabel;
@@ -66,7 +66,7 @@ private:
     void followSaveResult();
 
     Dependencies m_dependencies;
-    std::unique_ptr<HistoryDateFormat> m_dates;
+    std::unique_ptr<IcuDateFormatter> m_dates;
     HistoryViewModel* m_model;
     QLineEdit* m_search = nullptr;
     QLabel* m_count = nullptr;

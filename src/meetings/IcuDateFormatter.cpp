@@ -1,6 +1,9 @@
 #include "meetings/IcuDateFormatter.h"
 
+#include <array>
+#include <unicode/locid.h>
 #include <unicode/udat.h>
+#include <unicode/udatpg.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +22,20 @@ UDateFormatStyle icuStyle(IcuDateFormatter::Style style)
     return UDAT_NONE;
 }
 
+// The ICU name of `locale`. A name ICU cannot take (too long, say) would make
+// a bogus locale, on which ICU's formatters fail: the root locale's forms
+// stand in.
+QByteArray icuLocaleName(const QByteArray& locale)
+{
+    const QByteArray name = IcuDateFormatter::userLocale(locale, {}, {});
+    return icu::Locale(name.constData()).isBogus() ? QByteArrayLiteral("root") : name;
+}
+
+const UChar* icuZone(const QString& zone)
+{
+    return zone.isEmpty() ? nullptr : reinterpret_cast<const UChar*>(zone.utf16());
+}
+
 } // namespace
 
 struct IcuDateFormatter::Format
@@ -35,11 +52,37 @@ IcuDateFormatter::IcuDateFormatter(const QByteArray& locale, const QString& zone
     : m_format(std::make_unique<Format>())
     , m_withDate(date != Style::None)
 {
-    const QByteArray icuLocale = userLocale(locale, {}, {});
+    const QByteArray icuLocale = icuLocaleName(locale);
     UErrorCode status = U_ZERO_ERROR;
-    m_format->handle = udat_open(icuStyle(time), icuStyle(date), icuLocale.constData(),
-                                 zone.isEmpty() ? nullptr : reinterpret_cast<const UChar*>(zone.utf16()),
-                                 zone.isEmpty() ? 0 : int32_t(zone.size()), nullptr, 0, &status);
+    m_format->handle = udat_open(icuStyle(time), icuStyle(date), icuLocale.constData(), icuZone(zone),
+                                 int32_t(zone.size()), nullptr, 0, &status);
+    if (U_FAILURE(status) && m_format->handle) {
+        udat_close(m_format->handle);
+        m_format->handle = nullptr;
+    }
+}
+
+IcuDateFormatter::IcuDateFormatter(const QByteArray& locale, const QString& zone, QStringView skeleton)
+    : m_format(std::make_unique<Format>())
+    , m_withDate(true)
+{
+    const QByteArray icuLocale = icuLocaleName(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    UDateTimePatternGenerator* generator = udatpg_open(icuLocale.constData(), &status);
+    if (U_FAILURE(status)) {
+        if (generator)
+            udatpg_close(generator);
+        return;
+    }
+    std::array<UChar, 128> pattern {};
+    const int32_t length =
+        udatpg_getBestPattern(generator, reinterpret_cast<const UChar*>(skeleton.utf16()), int32_t(skeleton.size()),
+                              pattern.data(), int32_t(pattern.size()), &status);
+    udatpg_close(generator);
+    if (U_FAILURE(status) || length <= 0 || length > int32_t(pattern.size()))
+        return;
+    m_format->handle = udat_open(UDAT_PATTERN, UDAT_PATTERN, icuLocale.constData(), icuZone(zone), int32_t(zone.size()),
+                                 pattern.data(), length, &status);
     if (U_FAILURE(status) && m_format->handle) {
         udat_close(m_format->handle);
         m_format->handle = nullptr;
@@ -50,6 +93,8 @@ IcuDateFormatter::~IcuDateFormatter() = default;
 
 QString IcuDateFormatter::format(const QDateTime& date) const
 {
+    if (!date.isValid())
+        return {};
     const QString fallback = m_withDate ? u"yyyy-MM-dd HH:mm"_s : u"HH:mm"_s;
     if (!m_format->handle)
         return date.toLocalTime().toString(fallback);
