@@ -108,21 +108,6 @@ AppServices::AppServices(AppInfo info)
           .audioSources = m_audioSources,
           .captureBackend = m_captureBackend,
       })
-    , m_settingsWindow({
-          .settings = m_settings,
-          .account = m_account,
-          .updater = m_updater,
-          .router = m_router,
-          .accessibility = m_accessibility,
-          .devices = AudioDeviceCatalog(m_audioSources),
-          .flags = m_flags,
-          .shortcutRecorder = shortcutRecorderServices(),
-          .clock = m_clock,
-          .scheduler = m_scheduler,
-          .random = *QRandomGenerator::global(),
-          .showHistory = [this] { m_delegate.showHistoryWindow(); },
-          .info = m_info,
-      })
     , m_historyWindow({
           .history = m_history,
           .clipboard = m_clipboard,
@@ -235,6 +220,30 @@ AppServices::AppServices(AppInfo info)
           .clock = m_clock,
           .scheduler = m_scheduler,
           .startTimes = m_appointmentTimes,
+      })
+    , m_meetingDates(IcuDateFormatter::userLocale(), QString(), IcuDateFormatter::dateLineSkeleton)
+    , m_settingsWindow({
+          .settings = m_settings,
+          .account = m_account,
+          .updater = m_updater,
+          .router = m_router,
+          .accessibility = m_accessibility,
+          .devices = AudioDeviceCatalog(m_audioSources),
+          .flags = m_flags,
+          .shortcutRecorder = shortcutRecorderServices(),
+          .clock = m_clock,
+          .scheduler = m_scheduler,
+          .random = *QRandomGenerator::global(),
+          .recorder = m_recorder,
+          .meetings = m_meetings,
+          .appointments = m_appointmentsSync,
+          .usage = m_meetingUsage,
+          .calendar = m_calendarWatch,
+          .startTimes = m_appointmentTimes,
+          .meetingDates = m_meetingDates,
+          .showMeeting = [this](const QUuid& id) { m_reviewWindow.show(id); },
+          .showHistory = [this] { m_delegate.showHistoryWindow(); },
+          .info = m_info,
       })
     , m_instances(m_info.identifier)
     , m_delegate({

@@ -185,7 +185,6 @@ private:
     SonioxDictationPipeline m_pipeline;
 
     SettingsRouter m_router;
-    SettingsWindowController m_settingsWindow;
     HistoryWindowController m_historyWindow;
     // The desktop's accessibility panel, which onboarding opens.
     GioSystemSettings m_systemSettings;
@@ -210,6 +209,10 @@ private:
     EdsCalendarEvents m_calendarEvents;
     CalendarWatch m_calendarWatch {m_calendarEvents};
     MeetingDetector m_meetingDetector;
+    // Recorded meetings' date lines in the user's locale, as history cards write theirs.
+    IcuDateFormatter m_meetingDates;
+    // After everything its pages listen to, so the window goes first.
+    SettingsWindowController m_settingsWindow;
 
     DBusRunningInstances m_instances;
     AppDelegate m_delegate;

@@ -92,6 +92,34 @@ inline constexpr LinuxDesktopText accountLinkedNote {
     u"Near-unlimited dictation is active on this computer.",
 };
 
+// The settings window's Meetings page. Screen recordings go to the XDG videos folder.
+inline constexpr LinuxDesktopText meetingsSubtitle {
+    u"Tamso listens to the meeting on this Mac - your microphone and the other side - and keeps the speakers apart. "
+    u"It never joins the call.",
+    u"Tamso listens to the meeting on this computer - your microphone and the other side - and keeps the speakers "
+    u"apart. It never joins the call.",
+};
+inline constexpr LinuxDesktopText recordScreenDetail {
+    u"Saves a video with the meeting's audio to Movies › Tamso Rorev. Off, only the transcript and notes are kept.",
+    u"Saves a video with the meeting's audio to Videos › Tamso Rorev. Off, only the transcript and notes are kept.",
+};
+inline constexpr LinuxDesktopText calendarDeclined {
+    u"Calendar access was declined. Allow Tamso Rorev under System Settings › Privacy & Security › Calendars, then "
+    u"turn this on again.",
+    u"Tamso Rorev cannot read your calendars. Add them to your desktop's calendar (GNOME Calendar or Evolution), then "
+    u"turn this on again.",
+};
+inline constexpr LinuxDesktopText desktopCalendarDetail {
+    u"Events with a Google Meet, Zoom or Teams link are offered for recording as they start - from any calendar the "
+    u"Mac's Calendar app knows (Google, Outlook, iCloud). Tamso only reads; it never changes an event.",
+    u"Events with a Google Meet, Zoom or Teams link are offered for recording as they start - from any calendar your "
+    u"desktop's calendar knows (Google, Outlook, iCloud). Tamso only reads; it never changes an event.",
+};
+inline constexpr LinuxDesktopText nothingRecorded {
+    u"Nothing recorded yet. Meetings appear here with their notes, and stay on this Mac until you delete them.",
+    u"Nothing recorded yet. Meetings appear here with their notes, and stay on this computer until you delete them.",
+};
+
 // Shortcuts as a Linux desktop names their keys; the stored shortcut keeps its codes and masks.
 inline constexpr LinuxDesktopText controlKey {u"⌃", u"Ctrl"};
 inline constexpr LinuxDesktopText optionKey {u"⌥", u"Alt"};
@@ -151,6 +179,11 @@ inline constexpr std::array all {accessibilityMissing,
                                  launchAtLoginDetail,
                                  closeMinimisesDetail,
                                  privateAccessInvitation,
-                                 accountLinkedNote};
+                                 accountLinkedNote,
+                                 meetingsSubtitle,
+                                 recordScreenDetail,
+                                 calendarDeclined,
+                                 desktopCalendarDetail,
+                                 nothingRecorded};
 
 } // namespace LinuxDesktopTexts

@@ -60,6 +60,50 @@ inline constexpr QStringView microphoneSection = u"Microphone";
 inline constexpr QStringView microphoneHelp = u"Speech access is managed securely by Tamso.";
 inline constexpr QStringView refresh = u"Refresh";
 
+// The Meetings page; its texts that name the desktop are in LinuxDesktopTexts.
+inline constexpr QStringView meetingsSection = u"Meetings";
+inline constexpr QStringView recordMeetingNow = u"Record a meeting now";
+inline constexpr QStringView recordMeetingHint = u"Or wait - Tamso asks when a call starts.";
+inline constexpr QStringView stopAndReview = u"Stop and review";
+// Followed by the meeting's title.
+inline constexpr QStringView recordingPrefix = u"Recording ";
+inline constexpr QStringView autoDetectTitle = u"Offer to record when a call starts";
+inline constexpr QStringView autoDetectDetail =
+    u"When a Zoom, Teams, FaceTime, Slack huddle or Google Meet window has the microphone, a small question appears "
+    u"at the top of the screen. A chat in Slack is not a call. Nothing records until you say yes.";
+inline constexpr QStringView recordScreenTitle = u"Record the screen too";
+inline constexpr QStringView autoAnalyzeTitle = u"Write the notes as the meeting ends";
+inline constexpr QStringView autoAnalyzeDetail =
+    u"The transcript goes to Tamso's model right away: summary, what was agreed, objections and suggestions - in the "
+    u"meeting's own language.";
+inline constexpr QStringView autoAnalyzeUnlinked =
+    u"Link your Tamso account under Account to have meetings summarised.";
+inline constexpr QStringView calendarSyncTitle = u"Sync with Tamso Appointments";
+inline constexpr QStringView calendarSyncDetail =
+    u"Meetings booked in Tamso are offered for recording two minutes before they start, and the notes can go "
+    u"straight to your dashboard.";
+inline constexpr QStringView calendarSyncUnlinked = u"Link your Tamso account under Account to sync booked meetings.";
+inline constexpr QStringView desktopCalendarTitle = u"Watch my calendar for video meetings";
+// The next booked meeting: "Next: " + who + " at " + its time.
+inline constexpr QStringView nextPrefix = u"Next: ";
+inline constexpr QStringView nameSeparator = u" · ";
+inline constexpr QStringView atTime = u" at ";
+inline constexpr QStringView checkingBookings = u"Checking your booked meetings…";
+inline constexpr QStringView noBookings = u"No meetings booked in the next 24 hours.";
+inline constexpr QStringView checkingBudget = u"Checking your meeting time for this month…";
+inline constexpr QStringView unlimitedBudget = u"Meetings are unlimited on your plan.";
+// %1: the month's free minutes.
+inline constexpr QStringView budgetUsedUp =
+    u"Your free %1 minutes of meeting time this month are used up. Meetings continue on a paid plan.";
+// %1: the minutes used, %2: the month's free minutes.
+inline constexpr QStringView budgetUsed = u"%1 of %2 free meeting minutes used this month.";
+inline constexpr QStringView recentMeetingsSection = u"Recent meetings";
+// Follows a meeting's length in whole minutes.
+inline constexpr QStringView minutesSuffix = u" MIN";
+inline constexpr QStringView notesTag = u"Notes";
+inline constexpr QStringView sentTag = u"Sent";
+inline constexpr QStringView openMeeting = u"Open";
+
 // The Capture page; its details that name the desktop are in LinuxDesktopTexts.
 inline constexpr QStringView meetingDictationSection = u"Dictation in meetings";
 inline constexpr QStringView meetingDictationSubtitle =

@@ -17,6 +17,7 @@
 #include "platform/AsyncSleep.h"
 #include "settings/AccountPage.h"
 #include "settings/CapturePage.h"
+#include "settings/MeetingsPage.h"
 #include "settings/RorevPage.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsTexts.h"
@@ -51,16 +52,6 @@ protected:
         TamsoMesh::paint(painter, QRectF(rect()), TamsoMesh::Tone::gold, 0.42);
     }
 };
-
-// A page's column: its items 48 apart, padded, full width, leading.
-QWidget* emptyPage()
-{
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(SettingsView::pagePadding);
-    column->setSpacing(SettingsView::pageSpacing);
-    return page;
-}
 
 QList<TamsoSegmentedControl::Option> tabOptions()
 {
@@ -144,8 +135,8 @@ QWidget* SettingsView::makePageArea()
 
     m_rorev = new RorevPage(*this);
     m_pages->addWidget(new TamsoScrollView(m_rorev));
-    // The Meetings page comes with its own work; until then it is empty.
-    m_pages->addWidget(new TamsoScrollView(emptyPage()));
+    m_meetings = new MeetingsPage(*this);
+    m_pages->addWidget(new TamsoScrollView(m_meetings));
     m_capture = new CapturePage(*this);
     m_pages->addWidget(new TamsoScrollView(m_capture));
     m_account = new AccountPage(*this);

@@ -8,6 +8,7 @@
 
 #include <QFuture>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,13 @@
 
 class AccessibilityTrust;
 class AccountPage;
+class AppointmentsSync;
+class CalendarWatch;
+class IcuDateFormatter;
+class MeetingRecorder;
+class MeetingStore;
+class MeetingUsage;
+class MeetingsPage;
 class AppUpdater;
 class CapturePage;
 class Clock;
@@ -61,6 +69,19 @@ public:
         const Clock& clock;
         Scheduler& scheduler;
         QRandomGenerator& random;
+        // The Meetings page's: recording by hand, the recorded meetings, the
+        // booked ones, the month's meeting time and the desktop's calendars.
+        MeetingRecorder& recorder;
+        MeetingStore& meetings;
+        AppointmentsSync& appointments;
+        MeetingUsage& usage;
+        CalendarWatch& calendar;
+        // A booked meeting's start, as the appointments sync's offers write it.
+        const IcuDateFormatter& startTimes;
+        // A recorded meeting's date line, as a history card writes its own.
+        const IcuDateFormatter& meetingDates;
+        // Opens the review of a recorded meeting.
+        std::function<void(const QUuid&)> showMeeting = {};
         // Opens the history window as the tray does; none in a window without one.
         std::function<void()> showHistory = {};
         // The version and build the Account page shows.
@@ -116,6 +137,7 @@ public:
     TamsoScrollView* pageScroll(SettingsTab tab) const;
     QWidget* currentPage() const;
     RorevPage* rorevPage() const { return m_rorev; }
+    MeetingsPage* meetingsPage() const { return m_meetings; }
     CapturePage* capturePage() const { return m_capture; }
     AccountPage* accountPage() const { return m_account; }
     UpdateChip* updateChip() const { return m_updateChip; }
@@ -157,6 +179,7 @@ private:
     QWidget* m_pageArea = nullptr;
     QStackedWidget* m_pages = nullptr;
     RorevPage* m_rorev = nullptr;
+    MeetingsPage* m_meetings = nullptr;
     CapturePage* m_capture = nullptr;
     AccountPage* m_account = nullptr;
     UpdateChip* m_updateChip = nullptr;

@@ -1,19 +1,28 @@
 #pragma once
 
+#include "FakeMeetingRecorder.h"
+#include "PromptFakes.h"
 #include "SettingsOnDisk.h"
 #include "SettleEvents.h"
+#include "VoiceMeetingsFixture.h"
 #include "core/AppUpdater.h"
 #include "core/TamsoAccountStore.h"
 #include "design/FlagImageCache.h"
 #include "design/FontRegistrar.h"
 #include "design/WindowPlacement.h"
+#include "meetings/IcuDateFormatter.h"
+#include "meetings/detection/AppointmentsSync.h"
+#include "meetings/detection/CalendarWatch.h"
+#include "meetings/notes/MeetingUsage.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
+#include "platform/fake/FakeCalendarEvents.h"
 #include "platform/fake/FakeNativeInputTranslator.h"
 #include "platform/fake/FakeSoftwareUpdater.h"
 #include "platform/fake/FakeWebAuthSession.h"
 #include "settings/AccountPage.h"
 #include "settings/CapturePage.h"
+#include "settings/MeetingsPage.h"
 #include "settings/RorevPage.h"
 #include "settings/SettingsRouter.h"
 #include "settings/SettingsView.h"
@@ -27,7 +36,11 @@
 
 // The settings window as the app builds it, on the settings store over a real
 // defaults.json, with the machine's own devices, updater and permission played
-// by fakes, on virtual time.
+// by fakes, on virtual time. The Meetings page's meeting store, usage and
+// appointments sync are the real ones over the same stores, and reach the
+// loopback service once `voice.connect()` has pointed the settings at it; the
+// recorder and the desktop's calendars are fakes, dates are written in en_US
+// and UTC.
 struct SettingsFixture
 {
     explicit SettingsFixture(const QMap<QString, QByteArray>& secretsAtStart = {},
@@ -40,6 +53,19 @@ struct SettingsFixture
         auto softwareUpdater = std::make_unique<FakeSoftwareUpdater>();
         fakeUpdater = softwareUpdater.get();
         updater.setController(std::move(softwareUpdater));
+        meetingsReady = voice.startOver(disk.store, disk.keychain, account, disk.clock);
+        prompts = promptFakes.make();
+        usage = std::make_unique<MeetingUsage>(*voice.api, *voice.intelligence);
+        appointments = std::make_unique<AppointmentsSync>(AppointmentsSync::Dependencies {
+            .api = *voice.api,
+            .intelligence = *voice.intelligence,
+            .settings = disk.store,
+            .recorder = recorder,
+            .prompts = *prompts,
+            .clock = disk.clock,
+            .scheduler = disk.clock,
+            .startTimes = startTimes,
+        });
         controller = std::make_unique<SettingsWindowController>(SettingsView::Dependencies {
             .settings = disk.store,
             .account = account,
@@ -60,6 +86,14 @@ struct SettingsFixture
             .clock = disk.clock,
             .scheduler = disk.clock,
             .random = random,
+            .recorder = recorder,
+            .meetings = *voice.store,
+            .appointments = *appointments,
+            .usage = *usage,
+            .calendar = calendar,
+            .startTimes = startTimes,
+            .meetingDates = meetingDates,
+            .showMeeting = [this](const QUuid& id) { meetingsShown.append(id); },
             .showHistory = [this] { ++historyShown; },
             .info = AppInfo::standard(),
         });
@@ -80,6 +114,7 @@ struct SettingsFixture
     RorevPage& page() { return *view().rorevPage(); }
     CapturePage& capturePage() { return *view().capturePage(); }
     AccountPage& accountPage() { return *view().accountPage(); }
+    MeetingsPage& meetingsPage() { return *view().meetingsPage(); }
     SettingsStore& settings() { return disk.store; }
     VirtualClock& clock() { return disk.clock; }
 
@@ -106,5 +141,20 @@ struct SettingsFixture
     QRandomGenerator random {33};
     // How often the pages asked for the history window.
     int historyShown = 0;
+
+    VoiceMeetingsFixture voice;
+    bool meetingsReady = false;
+    FakeMeetingRecorder recorder;
+    PromptFakes promptFakes {disk.clock};
+    std::unique_ptr<MeetingPromptController> prompts;
+    std::unique_ptr<MeetingUsage> usage;
+    std::unique_ptr<AppointmentsSync> appointments;
+    FakeCalendarEvents calendarEvents;
+    CalendarWatch calendar {calendarEvents};
+    IcuDateFormatter startTimes {"en_US", QStringLiteral("UTC"), IcuDateFormatter::Style::None,
+                                 IcuDateFormatter::Style::Short};
+    IcuDateFormatter meetingDates {"en_US", QStringLiteral("UTC"), IcuDateFormatter::dateLineSkeleton};
+    // The meetings whose review the pages asked for, in order.
+    QList<QUuid> meetingsShown;
     std::unique_ptr<SettingsWindowController> controller;
 };

@@ -220,6 +220,13 @@ void TestAccountPage::checkWithoutAnUpdaterThatCanCheck()
             .clock = dependencies.clock,
             .scheduler = dependencies.scheduler,
             .random = dependencies.random,
+            .recorder = dependencies.recorder,
+            .meetings = dependencies.meetings,
+            .appointments = dependencies.appointments,
+            .usage = dependencies.usage,
+            .calendar = dependencies.calendar,
+            .startTimes = dependencies.startTimes,
+            .meetingDates = dependencies.meetingDates,
             .info = dependencies.info,
         });
     }
@@ -419,6 +426,13 @@ void TestAccountPage::launchAtLoginWritesTheAutostartEntry()
         .clock = dependencies.clock,
         .scheduler = dependencies.scheduler,
         .random = dependencies.random,
+        .recorder = dependencies.recorder,
+        .meetings = dependencies.meetings,
+        .appointments = dependencies.appointments,
+        .usage = dependencies.usage,
+        .calendar = dependencies.calendar,
+        .startTimes = dependencies.startTimes,
+        .meetingDates = dependencies.meetingDates,
         .info = dependencies.info,
     });
     fixture.router.setTab(SettingsTab::Account);
@@ -509,6 +523,13 @@ void TestAccountPage::checkAgainstAFeed()
         .clock = dependencies.clock,
         .scheduler = dependencies.scheduler,
         .random = dependencies.random,
+        .recorder = dependencies.recorder,
+        .meetings = dependencies.meetings,
+        .appointments = dependencies.appointments,
+        .usage = dependencies.usage,
+        .calendar = dependencies.calendar,
+        .startTimes = dependencies.startTimes,
+        .meetingDates = dependencies.meetingDates,
         .info = dependencies.info,
     });
     fixture.router.setTab(SettingsTab::Account);

@@ -48,8 +48,9 @@ struct VoiceMeetingsFixture
     FakeWebAuthSession browser;
     LoopbackVoiceMeetings server {token};
     TrustingNetworkAccessManager network {QList {LoopbackTls::shared()->authority}};
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<TamsoAccountStore> account;
+    // The stores the service runs over: the fixture's own, or a caller's (startOver()).
+    SettingsStore* settings = nullptr;
+    TamsoAccountStore* account = nullptr;
     std::unique_ptr<MeetingStore> store;
     std::unique_ptr<VoiceMeetingsAPI> api;
     std::unique_ptr<MeetingIntelligence> intelligence;
@@ -64,14 +65,38 @@ struct VoiceMeetingsFixture
             secrets.seed(KeychainAccount::endpointToken, *stored.storedToken);
         if (stored.signedIn)
             defaults.set(TamsoAccountStore::emailKey, email);
-        settings = std::make_unique<SettingsStore>(defaults, keychain, loginItems, QString(), nullptr);
+        ownSettings = std::make_unique<SettingsStore>(defaults, keychain, loginItems, QString(), nullptr);
+        settings = ownSettings.get();
         if (!QTest::qWaitFor([this] { return settings->keychainChecked(); }, 5000))
             return false;
         settings->setTokenEndpoint(server.tokenEndpoint());
-        account = std::make_unique<TamsoAccountStore>(*settings, defaults, browser, clock, AppInfo {});
-        store = std::make_unique<MeetingStore>(AppPaths::underRoot(root.path()), clock, clock);
-        api = std::make_unique<VoiceMeetingsAPI>(network, *settings, keychain, clock, clock);
-        intelligence = std::make_unique<MeetingIntelligence>(*api, *store, *account, clock);
+        ownAccount = std::make_unique<TamsoAccountStore>(*settings, defaults, browser, clock, AppInfo {});
+        account = ownAccount.get();
+        buildService(keychain, clock);
+        return true;
+    }
+
+    // Builds the service over stores the caller owns, on the caller's clock,
+    // as a window that shows it does. It reaches the loopback service once
+    // connect() has pointed the settings at it; false when the temporary
+    // folder could not be made.
+    bool startOver(SettingsStore& callersSettings, KeychainStore& callersKeychain, TamsoAccountStore& callersAccount,
+                   VirtualClock& callersClock)
+    {
+        if (!root.isValid())
+            return false;
+        settings = &callersSettings;
+        account = &callersAccount;
+        buildService(callersKeychain, callersClock);
+        return true;
+    }
+
+    // Listens, and points the settings' token endpoint at the loopback service.
+    bool connect()
+    {
+        if (server.port() == 0 && !server.listen())
+            return false;
+        settings->setTokenEndpoint(server.tokenEndpoint());
         return true;
     }
 
@@ -80,4 +105,15 @@ struct VoiceMeetingsFixture
     {
         settings->setTokenEndpoint(endpoint.contains(u"%1") ? endpoint.arg(server.port()) : endpoint);
     }
+
+private:
+    void buildService(KeychainStore& serviceKeychain, VirtualClock& serviceClock)
+    {
+        store = std::make_unique<MeetingStore>(AppPaths::underRoot(root.path()), serviceClock, serviceClock);
+        api = std::make_unique<VoiceMeetingsAPI>(network, *settings, serviceKeychain, serviceClock, serviceClock);
+        intelligence = std::make_unique<MeetingIntelligence>(*api, *store, *account, serviceClock);
+    }
+
+    std::unique_ptr<SettingsStore> ownSettings;
+    std::unique_ptr<TamsoAccountStore> ownAccount;
 };

@@ -16,6 +16,11 @@ CalendarWatch::CalendarWatch(CalendarEvents& events, QObject* parent)
 {
 }
 
+CalendarAuthorization CalendarWatch::authorizationStatus() const
+{
+    return m_events->authorizationStatus();
+}
+
 QCoro::Task<bool> CalendarWatch::requestAccess()
 {
     QPointer<CalendarWatch> self(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meetings/detection/CalendarVideoMeeting.h"
+#include "platform/CalendarEvents.h"
 #include "platform/SharedInstance.h"
 
 #include <QDateTime>
@@ -9,9 +10,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
-
-class CalendarEvents;
-struct CalendarEvent;
 
 // The video meetings of the user's calendars around a moment, for the
 // detector's ticks, read at most once a minute; and the request for access
@@ -26,6 +24,9 @@ public:
 
     explicit CalendarWatch(CalendarEvents& events, QObject* parent = nullptr);
 
+    // How far the calendars can be read now; never waits. Without a calendar
+    // service on the desktop it reads restricted.
+    CalendarAuthorization authorizationStatus() const;
     // Whether full access was granted. Either way the next listing reads the
     // calendars anew.
     QCoro::Task<bool> requestAccess();

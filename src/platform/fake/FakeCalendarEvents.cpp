@@ -2,6 +2,7 @@
 
 QCoro::Task<bool> FakeCalendarEvents::requestAccess()
 {
+    ++accessRequests;
     status = grantsAccess ? CalendarAuthorization::FullAccess : CalendarAuthorization::Denied;
     co_return grantsAccess;
 }

@@ -11,6 +11,8 @@ public:
     CalendarAuthorization status = CalendarAuthorization::FullAccess;
     // What a request for access sets the status to and answers.
     bool grantsAccess = true;
+    // How many times access was asked for.
+    int accessRequests = 0;
     // Answered whatever the span asked.
     QList<CalendarEvent> stored;
     // While false, events() answers nothing, as a calendar that is too slow.
