@@ -371,8 +371,12 @@ void MeetingsPage::followMeetings()
         row->setFirst(index == 0);
         rows.append(row);
     }
-    for (MeetingRow* gone : previous)
-        delete gone;
+    // Later, not now: the store may have changed under a press of the row's own button.
+    for (MeetingRow* gone : previous) {
+        gone->hide();
+        m_recentColumn->removeWidget(gone);
+        gone->deleteLater();
+    }
     // In the list's order: a layout keeps the order widgets were inserted in.
     for (qsizetype index = 0; index < rows.size(); ++index) {
         if (m_recentColumn->indexOf(rows.at(index)) != index) {
