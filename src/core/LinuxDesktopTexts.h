@@ -99,6 +99,13 @@ inline constexpr LinuxDesktopText meetingsSubtitle {
     u"Tamso listens to the meeting on this computer - your microphone and the other side - and keeps the speakers "
     u"apart. It never joins the call.",
 };
+// FaceTime has no Linux client, so it is never seen and not promised.
+inline constexpr LinuxDesktopText autoDetectDetail {
+    u"When a Zoom, Teams, FaceTime, Slack huddle or Google Meet window has the microphone, a small question appears "
+    u"at the top of the screen. A chat in Slack is not a call. Nothing records until you say yes.",
+    u"When a Zoom, Teams, Slack huddle or Google Meet window has the microphone, a small question appears at the top "
+    u"of the screen. A chat in Slack is not a call. Nothing records until you say yes.",
+};
 inline constexpr LinuxDesktopText recordScreenDetail {
     u"Saves a video with the meeting's audio to Movies › Tamso Rorev. Off, only the transcript and notes are kept.",
     u"Saves a video with the meeting's audio to Videos › Tamso Rorev. Off, only the transcript and notes are kept.",
@@ -181,6 +188,7 @@ inline constexpr std::array all {accessibilityMissing,
                                  privateAccessInvitation,
                                  accountLinkedNote,
                                  meetingsSubtitle,
+                                 autoDetectDetail,
                                  recordScreenDetail,
                                  calendarDeclined,
                                  desktopCalendarDetail,

@@ -138,7 +138,7 @@ QWidget* MeetingsPage::makeMeetingsSection()
         section->addContent(row);
         return row;
     };
-    m_autoDetect = toggleRow(SettingsTexts::autoDetectTitle, SettingsTexts::autoDetectDetail.toString(),
+    m_autoDetect = toggleRow(SettingsTexts::autoDetectTitle, LinuxDesktopTexts::autoDetectDetail.onLinux.toString(),
                              settings.meetingsAutoDetect());
     connect(m_autoDetect, &TamsoToggleRow::toggleRequested, &settings, &SettingsStore::setMeetingsAutoDetect);
     m_recordScreen =

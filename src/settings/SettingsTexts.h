@@ -68,9 +68,6 @@ inline constexpr QStringView stopAndReview = u"Stop and review";
 // Followed by the meeting's title.
 inline constexpr QStringView recordingPrefix = u"Recording ";
 inline constexpr QStringView autoDetectTitle = u"Offer to record when a call starts";
-inline constexpr QStringView autoDetectDetail =
-    u"When a Zoom, Teams, FaceTime, Slack huddle or Google Meet window has the microphone, a small question appears "
-    u"at the top of the screen. A chat in Slack is not a call. Nothing records until you say yes.";
 inline constexpr QStringView recordScreenTitle = u"Record the screen too";
 inline constexpr QStringView autoAnalyzeTitle = u"Write the notes as the meeting ends";
 inline constexpr QStringView autoAnalyzeDetail =
