@@ -107,6 +107,37 @@ struct SettingsFixture
         settle();
     }
 
+    // The window made again over another settings store or updater, with the
+    // rest as it was: the pages read those two only as they are built.
+    void rebuildOver(SettingsStore& settings, AppUpdater& updater)
+    {
+        const SettingsView::Dependencies was = view().dependencies();
+        controller.reset();
+        controller = std::make_unique<SettingsWindowController>(SettingsView::Dependencies {
+            .settings = settings,
+            .account = was.account,
+            .updater = updater,
+            .router = was.router,
+            .accessibility = was.accessibility,
+            .devices = was.devices,
+            .flags = was.flags,
+            .shortcutRecorder = was.shortcutRecorder,
+            .clock = was.clock,
+            .scheduler = was.scheduler,
+            .random = was.random,
+            .recorder = was.recorder,
+            .meetings = was.meetings,
+            .appointments = was.appointments,
+            .usage = was.usage,
+            .calendar = was.calendar,
+            .startTimes = was.startTimes,
+            .meetingDates = was.meetingDates,
+            .showMeeting = was.showMeeting,
+            .showHistory = was.showHistory,
+            .info = was.info,
+        });
+    }
+
     static void registerFonts() { FontRegistrar::registerBundledFonts(QStringLiteral(TAMSO_RESOURCE_DIR)); }
 
     SettingsWindow& window() { return *controller->window(); }

@@ -206,29 +206,7 @@ void TestAccountPage::checkWithoutAnUpdaterThatCanCheck()
     AppUpdater& updater = withUpdater ? fixture.updater : noUpdater;
     if (!withUpdater) {
         // The page over an updater of its own, as a build without a feed has.
-        SettingsView::Dependencies dependencies = fixture.view().dependencies();
-        fixture.controller.reset();
-        fixture.controller = std::make_unique<SettingsWindowController>(SettingsView::Dependencies {
-            .settings = dependencies.settings,
-            .account = dependencies.account,
-            .updater = noUpdater,
-            .router = dependencies.router,
-            .accessibility = dependencies.accessibility,
-            .devices = dependencies.devices,
-            .flags = dependencies.flags,
-            .shortcutRecorder = dependencies.shortcutRecorder,
-            .clock = dependencies.clock,
-            .scheduler = dependencies.scheduler,
-            .random = dependencies.random,
-            .recorder = dependencies.recorder,
-            .meetings = dependencies.meetings,
-            .appointments = dependencies.appointments,
-            .usage = dependencies.usage,
-            .calendar = dependencies.calendar,
-            .startTimes = dependencies.startTimes,
-            .meetingDates = dependencies.meetingDates,
-            .info = dependencies.info,
-        });
+        fixture.rebuildOver(fixture.settings(), noUpdater);
     }
     fixture.router.setTab(SettingsTab::Account);
     fixture.show();
@@ -412,29 +390,7 @@ void TestAccountPage::launchAtLoginWritesTheAutostartEntry()
     XdgAutostartLoginItems loginItems(configHome.path(), u"/usr/bin/tamso-rorev"_s);
     SettingsStore settings(fixture.disk.defaults, fixture.disk.keychain, loginItems, {}, {});
     // The page over the desktop's own autostart entries.
-    SettingsView::Dependencies dependencies = fixture.view().dependencies();
-    fixture.controller.reset();
-    fixture.controller = std::make_unique<SettingsWindowController>(SettingsView::Dependencies {
-        .settings = settings,
-        .account = dependencies.account,
-        .updater = dependencies.updater,
-        .router = dependencies.router,
-        .accessibility = dependencies.accessibility,
-        .devices = dependencies.devices,
-        .flags = dependencies.flags,
-        .shortcutRecorder = dependencies.shortcutRecorder,
-        .clock = dependencies.clock,
-        .scheduler = dependencies.scheduler,
-        .random = dependencies.random,
-        .recorder = dependencies.recorder,
-        .meetings = dependencies.meetings,
-        .appointments = dependencies.appointments,
-        .usage = dependencies.usage,
-        .calendar = dependencies.calendar,
-        .startTimes = dependencies.startTimes,
-        .meetingDates = dependencies.meetingDates,
-        .info = dependencies.info,
-    });
+    fixture.rebuildOver(settings, fixture.updater);
     fixture.router.setTab(SettingsTab::Account);
     fixture.show();
     AccountPage& page = fixture.accountPage();
@@ -509,29 +465,7 @@ void TestAccountPage::checkAgainstAFeed()
     feedUpdater.setController(
         std::make_unique<AppcastUpdater>(feed, u"0.1.0"_s, network, fixture.clock(), [](const QUrl&) { return true; }));
     // The page over the real updater and its feed.
-    SettingsView::Dependencies dependencies = fixture.view().dependencies();
-    fixture.controller.reset();
-    fixture.controller = std::make_unique<SettingsWindowController>(SettingsView::Dependencies {
-        .settings = dependencies.settings,
-        .account = dependencies.account,
-        .updater = feedUpdater,
-        .router = dependencies.router,
-        .accessibility = dependencies.accessibility,
-        .devices = dependencies.devices,
-        .flags = dependencies.flags,
-        .shortcutRecorder = dependencies.shortcutRecorder,
-        .clock = dependencies.clock,
-        .scheduler = dependencies.scheduler,
-        .random = dependencies.random,
-        .recorder = dependencies.recorder,
-        .meetings = dependencies.meetings,
-        .appointments = dependencies.appointments,
-        .usage = dependencies.usage,
-        .calendar = dependencies.calendar,
-        .startTimes = dependencies.startTimes,
-        .meetingDates = dependencies.meetingDates,
-        .info = dependencies.info,
-    });
+    fixture.rebuildOver(fixture.settings(), feedUpdater);
     fixture.router.setTab(SettingsTab::Account);
     fixture.show();
     AccountPage& page = fixture.accountPage();
