@@ -162,9 +162,17 @@ void WelcomeHero::paintEvent(QPaintEvent*)
         painter, QRectF(right - rorevWidth - clusterSpacing - markWidth, middle - markSize / 2, markWidth, markSize),
         markSize, TamsoMark::sharedImage());
 
-    // The voice grid, on the same time base as the recording panel's.
+    // The voice grid, on the same time base as the recording panel's. The full
+    // grid stands taller than its band: its middle rows, where the voice
+    // shows, fill the band, and nothing reaches into the rows around it.
     y += headerHeight + spacing;
-    PixelVoiceGrid::paint(painter, QRectF(left, y, right - left, gridHeight), now.level, false, seconds);
+    const QRectF band(left, y, right - left, gridHeight);
+    const double centre =
+        PixelVoiceGrid::shape(false).centreRow * PixelVoiceGrid::rowPitch + PixelVoiceGrid::cellSide / 2;
+    painter.save();
+    painter.setClipRect(band);
+    PixelVoiceGrid::paint(painter, band.translated(0, gridHeight / 2.0 - centre), now.level, false, seconds);
+    painter.restore();
 
     // The typed part of the sentence, then the caret with its halo.
     y += gridHeight + spacing;

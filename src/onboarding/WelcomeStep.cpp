@@ -6,6 +6,7 @@
 #include "design/TamsoGlyphView.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoPalette.h"
+#include "design/TamsoScrollView.h"
 #include "design/TamsoType.h"
 #include "design/TextColour.h"
 #include "design/WidgetBuilders.h"
@@ -21,15 +22,18 @@ WelcomeStep::WelcomeStep(SettingsStore& settings, const Clock& clock, Scheduler&
     : QWidget(parent)
     , m_settings(settings)
 {
-    auto* column = new QVBoxLayout(this);
+    // Where the faces set the value rows on more lines than the page has room
+    // for, the page scrolls rather than squeezing them.
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     // Cards keep their gutter on both sides: together they make the spacing.
     column->setSpacing(OnboardingSteps::pageSpacing - 2 * GridFrame::gutter);
 
     m_hero = new WelcomeHero(clock, scheduler, heroPeriod);
-    column->addWidget(new GridFrame(true, m_hero, this));
+    column->addWidget(new GridFrame(true, m_hero, content));
 
-    m_proofRow = new ProductProofRow(true, clock, scheduler, this);
+    m_proofRow = new ProductProofRow(true, clock, scheduler, content);
     column->addWidget(m_proofRow);
 
     auto* rows = new QWidget;
@@ -44,14 +48,17 @@ WelcomeStep::WelcomeStep(SettingsStore& settings, const Clock& clock, Scheduler&
     rowColumn->addWidget(WidgetBuilders::divider(rows));
     rowColumn->addWidget(valueRow(TamsoGlyph::People, OnboardingTexts::meetingsValueTitle.toString(),
                                   OnboardingTexts::meetingsValueDetail.toString(), rows));
-    m_valueCard = new GridFrame(true, rows, this);
+    m_valueCard = new GridFrame(true, rows, content);
     column->addWidget(m_valueCard);
 
     const int gutter = GridFrame::gutter;
     column->addWidget(WidgetBuilders::padded(
         footnote(OnboardingTexts::footnoteNumber.toString(), OnboardingTexts::footnote.toString()),
-        QMargins(gutter, gutter, gutter, gutter), this));
+        QMargins(gutter, gutter, gutter, gutter), content));
     column->addStretch(1);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(new TamsoScrollView(content, this));
 
     // The hero follows the language chosen here or in the settings window.
     const auto followLanguage = [this] {

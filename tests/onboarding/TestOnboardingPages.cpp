@@ -93,8 +93,11 @@ void TestOnboardingPages::welcomePage()
     QVERIFY(page.proofRow()->geometry().top() > hero.mapTo(&page, QPoint(0, hero.height())).y());
     QVERIFY(page.valueCard()->geometry().top() >= page.proofRow()->geometry().bottom());
     QVERIFY(page.footnoteText()->mapTo(&page, QPoint(0, 0)).y() >= page.valueCard()->geometry().bottom());
-    QVERIFY(page.footnoteText()->mapTo(&page, QPoint(0, page.footnoteText()->height())).y() <= page.height());
+    // Every line of the rows and the note shows: where they take more lines
+    // than the page has room for, the page scrolls rather than squeezing them.
     QCOMPARE(page.valueCard()->findChildren<TamsoLabel*>().size(), 3);
+    for (TamsoLabel* text : page.valueCard()->findChildren<TamsoLabel*>() << page.footnoteText())
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
     QVERIFY(page.footnoteText()->text().startsWith(u"One benchmarked alternative reaches 1.21% WER"_s));
 
     // The language chosen elsewhere shows at once; leaving the page stops the frames.

@@ -41,6 +41,7 @@ private slots:
     void charactersAreWhole_data();
     void charactersAreWhole();
     void framesOnlyWhileShown();
+    void gridStaysInItsBand();
     void followsTheLanguage();
 };
 
@@ -209,6 +210,28 @@ void TestWelcomeHero::framesOnlyWhileShown()
     clock.advance(1000ms);
     QCoreApplication::processEvents();
     QCOMPARE(paints, 0);
+}
+
+void TestWelcomeHero::gridStaysInItsBand()
+{
+    // Typing at full voice: the grid lights the most cells.
+    VirtualClock clock(ReferenceDate::addSeconds(7000 + 0.5));
+    WelcomeHero hero(clock, clock, 7.0);
+    hero.resize(500, hero.sizeHint().height());
+    QVERIFY(hero.currentFrame().level > 0.5);
+    const QImage shot = hero.grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const int bandTop = WelcomeHero::padding + WelcomeHero::headerHeight + WelcomeHero::spacing;
+    const int bandBottom = bandTop + WelcomeHero::gridHeight;
+    const QColor empty = shot.pixelColor(QPoint(2, 2) * ratio);
+    int lit = 0;
+    for (int x = WelcomeHero::padding; x < hero.width() - WelcomeHero::padding; ++x) {
+        // Nothing between the header and the band, nor under the band before the caret's halo.
+        for (int y : {bandTop - 2, bandBottom + 1, bandBottom + 5})
+            QCOMPARE(shot.pixelColor(QPoint(x, y) * ratio), empty);
+        lit += shot.pixelColor(QPoint(x, bandTop + WelcomeHero::gridHeight / 2) * ratio) != empty;
+    }
+    QVERIFY(lit > 50);
 }
 
 void TestWelcomeHero::followsTheLanguage()
