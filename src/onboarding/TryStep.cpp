@@ -84,12 +84,13 @@ TryStep::TryStep(Dependencies dependencies, QWidget* parent)
 
     SettingsStore& settings = m_dependencies.settings;
     for (auto changed : {&SettingsStore::tokenEndpointChanged, &SettingsStore::hasMasterKeyChanged,
-                         &SettingsStore::hasEndpointTokenChanged, &SettingsStore::firstTrialUsedChanged,
-                         &SettingsStore::preferredLanguageCodeChanged})
+                         &SettingsStore::hasEndpointTokenChanged, &SettingsStore::firstTrialUsedChanged})
         connect(&settings, changed, this, &TryStep::showState);
+    connect(&settings, &SettingsStore::preferredLanguageCodeChanged, this, &TryStep::showLanguage);
     connect(&m_dependencies.account, &TamsoAccountStore::changed, this, &TryStep::showState);
     connect(m_button, &QAbstractButton::clicked, this, &TryStep::pressTryButton);
     connect(m_languageButton, &QAbstractButton::clicked, this, &TryStep::openLanguagePicker);
+    showLanguage();
     showState();
 }
 
@@ -196,12 +197,15 @@ bool TryStep::showsLanguagePicker() const
     return m_picker && m_picker->isVisible();
 }
 
-void TryStep::showState()
+void TryStep::showLanguage()
 {
     const QString& code = m_dependencies.settings.preferredLanguageCode();
     m_languageButton->setLanguageCode(code);
     m_sentence->setText(DemoSentence::lookup(code));
+}
 
+void TryStep::showState()
+{
     const DictationStatus status = m_controller ? m_controller->status() : DictationStatus();
     const QString transcript = m_controller ? m_controller->trialTranscript() : QString();
     const bool trial = m_controller && m_controller->isOnboardingTrial();

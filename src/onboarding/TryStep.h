@@ -94,6 +94,7 @@ public:
 private:
     QWidget* makeLanguageBand(QWidget* parent);
     QWidget* makeSentenceBand(QWidget* parent);
+    void showLanguage();
     void showState();
     void showNotice(const std::optional<Notice>& notice);
 

@@ -95,8 +95,10 @@ void TestOnboardingPages::welcomePage()
     QVERIFY(page.footnoteText()->mapTo(&page, QPoint(0, 0)).y() >= page.valueCard()->geometry().bottom());
     // Every line of the rows and the note shows: where they take more lines
     // than the page has room for, the page scrolls rather than squeezing them.
-    QCOMPARE(page.valueCard()->findChildren<TamsoLabel*>().size(), 3);
-    for (TamsoLabel* text : page.valueCard()->findChildren<TamsoLabel*>() << page.footnoteText())
+    QList<TamsoLabel*> texts = page.valueCard()->findChildren<TamsoLabel*>();
+    QCOMPARE(texts.size(), 3);
+    texts.append(page.footnoteText());
+    for (TamsoLabel* text : texts)
         QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
     QVERIFY(page.footnoteText()->text().startsWith(u"One benchmarked alternative reaches 1.21% WER"_s));
 
