@@ -100,6 +100,8 @@ OnboardingView::OnboardingView(Dependencies dependencies, int initialStep, QWidg
 
 OnboardingView::~OnboardingView()
 {
+    // The sample card watches the prompt model, which goes before the pages would.
+    delete m_meetingsStep;
     // A sleeping poll ends at its next turn of the event loop instead of
     // waiting on a waker that is gone.
     m_pollWaker.wake();
