@@ -118,6 +118,9 @@ AppServices::AppServices(AppInfo info)
       })
     , m_onboardingWindow({
           .settings = m_settings,
+          .account = m_account,
+          .flags = m_flags,
+          .promptAnswers = m_meetingPrompt,
           .defaults = m_defaults,
           .microphone = m_microphonePermission,
           .accessibility = m_accessibility,

@@ -18,6 +18,18 @@ QString leading(const QString& text, qsizetype count)
     return text.left(end);
 }
 
+QStringList split(const QString& text)
+{
+    QStringList characters;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = boundaries.toNextBoundary(); end > 0; end = boundaries.toNextBoundary()) {
+        characters.append(text.mid(start, end - start));
+        start = end;
+    }
+    return characters;
+}
+
 namespace {
 
 // Where the last `count` characters of `text` begin, or none when it has no more.

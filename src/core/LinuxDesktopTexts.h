@@ -166,6 +166,28 @@ inline constexpr LinuxDesktopText permissionsHelp {
     u"Permissions stay under your control in your desktop's settings.",
 };
 
+// Onboarding's account and meetings pages.
+inline constexpr LinuxDesktopText privateAccess {
+    u"This Mac already has private Tamso access.",
+    u"This computer already has private Tamso access.",
+};
+inline constexpr LinuxDesktopText linkedAccountIncludes {
+    u"Near-unlimited dictation, meeting notes and Tamso Appointments sync are on for this Mac.",
+    u"Near-unlimited dictation, meeting notes and Tamso Appointments sync are on for this computer.",
+};
+inline constexpr LinuxDesktopText recordScreenVideoDetail {
+    u"A video with the meeting's audio in Movies › Tamso Rorev. Off by default; the transcript and notes are kept "
+    u"either way.",
+    u"A video with the meeting's audio in Videos › Tamso Rorev. Off by default; the transcript and notes are kept "
+    u"either way.",
+};
+inline constexpr LinuxDesktopText meetingNotesStayHere {
+    u"Meeting notes are written by Tamso's model from the transcript, in the meeting's own language. Everything "
+    u"else stays on this Mac until you send it.",
+    u"Meeting notes are written by Tamso's model from the transcript, in the meeting's own language. Everything "
+    u"else stays on this computer until you send it.",
+};
+
 inline constexpr std::array all {accessibilityMissing,
                                  shortcutUnavailable,
                                  speechAccessMissing,
@@ -192,6 +214,10 @@ inline constexpr std::array all {accessibilityMissing,
                                  recordScreenDetail,
                                  calendarDeclined,
                                  desktopCalendarDetail,
-                                 nothingRecorded};
+                                 nothingRecorded,
+                                 privateAccess,
+                                 linkedAccountIncludes,
+                                 recordScreenVideoDetail,
+                                 meetingNotesStayHere};
 
 } // namespace LinuxDesktopTexts

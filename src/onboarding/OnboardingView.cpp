@@ -3,12 +3,16 @@
 #include "design/GridFrame.h"
 #include "design/WidgetBuilders.h"
 #include "dictation/DictationController.h"
+#include "onboarding/AccountStep.h"
 #include "onboarding/MacStep.h"
+#include "onboarding/MeetingsStep.h"
 #include "onboarding/OnboardingFooter.h"
 #include "onboarding/OnboardingHeader.h"
 #include "onboarding/OnboardingSteps.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "onboarding/PermissionHelp.h"
+#include "onboarding/TryStep.h"
+#include "onboarding/WelcomeStep.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/MicrophonePermission.h"
 #include "platform/SystemSettings.h"
@@ -28,6 +32,7 @@ OnboardingView::OnboardingView(Dependencies dependencies, int initialStep, QWidg
     , m_microphoneGranted(m_dependencies.microphone.isGranted())
     , m_accessibilityGranted(m_dependencies.accessibility.isProcessTrusted())
     , m_offersAccessibilitySettings(m_dependencies.systemSettings.hasAccessibilitySettings())
+    , m_promptModel(m_dependencies.clock)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -39,16 +44,31 @@ OnboardingView::OnboardingView(Dependencies dependencies, int initialStep, QWidg
     // The pages lay their items in a GridFrame's gutter, so the page keeps that much less.
     const int inset = OnboardingSteps::pageInset - GridFrame::gutter;
     m_pages = new QStackedWidget;
-    for (int step = 0; step < OnboardingSteps::stepCount; ++step) {
-        if (step == OnboardingSteps::macStep) {
-            m_macStep = new MacStep(m_dependencies.settings, m_dependencies.shortcutRecorder, m_dependencies.clock,
-                                    m_dependencies.scheduler, m_dependencies.random);
-            m_pages->addWidget(m_macStep);
-        } else {
-            // Filled by the pages still to come.
-            m_pages->addWidget(new QWidget);
-        }
-    }
+    const Dependencies& d = m_dependencies;
+    m_welcomeStep = new WelcomeStep(d.settings, d.clock, d.scheduler);
+    m_macStep = new MacStep(d.settings, d.shortcutRecorder, d.clock, d.scheduler, d.random);
+    m_accountStep = new AccountStep(d.settings, d.account, d.clock, d.scheduler, d.random);
+    m_tryStep = new TryStep({
+        .settings = d.settings,
+        .account = d.account,
+        .flags = d.flags,
+        .clock = d.clock,
+        .scheduler = d.scheduler,
+    });
+    m_meetingsStep = new MeetingsStep(
+        {
+            .settings = d.settings,
+            .account = d.account,
+            .promptAnswers = d.promptAnswers,
+            .clock = d.clock,
+            .scheduler = d.scheduler,
+            .random = d.random,
+        },
+        m_promptModel);
+    // In the order of the steps.
+    for (QWidget* page :
+         std::initializer_list<QWidget*> {m_welcomeStep, m_macStep, m_accountStep, m_tryStep, m_meetingsStep})
+        m_pages->addWidget(page);
     column->addWidget(WidgetBuilders::padded(m_pages, QMargins(inset, inset, inset, inset), this), 1);
 
     column->addWidget(WidgetBuilders::divider(this));
@@ -80,6 +100,8 @@ OnboardingView::OnboardingView(Dependencies dependencies, int initialStep, QWidg
 
 OnboardingView::~OnboardingView()
 {
+    // The sample card watches the prompt model, which goes before the pages would.
+    delete m_meetingsStep;
     // A sleeping poll ends at its next turn of the event loop instead of
     // waiting on a waker that is gone.
     m_pollWaker.wake();
@@ -103,6 +125,11 @@ bool OnboardingView::canContinue() const
 QString OnboardingView::permissionHelp() const
 {
     return ::permissionHelp(runsInstalledCopy, m_accessibilityRequested, m_accessibilityGranted);
+}
+
+bool OnboardingView::showsLanguagePicker() const
+{
+    return m_tryStep->showsLanguagePicker();
 }
 
 QWidget* OnboardingView::currentPage() const
@@ -213,6 +240,7 @@ void OnboardingView::followController()
     m_controller = controller;
     if (m_controller)
         connect(m_controller, &DictationController::statusChanged, this, &OnboardingView::showState);
+    m_tryStep->setController(m_controller);
 }
 
 void OnboardingView::showState()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DictationStatus.h"
+#include "meetings/prompt/MeetingPromptModel.h"
 #include "platform/AsyncSleep.h"
 #include "shortcut/ShortcutRecorder.h"
 
@@ -12,9 +13,13 @@
 #include <functional>
 
 class AccessibilityTrust;
+class AccountStep;
 class Clock;
 class DictationController;
+class FlagImageCache;
 class MacStep;
+class MeetingPromptController;
+class MeetingsStep;
 class MicrophonePermission;
 class OnboardingFooter;
 class OnboardingHeader;
@@ -23,12 +28,16 @@ class QStackedWidget;
 class Scheduler;
 class SettingsStore;
 class SystemSettings;
+class TamsoAccountStore;
+class TryStep;
 class UserDefaults;
+class WelcomeStep;
 
 // The whole onboarding flow inside its window: the header naming the page,
 // the page, and the footer that moves between pages. It holds the little
-// state the pages share (the page, and what it last read of the two
-// permissions) and keeps nothing on disk but the flag "Finish setup" sets.
+// state the pages share (the page, what it last read of the two permissions,
+// and the meetings page's sample prompt) and keeps nothing on disk but the
+// flag "Finish setup" sets.
 //
 // While the permissions page is on screen and Accessibility is missing, it
 // reads both permissions at once and then every half second; it reads them
@@ -41,6 +50,11 @@ public:
     struct Dependencies
     {
         SettingsStore& settings;
+        TamsoAccountStore& account;
+        FlagImageCache& flags;
+        // The shared prompt's controller, which the sample card's buttons
+        // would answer; the card takes no clicks.
+        MeetingPromptController& promptAnswers;
         // Where "Finish setup" keeps its flag.
         UserDefaults& defaults;
         MicrophonePermission& microphone;
@@ -97,7 +111,14 @@ public:
 
     OnboardingHeader* header() const { return m_header; }
     OnboardingFooter* footer() const { return m_footer; }
+    WelcomeStep* welcomeStep() const { return m_welcomeStep; }
     MacStep* macStep() const { return m_macStep; }
+    AccountStep* accountStep() const { return m_accountStep; }
+    TryStep* tryStep() const { return m_tryStep; }
+    MeetingsStep* meetingsStep() const { return m_meetingsStep; }
+    // The sample prompt of the meetings page; never the shared prompt's.
+    MeetingPromptModel& promptModel() { return m_promptModel; }
+    bool showsLanguagePicker() const;
     QWidget* currentPage() const;
 
 signals:
@@ -124,9 +145,14 @@ private:
     quint64 m_pollGeneration = 0;
     SleepWaker m_pollWaker;
     QPointer<DictationController> m_controller;
+    MeetingPromptModel m_promptModel;
 
     OnboardingHeader* m_header = nullptr;
     QStackedWidget* m_pages = nullptr;
+    WelcomeStep* m_welcomeStep = nullptr;
     MacStep* m_macStep = nullptr;
+    AccountStep* m_accountStep = nullptr;
+    TryStep* m_tryStep = nullptr;
+    MeetingsStep* m_meetingsStep = nullptr;
     OnboardingFooter* m_footer = nullptr;
 };

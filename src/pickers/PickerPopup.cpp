@@ -43,11 +43,17 @@ PickerPopup::PickerPopup(QWidget* parent)
     setPalette(colours);
 }
 
-QPoint PickerPopup::placement(const QRect& anchor, const QSize& size, const QRect& available)
+QPoint PickerPopup::placement(const QRect& anchor, const QSize& size, const QRect& available, Side side)
 {
-    int y = anchor.bottom() + 1 + gap;
-    if (y + size.height() > available.bottom() + 1 && anchor.top() - gap - size.height() >= available.top())
-        y = anchor.top() - gap - size.height();
+    const int below = anchor.bottom() + 1 + gap;
+    const int above = anchor.top() - gap - size.height();
+    const bool roomBelow = below + size.height() <= available.bottom() + 1;
+    const bool roomAbove = above >= available.top();
+    int y = below;
+    if (side == Side::Below)
+        y = !roomBelow && roomAbove ? above : below;
+    else
+        y = !roomAbove && roomBelow ? below : above;
     const int x =
         std::clamp(anchor.left(), available.left(), std::max(available.left(), available.right() + 1 - size.width()));
     y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
@@ -56,10 +62,15 @@ QPoint PickerPopup::placement(const QRect& anchor, const QSize& size, const QRec
 
 void PickerPopup::showBelow(const QWidget& anchor)
 {
+    showBeside(anchor, Side::Below);
+}
+
+void PickerPopup::showBeside(const QWidget& anchor, Side side)
+{
     const QRect anchorRect(anchor.mapToGlobal(QPoint(0, 0)), anchor.size());
     QScreen* screen = anchor.screen() ? anchor.screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(anchorRect.bottomLeft(), size());
-    move(placement(anchorRect, size(), available));
+    move(placement(anchorRect, size(), available, side));
     show();
 }
 

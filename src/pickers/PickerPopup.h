@@ -3,7 +3,8 @@
 #include <QWidget>
 
 // The window a picker opens in: a popup on the paper under a hairline, placed
-// below the button that opened it and kept inside the screen's available area.
+// below or above the button that opened it and kept inside the screen's
+// available area.
 // A click outside or Escape closes it and changes nothing; the picker closes
 // it itself after a choice. Deleted once closed.
 class PickerPopup : public QWidget
@@ -11,13 +12,21 @@ class PickerPopup : public QWidget
     Q_OBJECT
 
 public:
+    // The side of its button a popup opens on, while there is room there.
+    enum class Side {
+        Below,
+        Above,
+    };
+
     explicit PickerPopup(QWidget* parent = nullptr);
 
     // Shows it under `anchor` (above it when there is no room below).
     void showBelow(const QWidget& anchor);
-    // Where showBelow() puts a popup of `size` for an anchor at `anchor`
+    // Shows it on `side` of `anchor` (on the other side when there is no room).
+    void showBeside(const QWidget& anchor, Side side);
+    // Where showBeside() puts a popup of `size` for an anchor at `anchor`
     // within `available`, all in screen coordinates.
-    static QPoint placement(const QRect& anchor, const QSize& size, const QRect& available);
+    static QPoint placement(const QRect& anchor, const QSize& size, const QRect& available, Side side = Side::Below);
 
     static constexpr int gap = 4;
 

@@ -12,6 +12,7 @@
 #include "PrivateSessionBus.h"
 #include "PulseTesting.h"
 #include "SignedInSpeechAccess.h"
+#include "SpeechLikePcm.h"
 #include "TargetApp.h"
 #include "X11InsertionStack.h"
 #include "audio/SpeechIoThread.h"
@@ -48,8 +49,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <cmath>
-#include <numbers>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -58,30 +57,6 @@ namespace {
 
 constexpr int sampleRate = PulseTesting::sampleRate;
 constexpr qint64 bytesPerSecond = sampleRate * 2;
-
-// Voiced bursts and pauses: a 140 Hz voice with falling harmonics, syllables of
-// 250 ms that swell and fade, 120 ms apart.
-QByteArray speechLikePcm(int milliseconds)
-{
-    const int count = sampleRate * milliseconds / 1000;
-    QByteArray pcm(count * 2, Qt::Uninitialized);
-    auto* samples = reinterpret_cast<qint16*>(pcm.data());
-    const int syllable = sampleRate / 4;
-    const int pause = sampleRate * 12 / 100;
-    for (int i = 0; i < count; ++i) {
-        const int inCycle = i % (syllable + pause);
-        double value = 0;
-        if (inCycle < syllable) {
-            const double envelope = std::sin(std::numbers::pi * inCycle / syllable);
-            const double t = double(i) / sampleRate;
-            for (int harmonic = 1; harmonic <= 12; ++harmonic)
-                value += std::sin(2 * std::numbers::pi * 140 * harmonic * t) / harmonic;
-            value *= 5000 * envelope;
-        }
-        samples[i] = qint16(std::lround(std::clamp(value, -32767.0, 32767.0)));
-    }
-    return pcm;
-}
 
 QString tokens(const QList<std::pair<QString, bool>>& list, bool finished = false)
 {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "ControllerFixture.h"
+#include "PromptFakes.h"
 #include "SettingsOnDisk.h"
+#include "core/TamsoAccountStore.h"
+#include "design/FlagImageCache.h"
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindow.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "platform/fake/FakeMicrophonePermission.h"
 #include "platform/fake/FakeNativeInputTranslator.h"
 #include "platform/fake/FakeSystemSettings.h"
+#include "platform/fake/FakeWebAuthSession.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -15,11 +19,20 @@
 #include <memory>
 
 // The onboarding window as the app builds it, over the settings on a temporary
-// disk and the dictation controller on the shared fakes and virtual time. The
-// window is made on first use, so a test sets the permissions it starts with
-// first: by default both are granted and the desktop has an accessibility panel.
+// disk, the account store with a browser the test plays, the shared prompt's
+// controller on a fake desk, and the dictation controller on the shared fakes
+// and virtual time. The window is made on first use, so a test sets the
+// permissions it starts with first: by default both are granted and the
+// desktop has an accessibility panel.
 struct OnboardingFixture : ControllerFixture
 {
+    OnboardingFixture() = default;
+    // With `secrets` in the keyring and `defaultsAtStart` in defaults.json.
+    explicit OnboardingFixture(const QMap<QString, QByteArray>& secrets, const QJsonObject& defaultsAtStart = {})
+        : disk(secrets, defaultsAtStart)
+    {
+    }
+
     ~OnboardingFixture()
     {
         // The polling's last sleep ends while the clock it waits on is still there.
@@ -31,6 +44,9 @@ struct OnboardingFixture : ControllerFixture
     {
         return OnboardingView::Dependencies {
             .settings = disk.store,
+            .account = account,
+            .flags = flags,
+            .promptAnswers = *prompts,
             .defaults = disk.defaults,
             .microphone = microphone,
             .accessibility = trust,
@@ -50,6 +66,12 @@ struct OnboardingFixture : ControllerFixture
             .scheduler = clock,
             .random = random,
         };
+    }
+
+    // Until the settings know which credentials the keyring holds.
+    bool waitForKeychain()
+    {
+        return QTest::qWaitFor([this] { return disk.store.keychainChecked(); }, 5000);
     }
 
     OnboardingWindow& window() { return *windows->window(); }
@@ -78,6 +100,11 @@ struct OnboardingFixture : ControllerFixture
     }
 
     SettingsOnDisk disk;
+    FakeWebAuthSession browser;
+    TamsoAccountStore account {disk.store, disk.defaults, browser, clock, AppInfo::standard()};
+    FlagImageCache flags {QStringLiteral(TAMSO_RESOURCE_DIR)};
+    PromptFakes promptDesk {clock};
+    std::unique_ptr<MeetingPromptController> prompts = promptDesk.make();
     FakeMicrophonePermission microphone;
     FakeSystemSettings systemSettings;
     FakeNativeInputTranslator input;

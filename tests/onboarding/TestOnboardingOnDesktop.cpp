@@ -4,13 +4,17 @@
 // launcher, on a session bus of the test's own, which the page then shows.
 #include "PrivateDesktopTest.h"
 #include "PrivateSessionBus.h"
+#include "PromptFakes.h"
 #include "SettingsOnDisk.h"
+#include "core/TamsoAccountStore.h"
+#include "design/FlagImageCache.h"
 #include "design/TamsoScrambleButton.h"
 #include "onboarding/MacStep.h"
 #include "onboarding/OnboardingWindow.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "onboarding/PermissionRow.h"
 #include "platform/fake/FakeNativeInputTranslator.h"
+#include "platform/fake/FakeWebAuthSession.h"
 #include "platform/linux/desktop/GioSystemSettings.h"
 #include "platform/linux/desktop/QtScheduler.h"
 #include "platform/linux/desktop/SystemClock.h"
@@ -74,8 +78,17 @@ void TestOnboardingOnDesktop::allowTurnsTheAccessibilityBusOn()
     QtScheduler scheduler;
     FakeNativeInputTranslator input;
     QRandomGenerator random(10);
+    FakeWebAuthSession browser;
+    TamsoAccountStore account(disk.store, disk.defaults, browser, scheduler, AppInfo::standard());
+    FlagImageCache flags(QStringLiteral(TAMSO_RESOURCE_DIR));
+    VirtualClock promptClock;
+    PromptFakes promptDesk(promptClock);
+    const std::unique_ptr<MeetingPromptController> prompts = promptDesk.make();
     OnboardingWindowController windows({
         .settings = disk.store,
+        .account = account,
+        .flags = flags,
+        .promptAnswers = *prompts,
         .defaults = disk.defaults,
         .microphone = microphone,
         .accessibility = trust,

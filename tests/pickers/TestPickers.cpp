@@ -22,6 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(PickerPopup::Side)
+
 namespace {
 
 QStringList rowTitles(const PickerList& list)
@@ -295,18 +297,26 @@ void TestPickers::anchorCellChoosesAndTheGridStays()
 void TestPickers::popupStaysInTheAvailableArea_data()
 {
     QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<PickerPopup::Side>("side");
     QTest::addColumn<QPoint>("placed");
-    const QRect available(0, 30, 1000, 700);
-    QTest::newRow("room below") << QRect(100, 100, 200, 38) << QPoint(100, 142);
-    QTest::newRow("near the right edge") << QRect(900, 100, 200, 38) << QPoint(680, 142);
-    QTest::newRow("near the bottom: above") << QRect(100, 600, 200, 38) << QPoint(100, 166);
+    const auto below = PickerPopup::Side::Below;
+    const auto above = PickerPopup::Side::Above;
+    QTest::newRow("room below") << QRect(100, 100, 200, 38) << below << QPoint(100, 142);
+    QTest::newRow("near the right edge") << QRect(900, 100, 200, 38) << below << QPoint(680, 142);
+    QTest::newRow("near the bottom: above") << QRect(100, 600, 200, 38) << below << QPoint(100, 166);
+    QTest::newRow("above, with room") << QRect(100, 600, 200, 38) << above << QPoint(100, 166);
+    QTest::newRow("above near the top: below") << QRect(100, 100, 200, 38) << above << QPoint(100, 142);
+    // Room on neither side: kept inside the area, over the button.
+    QTest::newRow("above, room nowhere") << QRect(100, 300, 200, 38) << above << QPoint(100, 30);
+    QTest::newRow("below, room nowhere") << QRect(100, 300, 200, 38) << below << QPoint(100, 300);
 }
 
 void TestPickers::popupStaysInTheAvailableArea()
 {
     QFETCH(QRect, anchor);
+    QFETCH(PickerPopup::Side, side);
     QFETCH(QPoint, placed);
-    QCOMPARE(PickerPopup::placement(anchor, QSize(320, 430), QRect(0, 30, 1000, 700)), placed);
+    QCOMPARE(PickerPopup::placement(anchor, QSize(320, 430), QRect(0, 30, 1000, 700), side), placed);
 }
 
 QTEST_MAIN(TestPickers)
