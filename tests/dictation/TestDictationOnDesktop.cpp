@@ -4,43 +4,16 @@
 // credentials minted over HTTPS, and the words typed with XTest into the test
 // target app in another process, with the real recording panel on screen. Sounds,
 // haptics and the glow are the only stand-ins.
-#include "DesktopPanel.h"
-#include "IdleCaretGlow.h"
-#include "LoopbackHttpsServer.h"
-#include "LoopbackRealtimeServer.h"
-#include "LoopbackTls.h"
+#include "DesktopDictation.h"
 #include "PrivateSessionBus.h"
 #include "PulseTesting.h"
 #include "SignedInSpeechAccess.h"
 #include "SpeechLikePcm.h"
 #include "TargetApp.h"
-#include "X11InsertionStack.h"
-#include "audio/SpeechIoThread.h"
-#include "core/HistoryStore.h"
-#include "core/KeychainStore.h"
-#include "core/SettingsStore.h"
-#include "dictation/DictationController.h"
-#include "dictation/MusicDucking.h"
-#include "dictation/ProductSound.h"
-#include "dictation/SonioxDictationPipeline.h"
-#include "overlay/CaretGlowController.h"
-#include "overlay/NotchPanelController.h"
-#include "platform/AppPaths.h"
-#include "platform/fake/FakeHaptics.h"
-#include "platform/fake/FakeLoginItems.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/FakeSoundOutput.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
-#include "platform/linux/dbus/MprisMediaPlayers.h"
-#include "platform/linux/desktop/JsonFileUserDefaults.h"
-#include "platform/linux/pulse/GrantedMicrophonePermission.h"
-#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
-#include "platform/linux/pulse/PulseAudioSourceDirectory.h"
-#include "platform/linux/pulse/PulseConnection.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "shortcut/GlobalHotKey.h"
 
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,17 +30,6 @@ namespace {
 
 constexpr int sampleRate = PulseTesting::sampleRate;
 constexpr qint64 bytesPerSecond = sampleRate * 2;
-
-QString tokens(const QList<std::pair<QString, bool>>& list, bool finished = false)
-{
-    QJsonArray array;
-    for (const auto& [text, isFinal] : list)
-        array.append(QJsonObject {{u"text"_s, text}, {u"is_final"_s, isFinal}});
-    QJsonObject message {{u"tokens"_s, array}};
-    if (finished)
-        message.insert(u"finished"_s, true);
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-}
 
 const QString spoken = u"Hello world again."_s;
 
@@ -87,9 +49,6 @@ private slots:
     void startFailsWhileAccessibilityIsOff();
 
 private:
-    // Everything one dictation needs, made afresh for each.
-    struct Application;
-
     // The user presses Alt+Space, on a connection of its own.
     void pressShortcut();
     // Notes every status in `statuses`, presses the shortcut and waits until the dictation listens.
@@ -102,96 +61,8 @@ private:
     std::unique_ptr<X11HotKeyGrabber> m_grabber;
     std::unique_ptr<X11Display> m_keyboard;
     TargetApp m_target;
-    std::unique_ptr<Application> m_app;
+    std::unique_ptr<DesktopDictation> m_app;
     std::unique_ptr<GlobalHotKey> m_hotKey;
-};
-
-struct TestDictationOnDesktop::Application
-{
-    explicit Application(X11InsertionStack& x11)
-        : paths(AppPaths::underRoot(folder.path()))
-        , defaults(paths.defaultsFile(), clock)
-        , history(paths, clock, [this] { return settings.historyRetention(); })
-        , insertion(x11.service)
-        , x11(x11)
-    {
-        QDir(folder.path()).mkpath(u"Sounds"_s);
-        for (QStringView name : {ProductSound::startRecording, ProductSound::endRecording}) {
-            QFile file(folder.filePath(u"Sounds/"_s + name.toString() + u".wav"_s));
-            file.open(QIODevice::WriteOnly);
-        }
-    }
-
-    QTemporaryDir folder;
-    AppPaths paths;
-    SystemClock clock;
-    QtScheduler scheduler;
-    JsonFileUserDefaults defaults;
-    FakeSecretStore secrets;
-    KeychainStore keychain {secrets};
-    FakeLoginItems loginItems;
-    SettingsStore settings {defaults, keychain, loginItems, QString(), {}};
-    HistoryStore history;
-    MprisMediaPlayers players;
-    MusicDucking music {players, [this] {
-                            return settings.musicWhileDictating();
-                        }};
-    FakeSoundOutput soundOutput;
-    ProductSound sounds {folder.path(), soundOutput};
-    FakeHaptics haptics;
-    TextInsertionService& insertion;
-    X11InsertionStack& x11;
-    TargetApplicationTracker tracker {x11.windows};
-    IdleCaretGlow idleGlow {settings, clock, scheduler};
-    CaretGlowController& glow = idleGlow.controller;
-    DesktopPanel panel {x11.display.get()};
-
-    LoopbackTokenEndpoint tokenEndpoint;
-    LoopbackRealtimeServer speechService;
-    TrustingNetworkAccessManager network {QList {LoopbackTls::shared()->authority}};
-    SpeechIoThread speechIo;
-    std::shared_ptr<PulseConnection> pulse = std::make_shared<PulseConnection>(speechIo.thread());
-    PulseAudioSourceDirectory audioSources {pulse};
-    PulseAudioCaptureBackend captureBackend {pulse};
-    GrantedMicrophonePermission microphonePermission;
-    SonioxDictationPipeline pipeline {{
-        .credentialSources = signedInSpeechAccess(settings, u"vdk_e2e-account-token"_s),
-        .configuration = SpeechServiceConfiguration::standard(),
-        .network = network,
-        .speechIo = speechIo,
-        .speechIoScheduler = scheduler,
-        .microphonePermission = microphonePermission,
-        .audioSources = audioSources,
-        .captureBackend = captureBackend,
-    }};
-    DictationController controller {{
-        .settings = settings,
-        .history = history,
-        .music = music,
-        .sounds = sounds,
-        .haptics = haptics,
-        .accessibility = x11.trust,
-        .insertion = insertion,
-        .tracker = tracker,
-        .clipboard = x11.clipboard,
-        .caretGlow = glow,
-        .pipeline = pipeline,
-        .clock = clock,
-        .scheduler = scheduler,
-        .makePanel =
-            [this](OverlayModel& model) {
-                return panel.make(model, {
-                                             .settings = settings,
-                                             .sources = audioSources,
-                                             .actions = {},
-                                             .windows = x11.windows,
-                                             .probe = x11.probe,
-                                             .probeLog = x11.probeLog,
-                                             .clock = clock,
-                                             .scheduler = scheduler,
-                                         });
-            },
-    }};
 };
 
 void TestDictationOnDesktop::initTestCase()
@@ -219,19 +90,17 @@ void TestDictationOnDesktop::init()
     m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
     m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
     m_target.request(u"copy"_s, {{u"formats"_s, QJsonObject {{u"text/plain"_s, u"before"_s}}}});
-    m_app = std::make_unique<Application>(*m_x11);
-    QVERIFY2(m_app->tokenEndpoint.listen(), qPrintable(m_app->tokenEndpoint.error()));
-    QVERIFY(m_app->speechService.listen());
-    m_app->tokenEndpoint.setAnswer(
-        {200, QJsonDocument(
-                  QJsonObject {{u"api_key"_s, u"temp:e2e"_s}, {u"ws_url"_s, m_app->speechService.url().toString()}})
-                  .toJson(QJsonDocument::Compact)});
-    m_app->settings.setTokenEndpoint(m_app->tokenEndpoint.endpoint());
+    m_app = std::make_unique<DesktopDictation>(
+        *m_x11, [](SettingsStore& settings) { return signedInSpeechAccess(settings, u"vdk_e2e-account-token"_s); });
+    const QString failed = m_app->serve();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     m_app->settings.setHistoryEnabled(true);
     // The speech service hears the words as the audio arrives.
-    m_app->speechService.answerAfterAudio(bytesPerSecond / 2, {tokens({{u"Hello"_s, false}, {u" wor"_s, false}})});
-    m_app->speechService.answerAfterAudio(bytesPerSecond * 3 / 2,
-                                          {tokens({{u"Hello"_s, true}, {u" world"_s, true}, {u" again"_s, false}})});
+    m_app->speechService.answerAfterAudio(bytesPerSecond / 2,
+                                          {DesktopDictation::tokens({{u"Hello"_s, false}, {u" wor"_s, false}})});
+    m_app->speechService.answerAfterAudio(
+        bytesPerSecond * 3 / 2,
+        {DesktopDictation::tokens({{u"Hello"_s, true}, {u" world"_s, true}, {u" again"_s, false}})});
     // The default shortcut, Alt+Space, toggles the dictation.
     m_hotKey = std::make_unique<GlobalHotKey>(
         *m_grabber, [] { return true; }, ShortcutConfiguration(), [this] { m_app->controller.toggle(); });
@@ -285,11 +154,12 @@ void TestDictationOnDesktop::dictation_data()
     QTest::addColumn<QStringList>("typedWhileListening");
     QTest::addColumn<QString>("typed");
 
-    const QString lastWords = tokens({{u" again."_s, true}});
+    const QString lastWords = DesktopDictation::tokens({{u" again."_s, true}});
     QTest::newRow("typed live, the rest at the stop")
-        << true << QStringList {lastWords, tokens({}, true)} << QStringList {u"Hello "_s, u"Hello world "_s} << spoken;
+        << true << QStringList {lastWords, DesktopDictation::tokens({}, true)}
+        << QStringList {u"Hello "_s, u"Hello world "_s} << spoken;
     QTest::newRow("automatic insertion off")
-        << false << QStringList {lastWords, tokens({}, true)} << QStringList() << QString();
+        << false << QStringList {lastWords, DesktopDictation::tokens({}, true)} << QStringList() << QString();
     QTest::newRow("the service fails during the drain") << true << QStringList {lastWords, u"{\"error_code\":503}"_s}
                                                         << QStringList {u"Hello "_s, u"Hello world "_s} << spoken;
 }
@@ -300,7 +170,7 @@ void TestDictationOnDesktop::dictation()
     QFETCH(QStringList, lastAnswers);
     QFETCH(QStringList, typedWhileListening);
     QFETCH(QString, typed);
-    Application& app = *m_app;
+    DesktopDictation& app = *m_app;
     app.settings.setAutoInsert(autoInsert);
     app.speechService.answer(LoopbackRealtimeServer::Moment::EndOfAudio, lastAnswers);
 
@@ -365,7 +235,7 @@ void TestDictationOnDesktop::dictation()
 // word heard, typed or not yet, is on the clipboard and in the history.
 void TestDictationOnDesktop::connectionLostWhileSpeaking()
 {
-    Application& app = *m_app;
+    DesktopDictation& app = *m_app;
     QList<DictationStatus> statuses;
     QVERIFY(startByShortcut(statuses));
     const QByteArray speech = speechLikePcm(2500);
@@ -400,9 +270,10 @@ void TestDictationOnDesktop::startFailsWhileAccessibilityIsOff()
     X11InsertionStack x11(*m_focus, {}, X11InsertionStack::Access::asTheDesktopHasIt, bus.connection());
     QVERIFY(x11.display);
     QVERIFY(!x11.trust.isProcessTrusted());
-    Application app(x11);
-    QVERIFY2(app.tokenEndpoint.listen(), qPrintable(app.tokenEndpoint.error()));
-    app.settings.setTokenEndpoint(app.tokenEndpoint.endpoint());
+    DesktopDictation app(
+        x11, [](SettingsStore& settings) { return signedInSpeechAccess(settings, u"vdk_e2e-account-token"_s); });
+    const QString failed = app.serve();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     QVERIFY(app.settings.autoInsert());
 
     app.controller.toggle();

@@ -4,57 +4,27 @@
 // test's credential minted over HTTPS, and the real recording panel on screen,
 // while the test target app in another process keeps the keyboard. Sounds,
 // haptics, the glow, the browser and the prompt's desk are the only stand-ins.
-#include "DesktopPanel.h"
-#include "IdleCaretGlow.h"
-#include "LoopbackHttpsServer.h"
-#include "LoopbackRealtimeServer.h"
-#include "LoopbackTls.h"
+#include "DesktopDictation.h"
 #include "PromptFakes.h"
 #include "PulseTesting.h"
 #include "SpeechLikePcm.h"
 #include "TargetApp.h"
-#include "X11InsertionStack.h"
-#include "audio/SpeechIoThread.h"
-#include "core/HistoryStore.h"
-#include "core/KeychainStore.h"
-#include "core/SettingsStore.h"
 #include "core/TamsoAccountStore.h"
 #include "design/FlagImageCache.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoLabel.h"
-#include "dictation/DictationController.h"
-#include "dictation/MusicDucking.h"
-#include "dictation/ProductSound.h"
-#include "dictation/SonioxDictationPipeline.h"
 #include "onboarding/NoticeRow.h"
 #include "onboarding/OnboardingFooter.h"
 #include "onboarding/OnboardingWindow.h"
 #include "onboarding/OnboardingWindowController.h"
 #include "onboarding/TryStep.h"
-#include "overlay/CaretGlowController.h"
-#include "overlay/NotchPanelController.h"
-#include "platform/AppPaths.h"
-#include "platform/fake/FakeHaptics.h"
-#include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeNativeInputTranslator.h"
-#include "platform/fake/FakeSecretStore.h"
-#include "platform/fake/FakeSoundOutput.h"
 #include "platform/fake/FakeSystemSettings.h"
 #include "platform/fake/FakeWebAuthSession.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
-#include "platform/linux/dbus/MprisMediaPlayers.h"
-#include "platform/linux/desktop/JsonFileUserDefaults.h"
-#include "platform/linux/desktop/QtScheduler.h"
-#include "platform/linux/desktop/SystemClock.h"
-#include "platform/linux/pulse/GrantedMicrophonePermission.h"
-#include "platform/linux/pulse/PulseAudioCaptureBackend.h"
-#include "platform/linux/pulse/PulseAudioSourceDirectory.h"
-#include "platform/linux/pulse/PulseConnection.h"
 
-#include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -67,17 +37,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 bytesPerSecond = PulseTesting::sampleRate * 2;
-
-QString tokens(const QList<std::pair<QString, bool>>& list, bool finished = false)
-{
-    QJsonArray array;
-    for (const auto& [text, isFinal] : list)
-        array.append(QJsonObject {{u"text"_s, text}, {u"is_final"_s, isFinal}});
-    QJsonObject message {{u"tokens"_s, array}};
-    if (finished)
-        message.insert(u"finished"_s, true);
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-}
 
 // A new user's credentials: no account token and no master key, so the token
 // endpoint mints the one free test for this installation.
@@ -122,19 +81,12 @@ private:
     std::unique_ptr<Application> m_app;
 };
 
-struct TestTryOutOnDesktop::Application
+// The app as it dictates on the desktop, with onboarding's window over it.
+struct TestTryOutOnDesktop::Application : DesktopDictation
 {
     explicit Application(X11InsertionStack& x11)
-        : paths(AppPaths::underRoot(folder.path()))
-        , defaults(paths.defaultsFile(), clock)
-        , history(paths, clock, [this] { return settings.historyRetention(); })
-        , x11(x11)
+        : DesktopDictation(x11, freeTestAccess)
     {
-        QDir(folder.path()).mkpath(u"Sounds"_s);
-        for (QStringView name : {ProductSound::startRecording, ProductSound::endRecording}) {
-            QFile file(folder.filePath(u"Sounds/"_s + name.toString() + u".wav"_s));
-            file.open(QIODevice::WriteOnly);
-        }
     }
 
     OnboardingView::Dependencies onboarding()
@@ -164,75 +116,6 @@ struct TestTryOutOnDesktop::Application
             .random = random,
         };
     }
-
-    QTemporaryDir folder;
-    AppPaths paths;
-    SystemClock clock;
-    QtScheduler scheduler;
-    JsonFileUserDefaults defaults;
-    FakeSecretStore secrets;
-    KeychainStore keychain {secrets};
-    FakeLoginItems loginItems;
-    SettingsStore settings {defaults, keychain, loginItems, QString(), {}};
-    HistoryStore history;
-    MprisMediaPlayers players;
-    MusicDucking music {players, [this] {
-                            return settings.musicWhileDictating();
-                        }};
-    FakeSoundOutput soundOutput;
-    ProductSound sounds {folder.path(), soundOutput};
-    FakeHaptics haptics;
-    X11InsertionStack& x11;
-    TargetApplicationTracker tracker {x11.windows};
-    IdleCaretGlow idleGlow {settings, clock, scheduler};
-    DesktopPanel panel {x11.display.get()};
-
-    LoopbackTokenEndpoint tokenEndpoint;
-    LoopbackRealtimeServer speechService;
-    TrustingNetworkAccessManager network {QList {LoopbackTls::shared()->authority}};
-    SpeechIoThread speechIo;
-    std::shared_ptr<PulseConnection> pulse = std::make_shared<PulseConnection>(speechIo.thread());
-    PulseAudioSourceDirectory audioSources {pulse};
-    PulseAudioCaptureBackend captureBackend {pulse};
-    GrantedMicrophonePermission microphonePermission;
-    SonioxDictationPipeline pipeline {{
-        .credentialSources = freeTestAccess(settings),
-        .configuration = SpeechServiceConfiguration::standard(),
-        .network = network,
-        .speechIo = speechIo,
-        .speechIoScheduler = scheduler,
-        .microphonePermission = microphonePermission,
-        .audioSources = audioSources,
-        .captureBackend = captureBackend,
-    }};
-    DictationController controller {{
-        .settings = settings,
-        .history = history,
-        .music = music,
-        .sounds = sounds,
-        .haptics = haptics,
-        .accessibility = x11.trust,
-        .insertion = x11.service,
-        .tracker = tracker,
-        .clipboard = x11.clipboard,
-        .caretGlow = idleGlow.controller,
-        .pipeline = pipeline,
-        .clock = clock,
-        .scheduler = scheduler,
-        .makePanel =
-            [this](OverlayModel& model) {
-                return panel.make(model, {
-                                             .settings = settings,
-                                             .sources = audioSources,
-                                             .actions = {},
-                                             .windows = x11.windows,
-                                             .probe = x11.probe,
-                                             .probeLog = x11.probeLog,
-                                             .clock = clock,
-                                             .scheduler = scheduler,
-                                         });
-            },
-    }};
 
     FakeWebAuthSession browser;
     TamsoAccountStore account {settings, defaults, browser, scheduler, AppInfo::standard()};
@@ -268,19 +151,16 @@ void TestTryOutOnDesktop::init()
     m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
     m_target.request(u"copy"_s, {{u"formats"_s, QJsonObject {{u"text/plain"_s, u"before"_s}}}});
     m_app = std::make_unique<Application>(*m_x11);
-    QVERIFY2(m_app->tokenEndpoint.listen(), qPrintable(m_app->tokenEndpoint.error()));
-    QVERIFY(m_app->speechService.listen());
-    m_app->tokenEndpoint.setAnswer(
-        {200, QJsonDocument(
-                  QJsonObject {{u"api_key"_s, u"temp:e2e"_s}, {u"ws_url"_s, m_app->speechService.url().toString()}})
-                  .toJson(QJsonDocument::Compact)});
-    m_app->settings.setTokenEndpoint(m_app->tokenEndpoint.endpoint());
+    const QString failed = m_app->serve();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     m_app->settings.setHistoryEnabled(true);
-    m_app->speechService.answerAfterAudio(bytesPerSecond / 2, {tokens({{u"Hello"_s, false}, {u" wor"_s, false}})});
-    m_app->speechService.answerAfterAudio(bytesPerSecond * 3 / 2,
-                                          {tokens({{u"Hello"_s, true}, {u" world"_s, true}, {u" again"_s, false}})});
+    m_app->speechService.answerAfterAudio(bytesPerSecond / 2,
+                                          {DesktopDictation::tokens({{u"Hello"_s, false}, {u" wor"_s, false}})});
+    m_app->speechService.answerAfterAudio(
+        bytesPerSecond * 3 / 2,
+        {DesktopDictation::tokens({{u"Hello"_s, true}, {u" world"_s, true}, {u" again"_s, false}})});
     m_app->speechService.answer(LoopbackRealtimeServer::Moment::EndOfAudio,
-                                {tokens({{u" again."_s, true}}), tokens({}, true)});
+                                {DesktopDictation::tokens({{u" again."_s, true}}), DesktopDictation::tokens({}, true)});
 }
 
 void TestTryOutOnDesktop::cleanup()
