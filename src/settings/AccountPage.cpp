@@ -79,12 +79,7 @@ AccountPage::AccountPage(SettingsView& view, QWidget* parent)
     , m_view(view)
 {
     const SettingsView::Dependencies& dependencies = m_view.dependencies();
-    // The cards' plus markers stand in a gutter around them, which the
-    // padding and the spacing take in.
-    constexpr int gutter = GridFrame::gutter;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(SettingsView::pagePadding - QMargins(gutter, gutter, gutter, gutter));
-    column->setSpacing(SettingsView::pageSpacing - 2 * gutter);
+    auto* column = SettingsView::makePageColumn(this);
     column->addWidget(makeStatement());
     column->addWidget(new ProductProofRow(true, dependencies.clock, dependencies.scheduler, this));
     column->addWidget(makeAppSection());

@@ -2,7 +2,6 @@
 
 #include "core/LinuxDesktopTexts.h"
 #include "core/SettingsStore.h"
-#include "design/GridFrame.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoScrambleButton.h"
 #include "design/TamsoSection.h"
@@ -44,12 +43,7 @@ CapturePage::CapturePage(SettingsView& view, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
 {
-    // The sections are cards whose plus markers stand in a gutter around
-    // them, which the padding and the spacing take in.
-    constexpr int gutter = GridFrame::gutter;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(SettingsView::pagePadding - QMargins(gutter, gutter, gutter, gutter));
-    column->setSpacing(SettingsView::pageSpacing - 2 * gutter);
+    auto* column = SettingsView::makePageColumn(this);
     column->addWidget(makeMeetingSection());
     column->addWidget(makeHistorySection());
     column->addStretch(1);

@@ -5,7 +5,6 @@
 #include "core/TamsoAccountStore.h"
 #include "design/ClampedPlainText.h"
 #include "design/ElidedLabel.h"
-#include "design/GridFrame.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoPalette.h"
@@ -80,12 +79,7 @@ MeetingsPage::MeetingsPage(SettingsView& view, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
 {
-    // The sections are cards whose plus markers stand in a gutter around
-    // them, which the padding and the spacing take in.
-    constexpr int gutter = GridFrame::gutter;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(SettingsView::pagePadding - QMargins(gutter, gutter, gutter, gutter));
-    column->setSpacing(SettingsView::pageSpacing - 2 * gutter);
+    auto* column = SettingsView::makePageColumn(this);
     column->addWidget(makeMeetingsSection());
     column->addWidget(makeRecentSection());
     column->addStretch(1);

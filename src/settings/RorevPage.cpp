@@ -2,7 +2,6 @@
 
 #include "core/SettingsStore.h"
 #include "core/SupportedLanguage.h"
-#include "design/GridFrame.h"
 #include "design/TamsoCheckMark.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoPalette.h"
@@ -82,13 +81,7 @@ RorevPage::RorevPage(SettingsView& view, QWidget* parent)
     : QWidget(parent)
     , m_view(view)
 {
-    // Every item of this page is a card: its plus markers stand in a gutter
-    // around it, which the padding and the spacing take in, so the cards
-    // themselves keep the page's distances.
-    constexpr int gutter = GridFrame::gutter;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(SettingsView::pagePadding - QMargins(gutter, gutter, gutter, gutter));
-    column->setSpacing(SettingsView::pageSpacing - 2 * gutter);
+    auto* column = SettingsView::makePageColumn(this);
 
     m_usageSlot = new QWidget(this);
     auto* usage = new QVBoxLayout(m_usageSlot);

@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 #include "core/SpeechAccessReadiness.h"
 #include "core/TamsoAccountStore.h"
+#include "design/GridFrame.h"
 #include "design/TamsoHeadline.h"
 #include "design/TamsoMesh.h"
 #include "design/TamsoPalette.h"
@@ -285,4 +286,13 @@ void SettingsView::holdPicker(QWidget* picker)
     if (m_picker)
         m_picker->close();
     m_picker = picker;
+}
+
+QVBoxLayout* SettingsView::makePageColumn(QWidget* page)
+{
+    constexpr int gutter = GridFrame::gutter;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(pagePadding - QMargins(gutter, gutter, gutter, gutter));
+    column->setSpacing(pageSpacing - 2 * gutter);
+    return column;
 }

@@ -31,6 +31,7 @@ class TamsoPill;
 class FlagImageCache;
 class QRandomGenerator;
 class QStackedWidget;
+class QVBoxLayout;
 class RorevPage;
 class Scheduler;
 class SettingsRouter;
@@ -92,6 +93,10 @@ public:
     // Around each page's column, whose items stand this far apart.
     static constexpr QMargins pagePadding {24, 36, 24, 64};
     static constexpr int pageSpacing = 48;
+    // A page's column: its items are cards whose plus markers stand in a
+    // gutter around them, which the padding and the spacing take in, so the
+    // cards themselves keep the page's distances.
+    static QVBoxLayout* makePageColumn(QWidget* page);
     // How often, and how many times, the watch started by "Enable
     // Accessibility" reads the permission again.
     static constexpr std::chrono::milliseconds accessibilityInterval {500};
