@@ -2,6 +2,7 @@
 // over the settings on disk, the account store with a browser the test plays
 // and the shared prompt's controller on a fake desk, in virtual time.
 #include "OnboardingFixture.h"
+#include "WidgetTesting.h"
 #include "core/KeychainAccount.h"
 #include "design/FontRegistrar.h"
 #include "design/GridFrame.h"
@@ -29,11 +30,6 @@ using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(AccountStep::Form)
 
 namespace {
-
-QColor textColour(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::WindowText);
-}
 
 QUrl signInCallback(const QString& email)
 {

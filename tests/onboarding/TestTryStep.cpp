@@ -4,6 +4,7 @@
 // give, what the button does for each dictation, the language button and its
 // picker, and texts from outside shown as typed.
 #include "OnboardingFixture.h"
+#include "WidgetTesting.h"
 #include "design/FontRegistrar.h"
 #include "design/GridFrame.h"
 #include "design/TamsoButton.h"
@@ -36,11 +37,6 @@ const QString norwegian = u"Tamso er klar for min neste idé."_s;
 qsizetype mints(const QStringList& log)
 {
     return std::count_if(log.begin(), log.end(), [](const QString& line) { return line.startsWith(u"mint"_s); });
-}
-
-QColor textColour(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::WindowText);
 }
 
 } // namespace

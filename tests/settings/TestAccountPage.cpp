@@ -4,6 +4,7 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackTls.h"
 #include "SettingsFixture.h"
+#include "WidgetTesting.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoCheckMark.h"
 #include "design/TamsoLabel.h"
@@ -49,17 +50,6 @@ bool eventually(Condition condition)
         QThread::msleep(5);
     }
     return true;
-}
-
-QColor textColour(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::WindowText);
-}
-
-void press(TamsoToggleRow* row)
-{
-    QTest::mouseClick(row->findChild<TamsoSwitch*>(), Qt::LeftButton);
-    SettingsFixture::settle();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The settings window's Capture page offscreen on virtual time, on the
 // settings store over a real defaults.json and the history store over a real
 // history.json, joined as the app joins them.
+#include "FileTesting.h"
 #include "SettingsFixture.h"
+#include "WidgetTesting.h"
 #include "core/HistoryStore.h"
 #include "core/ReferenceDate.h"
 #include "design/TamsoScrambleButton.h"
@@ -17,21 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QJsonObject fileObject(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// The switch of `row`, pressed as the user presses it.
-void press(TamsoToggleRow* row)
-{
-    QTest::mouseClick(row->findChild<TamsoSwitch*>(), Qt::LeftButton);
-    SettingsFixture::settle();
-}
 
 HistoryEntry entryAged(const QDateTime& now, int days, const QString& text)
 {
@@ -82,7 +69,7 @@ void TestCapturePage::meetingDefaults()
     QTest::mouseClick(page.meetingDefaultsButton(), Qt::LeftButton);
     SettingsFixture::settle();
 
-    const QJsonObject stored = fileObject(fixture.disk.folder.filePath(u"defaults.json"_s));
+    const QJsonObject stored = jsonFileObject(fixture.disk.folder.filePath(u"defaults.json"_s));
     QCOMPARE(stored.value(u"audio.captureSystemAudio"_s), QJsonValue(true));
     QCOMPARE(stored.value(u"speech.speakerDiarization"_s), QJsonValue(true));
     QCOMPARE(stored.value(u"dictation.autoInsert"_s), QJsonValue(false));
@@ -171,7 +158,7 @@ void TestCapturePage::retentionAndOpenHistory()
     QTest::mouseClick(page.retentionControl(), Qt::LeftButton, {}, segments.at(0).center().toPoint());
     SettingsFixture::settle();
     QCOMPARE(page.retentionControl()->selectedIndex(), 0);
-    QCOMPARE(fileObject(fixture.disk.folder.filePath(u"defaults.json"_s)).value(u"history.retention"_s),
+    QCOMPARE(jsonFileObject(fixture.disk.folder.filePath(u"defaults.json"_s)).value(u"history.retention"_s),
              QJsonValue(u"sevenDays"_s));
     QCOMPARE(storedTexts(), QStringList({u"three days"_s}));
 

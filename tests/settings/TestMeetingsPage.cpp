@@ -2,7 +2,9 @@
 // meeting store on a temporary disk, the real usage and appointments sync
 // against the loopback meeting-notes service, a recorder and the desktop's
 // calendars played by fakes.
+#include "FileTesting.h"
 #include "SettingsFixture.h"
+#include "WidgetTesting.h"
 #include "core/KeychainAccount.h"
 #include "design/ClampedPlainText.h"
 #include "design/ElidedLabel.h"
@@ -45,32 +47,6 @@ template<typename Condition>
 bool eventually(Condition condition)
 {
     return QTest::qWaitFor(condition, 10000);
-}
-
-QJsonObject fileObject(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// The switch of `row`, pressed as the user presses it.
-void press(TamsoToggleRow* row)
-{
-    QTest::mouseClick(row->findChild<TamsoSwitch*>(), Qt::LeftButton);
-    SettingsFixture::settle();
-}
-
-void press(QAbstractButton* button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-    SettingsFixture::settle();
-}
-
-QColor textColour(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::WindowText);
 }
 
 // A window whose settings hold a linked account, or only the e-mail of one
@@ -264,7 +240,7 @@ void TestMeetingsPage::switchesWriteTheirKeys()
     for (const auto& [row, key, byDefault] : rows) {
         QCOMPARE(row->isOn(), byDefault);
         press(row);
-        QCOMPARE(fileObject(file).value(key), QJsonValue(!byDefault));
+        QCOMPARE(jsonFileObject(file).value(key), QJsonValue(!byDefault));
         QCOMPARE(row->isOn(), !byDefault);
     }
 }
@@ -318,7 +294,7 @@ void TestMeetingsPage::calendarSwitch()
     QCOMPARE(fixture->calendarEvents.accessRequests, requests);
     QCOMPARE(page.calendarAccessChanged(), requests);
     QCOMPARE(page.desktopCalendarRow()->isOn(), written.last());
-    QCOMPARE(fileObject(fixture->disk.folder.filePath(u"defaults.json"_s)).value(u"meetings.macCalendar"_s),
+    QCOMPARE(jsonFileObject(fixture->disk.folder.filePath(u"defaults.json"_s)).value(u"meetings.macCalendar"_s),
              QJsonValue(written.last()));
     QCOMPARE(page.desktopCalendarRow()->detail(), detail);
     QVERIFY(page.desktopCalendarRow()->isEnabled());

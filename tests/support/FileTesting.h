@@ -62,3 +62,12 @@ public:
 private:
     mode_t m_previous;
 };
+
+// The JSON object a file holds, or an empty one when it cannot be read.
+inline QJsonObject jsonFileObject(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
