@@ -28,9 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int sampleRate = PulseTesting::sampleRate;
-constexpr qint64 bytesPerSecond = sampleRate * 2;
-
 const QString spoken = u"Hello world again."_s;
 
 } // namespace
@@ -95,12 +92,7 @@ void TestDictationOnDesktop::init()
     const QString failed = m_app->serve();
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     m_app->settings.setHistoryEnabled(true);
-    // The speech service hears the words as the audio arrives.
-    m_app->speechService.answerAfterAudio(bytesPerSecond / 2,
-                                          {DesktopDictation::tokens({{u"Hello"_s, false}, {u" wor"_s, false}})});
-    m_app->speechService.answerAfterAudio(
-        bytesPerSecond * 3 / 2,
-        {DesktopDictation::tokens({{u"Hello"_s, true}, {u" world"_s, true}, {u" again"_s, false}})});
+    m_app->hearHelloWorldAgain();
     // The default shortcut, Alt+Space, toggles the dictation.
     m_hotKey = std::make_unique<GlobalHotKey>(
         *m_grabber, [] { return true; }, ShortcutConfiguration(), [this] { m_app->controller.toggle(); });

@@ -36,8 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 bytesPerSecond = PulseTesting::sampleRate * 2;
-
 // A new user's credentials: no account token and no master key, so the token
 // endpoint mints the one free test for this installation.
 SpeechCredentialSources freeTestAccess(SettingsStore& settings)
@@ -154,11 +152,7 @@ void TestTryOutOnDesktop::init()
     const QString failed = m_app->serve();
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
     m_app->settings.setHistoryEnabled(true);
-    m_app->speechService.answerAfterAudio(bytesPerSecond / 2,
-                                          {DesktopDictation::tokens({{u"Hello"_s, false}, {u" wor"_s, false}})});
-    m_app->speechService.answerAfterAudio(
-        bytesPerSecond * 3 / 2,
-        {DesktopDictation::tokens({{u"Hello"_s, true}, {u" world"_s, true}, {u" again"_s, false}})});
+    m_app->hearHelloWorldAgain();
     m_app->speechService.answer(LoopbackRealtimeServer::Moment::EndOfAudio,
                                 {DesktopDictation::tokens({{u" again."_s, true}}), DesktopDictation::tokens({}, true)});
 }

@@ -5,6 +5,7 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
+#include "PulseTesting.h"
 #include "X11InsertionStack.h"
 #include "audio/SpeechIoThread.h"
 #include "core/HistoryStore.h"
@@ -89,6 +90,18 @@ struct DesktopDictation
         tokenEndpoint.setAnswer({200, QJsonDocument(answer).toJson(QJsonDocument::Compact)});
         settings.setTokenEndpoint(tokenEndpoint.endpoint());
         return {};
+    }
+
+    // The speech service hears "Hello wor" half a second into the audio, then
+    // "Hello world again" after a second and a half, the last word not final.
+    void hearHelloWorldAgain()
+    {
+        constexpr qint64 bytesPerSecond = PulseTesting::sampleRate * 2;
+        speechService.answerAfterAudio(bytesPerSecond / 2,
+                                       {tokens({{QStringLiteral("Hello"), false}, {QStringLiteral(" wor"), false}})});
+        speechService.answerAfterAudio(bytesPerSecond * 3 / 2, {tokens({{QStringLiteral("Hello"), true},
+                                                                        {QStringLiteral(" world"), true},
+                                                                        {QStringLiteral(" again"), false}})});
     }
 
     // A message of the speech service with these tokens (text, final).
