@@ -2,6 +2,7 @@
 
 #include "design/SplitMix64.h"
 #include "design/TamsoAsset.h"
+#include "design/TamsoPalette.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -96,4 +97,10 @@ void TamsoGrain::paintLayer(QPainter& painter, const QRectF& rect, qreal opacity
     painter.setOpacity(painter.opacity() * opacity);
     painter.drawTiledPixmap(rect, QPixmap::fromImage(image()), QPointF(0, 0));
     painter.restore();
+}
+
+void TamsoGrain::paintWindowPaper(QPainter& painter, const QRectF& rect)
+{
+    painter.fillRect(rect, TamsoPalette::paper());
+    paintLayer(painter, rect, 0.5);
 }

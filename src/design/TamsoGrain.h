@@ -26,4 +26,6 @@ public:
     // Tiles the grain over `rect` at its natural size, in the overlay blend
     // mode at `opacity`, clipped to `rect`.
     static void paintLayer(QPainter& painter, const QRectF& rect, qreal opacity);
+    // A window's ground: paper under the grain at half strength.
+    static void paintWindowPaper(QPainter& painter, const QRectF& rect);
 };

@@ -36,9 +36,7 @@ HistoryWindow::HistoryWindow(Dependencies dependencies, QWidget* parent)
 {
     setWindowTitle(HistoryTexts::title);
     resize(defaultSize);
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, TamsoPalette::ink());
-    setPalette(colours);
+    setTextColour(*this, TamsoPalette::ink());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -181,8 +179,7 @@ void HistoryWindow::followSaveResult()
 void HistoryWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), TamsoPalette::paper());
-    TamsoGrain::paintLayer(painter, rect(), 0.5);
+    TamsoGrain::paintWindowPaper(painter, rect());
 }
 
 void HistoryWindow::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "design/TamsoGrain.h"
 #include "design/TamsoPalette.h"
+#include "design/TextColour.h"
 #include "onboarding/OnboardingTexts.h"
 
 #include <QCloseEvent>
@@ -17,9 +18,7 @@ OnboardingWindow::OnboardingWindow(OnboardingView::Dependencies dependencies, QW
 {
     setWindowTitle(OnboardingTexts::windowTitle.toString());
     setFixedSize(windowSize);
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, TamsoPalette::ink());
-    setPalette(colours);
+    setTextColour(*this, TamsoPalette::ink());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_view);
@@ -30,8 +29,7 @@ OnboardingWindow::~OnboardingWindow() = default;
 void OnboardingWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), TamsoPalette::paper());
-    TamsoGrain::paintLayer(painter, rect(), 0.5);
+    TamsoGrain::paintWindowPaper(painter, rect());
 }
 
 void OnboardingWindow::closeEvent(QCloseEvent* event)

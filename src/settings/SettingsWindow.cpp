@@ -3,6 +3,7 @@
 #include "core/SettingsStore.h"
 #include "design/TamsoGrain.h"
 #include "design/TamsoPalette.h"
+#include "design/TextColour.h"
 #include "settings/SettingsTexts.h"
 
 #include <QCloseEvent>
@@ -17,9 +18,7 @@ SettingsWindow::SettingsWindow(SettingsView::Dependencies dependencies, QWidget*
 {
     setWindowTitle(SettingsTexts::windowTitle.toString());
     setFixedSize(SettingsView::windowSize);
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, TamsoPalette::ink());
-    setPalette(colours);
+    setTextColour(*this, TamsoPalette::ink());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_view);
@@ -30,8 +29,7 @@ SettingsWindow::~SettingsWindow() = default;
 void SettingsWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), TamsoPalette::paper());
-    TamsoGrain::paintLayer(painter, rect(), 0.5);
+    TamsoGrain::paintWindowPaper(painter, rect());
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event)

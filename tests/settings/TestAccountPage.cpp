@@ -38,20 +38,6 @@ QJsonObject storedDefaults(const SettingsFixture& fixture)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-template<typename Condition>
-bool eventually(Condition condition)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 } // namespace
 
 class TestAccountPage : public QObject

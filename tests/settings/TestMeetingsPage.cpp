@@ -37,17 +37,14 @@ const QString unlinkedAnalyze = u"Link your Tamso account under Account to have 
 const QString signedInDetailSync = u"Meetings booked in Tamso are offered for recording two minutes before they "
                                    u"start, and the notes can go straight to your dashboard."_s;
 const QString unlinkedSync = u"Link your Tamso account under Account to sync booked meetings."_s;
+// The loopback service may be slow to answer under a loaded test run.
+constexpr std::chrono::seconds serviceWait {10};
+
 const QString calendarDetail =
     u"Events with a Google Meet, Zoom or Teams link are offered for recording as they start - from any calendar "
     u"your desktop's calendar knows (Google, Outlook, iCloud). Tamso only reads; it never changes an event."_s;
 const QString calendarDeclined = u"Tamso Rorev cannot read your calendars. Add them to your desktop's calendar "
                                  u"(GNOME Calendar or Evolution), then turn this on again."_s;
-
-template<typename Condition>
-bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 10000);
-}
 
 // A window whose settings hold a linked account, or only the e-mail of one
 // whose token is gone.
@@ -139,7 +136,7 @@ void TestMeetingsPage::initTestCase()
 
 bool TestMeetingsPage::showMeetings(SettingsFixture& fixture)
 {
-    if (!fixture.meetingsReady || !eventually([&] { return fixture.settings().keychainChecked(); }))
+    if (!fixture.meetingsReady || !eventually([&] { return fixture.settings().keychainChecked(); }, serviceWait))
         return false;
     fixture.router.setTab(SettingsTab::Meetings);
     fixture.show();
@@ -226,7 +223,7 @@ void TestMeetingsPage::switchesWriteTheirKeys()
 {
     auto fixture = windowFor({});
     QVERIFY(showMeetings(*fixture));
-    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }));
+    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }, serviceWait));
     SettingsFixture::settle();
     MeetingsPage& page = fixture->meetingsPage();
     const QString file = fixture->disk.folder.filePath(u"defaults.json"_s);
@@ -319,7 +316,7 @@ void TestMeetingsPage::visibility()
     auto fixture = windowFor(
         {.signedIn = signedIn, .defaults = {{u"meetings.calendarSync"_s, sync}, {u"meetings.autoAnalyze"_s, false}}});
     QVERIFY(showMeetings(*fixture));
-    QVERIFY(eventually([&] { return fixture->account.isSignedIn() == signedIn; }));
+    QVERIFY(eventually([&] { return fixture->account.isSignedIn() == signedIn; }, serviceWait));
     SettingsFixture::settle();
     MeetingsPage& page = fixture->meetingsPage();
 
@@ -349,7 +346,7 @@ void TestMeetingsPage::visibility()
         QCOMPARE(fixture->settings().meetingsCalendarSync(), sync);
         // Linking later shows the rows at once.
         fixture->settings().saveEndpointToken(VoiceMeetingsFixture::token);
-        QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }));
+        QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }, serviceWait));
         SettingsFixture::settle();
         QVERIFY(page.autoAnalyzeRow()->isEnabled());
         QCOMPARE(page.autoAnalyzeRow()->detail(), signedInDetailAnalyze);
@@ -504,16 +501,16 @@ void TestMeetingsPage::usageRefreshedEachShowing()
     };
 
     // Shown on another page: nothing asked.
-    QVERIFY(eventually([&] { return fixture->settings().keychainChecked(); }));
+    QVERIFY(eventually([&] { return fixture->settings().keychainChecked(); }, serviceWait));
     fixture->router.setTab(SettingsTab::Capture);
     fixture->show();
-    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }));
+    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }, serviceWait));
     QTest::qWait(100);
     QCOMPARE(usageRequests(), 0);
 
     fixture->router.setTab(SettingsTab::Meetings);
     SettingsFixture::settle();
-    QVERIFY(eventually([&] { return fixture->usage->budget().has_value(); }));
+    QVERIFY(eventually([&] { return fixture->usage->budget().has_value(); }, serviceWait));
     QCOMPARE(usageRequests(), 1);
     QCOMPARE(fixture->meetingsPage().budgetLine()->text(), u"2 of 60 free meeting minutes used this month."_s);
 
@@ -522,7 +519,7 @@ void TestMeetingsPage::usageRefreshedEachShowing()
     SettingsFixture::settle();
     fixture->router.setTab(SettingsTab::Meetings);
     SettingsFixture::settle();
-    QVERIFY(eventually([&] { return usageRequests() == 2; }));
+    QVERIFY(eventually([&] { return usageRequests() == 2; }, serviceWait));
 
     // Closed on another page and shown there again: nothing; shown on this one: once.
     fixture->router.setTab(SettingsTab::Capture);
@@ -534,7 +531,7 @@ void TestMeetingsPage::usageRefreshedEachShowing()
     fixture->window().close();
     fixture->router.setTab(SettingsTab::Meetings);
     fixture->show();
-    QVERIFY(eventually([&] { return usageRequests() == 3; }));
+    QVERIFY(eventually([&] { return usageRequests() == 3; }, serviceWait));
     QTest::qWait(100);
     QCOMPARE(usageRequests(), 3);
 }
@@ -547,9 +544,9 @@ void TestMeetingsPage::anAnswerAfterLeavingChangesNothingHere()
     held.held = true;
     fixture->voice.server.setAnswer(held);
     QVERIFY(showMeetings(*fixture));
-    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }));
+    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }, serviceWait));
     // The sign-in shows the budget row; the usage asked when the page came.
-    QVERIFY(eventually([&] { return fixture->voice.server.heldCount() == 1; }));
+    QVERIFY(eventually([&] { return fixture->voice.server.heldCount() == 1; }, serviceWait));
     MeetingsPage& page = fixture->meetingsPage();
     SettingsFixture::settle();
     QCOMPARE(page.budgetLine()->text(), u"Checking your meeting time for this month…"_s);
@@ -558,7 +555,7 @@ void TestMeetingsPage::anAnswerAfterLeavingChangesNothingHere()
     SettingsFixture::settle();
     fixture->voice.server.releaseHeld();
     // The shared usage takes the answer; the page, no longer shown, is left as it was.
-    QVERIFY(eventually([&] { return fixture->usage->budget().has_value(); }));
+    QVERIFY(eventually([&] { return fixture->usage->budget().has_value(); }, serviceWait));
     SettingsFixture::settle();
     QCOMPARE(page.budgetLine()->text(), u"Checking your meeting time for this month…"_s);
 
@@ -567,7 +564,7 @@ void TestMeetingsPage::anAnswerAfterLeavingChangesNothingHere()
     fixture->router.setTab(SettingsTab::Meetings);
     SettingsFixture::settle();
     QCOMPARE(page.budgetLine()->text(), u"29 of 60 free meeting minutes used this month."_s);
-    QVERIFY(eventually([&] { return fixture->voice.server.requestsFor(u"usage"_s).size() == 2; }));
+    QVERIFY(eventually([&] { return fixture->voice.server.requestsFor(u"usage"_s).size() == 2; }, serviceWait));
 }
 
 void TestMeetingsPage::outsideTextIsPlain()
@@ -577,15 +574,15 @@ void TestMeetingsPage::outsideTextIsPlain()
     fixture->voice.server.queue(u"upcoming"_s, {503, R"({"message":"<i>503</i>"})"});
     fixture->voice.server.setAnswer({503, R"({"message":"<b>usage</b> %1"})"});
     QVERIFY(showMeetings(*fixture));
-    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }));
+    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }, serviceWait));
     MeetingsPage& page = fixture->meetingsPage();
 
     fixture->recorder.setTitle(u"<b>Q3</b> %1"_s);
     fixture->recorder.enter(MeetingRecorder::Phase::Recording);
     fixture->voice.store->add(recordAt(QDateTime(QDate(2024, 3, 5), QTime(15, 7), Qt::UTC), u"<b>Q3</b> %1"_s));
     press(page.refreshButton());
-    QVERIFY(eventually([&] { return fixture->appointments->lastError().has_value(); }));
-    QVERIFY(eventually([&] { return fixture->usage->lastError().has_value(); }));
+    QVERIFY(eventually([&] { return fixture->appointments->lastError().has_value(); }, serviceWait));
+    QVERIFY(eventually([&] { return fixture->usage->lastError().has_value(); }, serviceWait));
     SettingsFixture::settle();
 
     QCOMPARE(page.recordLine()->text(), u"Recording <b>Q3</b> %1"_s);
@@ -630,7 +627,7 @@ void TestMeetingsPage::budgetFromTheService()
     QVERIFY(fixture->voice.connect());
     fixture->voice.server.setAnswer({200, answer});
     QVERIFY(showMeetings(*fixture));
-    QVERIFY(eventually([&] { return fixture->usage->budget().has_value(); }));
+    QVERIFY(eventually([&] { return fixture->usage->budget().has_value(); }, serviceWait));
     SettingsFixture::settle();
 
     MeetingsPage& page = fixture->meetingsPage();
@@ -661,7 +658,7 @@ void TestMeetingsPage::bookingsFromTheService()
     fixture->voice.server.queue(u"upcoming"_s, {200, bookingsJson({booked})});
     fixture->voice.server.setAnswer({200, usageJson(120, 3600)});
     QVERIFY(showMeetings(*fixture));
-    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }));
+    QVERIFY(eventually([&] { return fixture->account.isSignedIn(); }, serviceWait));
     SettingsFixture::settle();
     MeetingsPage& page = fixture->meetingsPage();
     const auto bookingColour = [&] {
@@ -672,14 +669,14 @@ void TestMeetingsPage::bookingsFromTheService()
     QCOMPARE(bookingColour(), TamsoPalette::alpha56());
 
     press(page.refreshButton());
-    QVERIFY(eventually([&] { return fixture->appointments->lastError().has_value(); }));
+    QVERIFY(eventually([&] { return fixture->appointments->lastError().has_value(); }, serviceWait));
     SettingsFixture::settle();
     QCOMPARE(page.bookingLine()->shownText(), u"Service unavailable"_s);
     QCOMPARE(bookingColour(), TamsoPalette::crimson());
 
     // "Refresh" fetches again at once, whenever the last fetch was.
     press(page.refreshButton());
-    QVERIFY(eventually([&] { return fixture->appointments->lastSyncAt().has_value(); }));
+    QVERIFY(eventually([&] { return fixture->appointments->lastSyncAt().has_value(); }, serviceWait));
     SettingsFixture::settle();
     QCOMPARE(fixture->voice.server.requestsFor(u"upcoming"_s).size(), 2);
     QCOMPARE(page.bookingLine()->shownText(), u"Next: Ana Lee \u00B7 Acme at 10:00\u202FAM"_s);

@@ -57,21 +57,6 @@ void settleStores()
     SettingsFixture::settle();
 }
 
-// Waits for `condition`, letting workers finish and their answers arrive.
-template<typename Condition>
-bool eventually(Condition condition)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 } // namespace
 
 class TestSettingsWindow : public QObject

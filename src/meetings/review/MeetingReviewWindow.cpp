@@ -2,6 +2,7 @@
 
 #include "design/TamsoGrain.h"
 #include "design/TamsoPalette.h"
+#include "design/TextColour.h"
 #include "meetings/review/MeetingReviewTexts.h"
 
 #include <QCloseEvent>
@@ -15,9 +16,7 @@ MeetingReviewWindow::MeetingReviewWindow(MeetingReviewView::Dependencies depende
     setWindowTitle(MeetingReviewTexts::title.toString());
     resize(defaultSize);
     setMinimumSize(smallestSize);
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, TamsoPalette::ink());
-    setPalette(colours);
+    setTextColour(*this, TamsoPalette::ink());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -39,8 +38,7 @@ void MeetingReviewWindow::showMeeting(const QUuid& meetingId)
 void MeetingReviewWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), TamsoPalette::paper());
-    TamsoGrain::paintLayer(painter, rect(), 0.5);
+    TamsoGrain::paintWindowPaper(painter, rect());
 }
 
 void MeetingReviewWindow::closeEvent(QCloseEvent* event)
