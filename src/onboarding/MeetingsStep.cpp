@@ -63,7 +63,9 @@ MeetingsStep::MeetingsStep(Dependencies dependencies, MeetingPromptModel& prompt
         this);
     // For show: a press would answer the real prompt, which may be open now.
     m_prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_prompt->setFixedSize(MeetingPromptView::panelWidth, cardHeight);
+    // 168 high where the card fits, taller where the faces need more, so the
+    // card's shadow is never cut off at the bottom.
+    m_prompt->setFixedSize(MeetingPromptView::panelSize(sampleSpec()));
     auto* promptRow = new QHBoxLayout;
     promptRow->addStretch(1);
     promptRow->addWidget(m_prompt);

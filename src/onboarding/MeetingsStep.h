@@ -32,8 +32,6 @@ public:
         QRandomGenerator& random;
     };
 
-    static constexpr int cardHeight = 168;
-
     MeetingsStep(Dependencies dependencies, MeetingPromptModel& promptModel, QWidget* parent = nullptr);
 
     MeetingPromptView* promptView() const { return m_prompt; }

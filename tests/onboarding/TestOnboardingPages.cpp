@@ -257,9 +257,11 @@ void TestOnboardingPages::meetingsSample()
     QVERIFY(model.isShowing());
     QCOMPARE(model.revealStart(), f.clock.now());
 
-    // The card, 168 high, centred on the page, and built up after its reveal.
+    // The card, 168 high or as high as its panel with the shadow needs,
+    // centred on the page, and built up after its reveal.
     MeetingPromptView& card = *page.promptView();
-    QCOMPARE(card.height(), 168);
+    QVERIFY(card.height() >= 168);
+    QCOMPARE(card.size(), MeetingPromptView::panelSize(spec));
     const int left = card.mapTo(&page, QPoint(0, 0)).x();
     QVERIFY(qAbs(left - (page.width() - card.width() - left)) <= 1);
     f.advance(1500ms);
