@@ -1,4 +1,5 @@
 #include "FakeMeetingRecorder.h"
+#include "TestMain.h"
 #include "app/AppDelegate.h"
 #include "app/AppRelauncher.h"
 #include "app/FirstWindow.h"
@@ -882,5 +883,5 @@ void TestAppDelegate::relauncherOpensTheAppWhenItCannotStartIt()
     QCOMPARE(opened, 1);
 }
 
-QTEST_MAIN(TestAppDelegate)
+TAMSO_TEST_MAIN(TestAppDelegate)
 #include "TestAppDelegate.moc"

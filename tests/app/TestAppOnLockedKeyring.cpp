@@ -5,6 +5,7 @@
 #include "AppProcess.h"
 #include "FileTesting.h"
 #include "TestKeyring.h"
+#include "TestMain.h"
 #include "TestTrayHost.h"
 
 #include <QElapsedTimer>
@@ -101,5 +102,5 @@ void TestAppOnLockedKeyring::menuAndQuitAnswerWhileALookupWaits()
     QCOMPARE(m_app.exitCode(), 0);
 }
 
-QTEST_MAIN(TestAppOnLockedKeyring)
+TAMSO_TEST_MAIN(TestAppOnLockedKeyring)
 #include "TestAppOnLockedKeyring.moc"

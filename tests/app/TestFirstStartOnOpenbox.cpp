@@ -4,6 +4,7 @@
 // XDG folders.
 #include "PrivateDesktop.h"
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "app/TrayTexts.h"
 #include "shortcut/GlobalHotKeyError.h"
 
@@ -400,5 +401,5 @@ void TestFirstStartOnOpenbox::unreadableSettingsFileIsLeftAsItWas()
     QCOMPARE(lines.filter(QRegularExpression(u"^"_s + pattern + u"$"_s)).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestFirstStartOnOpenbox)
+TAMSO_TEST_GUILESS_MAIN(TestFirstStartOnOpenbox)
 #include "TestFirstStartOnOpenbox.moc"

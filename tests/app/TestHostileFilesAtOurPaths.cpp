@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/HistoryStore.h"
 #include "insertion/ProbeLog.h"
 #include "meetings/MeetingStore.h"
@@ -152,5 +153,5 @@ void TestHostileFilesAtOurPaths::storesLoadUnderAMemoryLimit()
              qPrintable(QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError())));
 }
 
-QTEST_GUILESS_MAIN(TestHostileFilesAtOurPaths)
+TAMSO_TEST_GUILESS_MAIN(TestHostileFilesAtOurPaths)
 #include "TestHostileFilesAtOurPaths.moc"

@@ -3,6 +3,7 @@
 // token endpoint that never answers, so the dictation is still starting.
 #include "AppProcess.h"
 #include "TestKeyring.h"
+#include "TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -140,5 +141,5 @@ void TestQuitDuringDictation::quitPutsTheMusicBackAndCancels()
     QVERIFY(player.waitForFinished(timeout));
 }
 
-QTEST_GUILESS_MAIN(TestQuitDuringDictation)
+TAMSO_TEST_GUILESS_MAIN(TestQuitDuringDictation)
 #include "TestQuitDuringDictation.moc"

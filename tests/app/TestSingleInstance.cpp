@@ -1,6 +1,7 @@
 #include "AppProcess.h"
 #include "FileTesting.h"
 #include "TestKeyring.h"
+#include "TestMain.h"
 #include "platform/linux/dbus/DBusRunningInstances.h"
 
 #include <QDBusConnection>
@@ -265,5 +266,5 @@ void TestSingleInstance::terminationSignalsTakeTheQuitPath()
     }
 }
 
-QTEST_MAIN(TestSingleInstance)
+TAMSO_TEST_MAIN(TestSingleInstance)
 #include "TestSingleInstance.moc"

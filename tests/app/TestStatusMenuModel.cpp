@@ -1,4 +1,5 @@
 #include "FakeMeetingRecorder.h"
+#include "TestMain.h"
 #include "app/StatusMenuModel.h"
 #include "app/TrayMenuPresenter.h"
 
@@ -292,5 +293,5 @@ void TestStatusMenuModel::menuIconsUnderAThemeWithoutIcons()
     QCOMPARE(drawn.size(), 4);
 }
 
-QTEST_MAIN(TestStatusMenuModel)
+TAMSO_TEST_MAIN(TestStatusMenuModel)
 #include "TestStatusMenuModel.moc"

@@ -2,6 +2,7 @@
 // they ask for, how each failure reads, and what they hand on.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
+#include "TestMain.h"
 #include "audio/AudioCapture.h"
 #include "audio/AudioCaptureError.h"
 #include "audio/AudioLevel.h"
@@ -330,6 +331,6 @@ void TestAudioCapture::systemAudioIsHandedOnInWholeSamples()
     capture.stop();
 }
 
-QTEST_GUILESS_MAIN(TestAudioCapture)
+TAMSO_TEST_GUILESS_MAIN(TestAudioCapture)
 
 #include "TestAudioCapture.moc"

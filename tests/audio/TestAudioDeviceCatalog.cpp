@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "audio/AudioDeviceCatalog.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
 
@@ -136,6 +137,6 @@ void TestAudioDeviceCatalog::defaultInputIsRunningSomewhere()
     QCOMPARE(AudioDeviceCatalog(directory).defaultInputIsRunningSomewhere(), running);
 }
 
-QTEST_GUILESS_MAIN(TestAudioDeviceCatalog)
+TAMSO_TEST_GUILESS_MAIN(TestAudioDeviceCatalog)
 
 #include "TestAudioDeviceCatalog.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "audio/AudioLevel.h"
 
 #include <QTest>
@@ -98,5 +99,5 @@ void TestAudioLevel::ofPcm16()
     compareLevel(AudioLevel::ofPcm16(pcm), level);
 }
 
-QTEST_GUILESS_MAIN(TestAudioLevel)
+TAMSO_TEST_GUILESS_MAIN(TestAudioLevel)
 #include "TestAudioLevel.moc"

@@ -2,6 +2,7 @@
 // and when it sees the default input in use.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
+#include "TestMain.h"
 #include "audio/AudioCapture.h"
 #include "audio/AudioCaptureError.h"
 #include "audio/AudioDeviceCatalog.h"
@@ -191,6 +192,6 @@ void TestPulseAudioDeviceCatalog::threadWithoutGLibLoopReachesNoServer()
     QVERIFY(outcomeOf(system.start()).threw());
 }
 
-QTEST_GUILESS_MAIN(TestPulseAudioDeviceCatalog)
+TAMSO_TEST_GUILESS_MAIN(TestPulseAudioDeviceCatalog)
 
 #include "TestPulseAudioDeviceCatalog.moc"

@@ -3,6 +3,7 @@
 // on the speech-io thread; a microphone unplugged meanwhile is reported.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
+#include "TestMain.h"
 #include "audio/AudioCapture.h"
 #include "audio/AudioLevel.h"
 #include "audio/SpeechIoThread.h"
@@ -254,6 +255,6 @@ void TestPulseMicrophoneCapture::unpluggedMicrophoneInterruptsTheCapture()
     QCOMPARE(interrupted.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestPulseMicrophoneCapture)
+TAMSO_TEST_GUILESS_MAIN(TestPulseMicrophoneCapture)
 
 #include "TestPulseMicrophoneCapture.moc"

@@ -3,6 +3,7 @@
 // picks another one or the default one goes away.
 #include "CoroutineTesting.h"
 #include "PulseTesting.h"
+#include "TestMain.h"
 #include "audio/SpeechIoThread.h"
 #include "audio/SystemAudioCapture.h"
 #include "audio/SystemAudioCaptureError.h"
@@ -188,6 +189,6 @@ void TestPulseSystemAudioCapture::followsTheDefaultOutput()
     QCOMPARE(log.size(), delivered);
 }
 
-QTEST_GUILESS_MAIN(TestPulseSystemAudioCapture)
+TAMSO_TEST_GUILESS_MAIN(TestPulseSystemAudioCapture)
 
 #include "TestPulseSystemAudioCapture.moc"

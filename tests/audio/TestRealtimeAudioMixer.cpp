@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "audio/RealtimeAudioMixer.h"
 #include "audio/SpeechIoThread.h"
 #include "platform/fake/VirtualClock.h"
@@ -504,5 +505,5 @@ void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread()
     QCOMPARE(next, total);
 }
 
-QTEST_GUILESS_MAIN(TestRealtimeAudioMixer)
+TAMSO_TEST_GUILESS_MAIN(TestRealtimeAudioMixer)
 #include "TestRealtimeAudioMixer.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "audio/SpeechIoThread.h"
 
 #include <QMutex>
@@ -109,5 +110,5 @@ void TestSpeechIoThread::stopDeletesWhatWasDroppedAndLaterDropsDeleteAtOnce()
     speechIo.stop();
 }
 
-QTEST_GUILESS_MAIN(TestSpeechIoThread)
+TAMSO_TEST_GUILESS_MAIN(TestSpeechIoThread)
 #include "TestSpeechIoThread.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/AppUpdater.h"
 #include "core/UpdateCheck.h"
 #include "platform/fake/FakeSoftwareUpdater.h"
@@ -246,5 +247,5 @@ void TestAppUpdater::reportsFromAnotherThread()
     QTRY_COMPARE(updater.check(), UpdateCheck::newerThanPublished(u"2.3"_s));
 }
 
-QTEST_GUILESS_MAIN(TestAppUpdater)
+TAMSO_TEST_GUILESS_MAIN(TestAppUpdater)
 #include "TestAppUpdater.moc"

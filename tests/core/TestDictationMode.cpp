@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/DictationMode.h"
 
 #include <QSet>
@@ -67,5 +68,5 @@ void TestDictationMode::rawValues()
     QCOMPARE(set.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestDictationMode)
+TAMSO_TEST_GUILESS_MAIN(TestDictationMode)
 #include "TestDictationMode.moc"

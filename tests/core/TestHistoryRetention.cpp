@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/HistoryRetention.h"
 
 #include <QSet>
@@ -82,5 +83,5 @@ void TestHistoryRetention::cutoff()
         QCOMPARE(cutoff->toUTC(), expected);
 }
 
-QTEST_GUILESS_MAIN(TestHistoryRetention)
+TAMSO_TEST_GUILESS_MAIN(TestHistoryRetention)
 #include "TestHistoryRetention.moc"

@@ -1,5 +1,6 @@
 #include "FileTesting.h"
 #include "FileWriteCounter.h"
+#include "TestMain.h"
 #include "core/HistoryStore.h"
 #include "core/ReferenceDate.h"
 #include "platform/AppPaths.h"
@@ -534,5 +535,5 @@ void TestHistoryStore::writeFailureKeepsEntriesInMemory()
     QCOMPARE(failureChanges.size(), 3);
 }
 
-QTEST_GUILESS_MAIN(TestHistoryStore)
+TAMSO_TEST_GUILESS_MAIN(TestHistoryStore)
 #include "TestHistoryStore.moc"

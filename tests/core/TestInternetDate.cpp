@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/InternetDate.h"
 
 #include <QTest>
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInternetDate)
+TAMSO_TEST_GUILESS_MAIN(TestInternetDate)
 #include "TestInternetDate.moc"

@@ -1,4 +1,5 @@
 #include "CoroutineTesting.h"
+#include "TestMain.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "platform/fake/FakeSecretStore.h"
@@ -184,6 +185,6 @@ void TestKeychainStore::errorDescription()
     QCOMPARE(outcome.description, description);
 }
 
-QTEST_GUILESS_MAIN(TestKeychainStore)
+TAMSO_TEST_GUILESS_MAIN(TestKeychainStore)
 
 #include "TestKeychainStore.moc"

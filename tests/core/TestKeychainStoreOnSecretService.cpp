@@ -2,6 +2,7 @@
 // the session bus of scripts/test-env.
 #include "CoroutineTesting.h"
 #include "TestKeyring.h"
+#include "TestMain.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "platform/linux/secret/LibsecretSecretStore.h"
@@ -212,6 +213,6 @@ void TestKeychainStoreOnSecretService::otherServicesAreSeparate()
     QCOMPARE(QCoro::waitFor(other.remove(KeychainAccount::installationId)), SecretStatus {});
 }
 
-QTEST_GUILESS_MAIN(TestKeychainStoreOnSecretService)
+TAMSO_TEST_GUILESS_MAIN(TestKeychainStoreOnSecretService)
 
 #include "TestKeychainStoreOnSecretService.moc"

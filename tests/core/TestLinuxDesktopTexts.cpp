@@ -1,5 +1,6 @@
 // The texts adapted to a Linux desktop: none of them still sends the user to a
 // macOS place, and the README lists every one, so users can find what changed.
+#include "TestMain.h"
 #include "core/LinuxDesktopTexts.h"
 
 #include <QFile>
@@ -40,5 +41,5 @@ void TestLinuxDesktopTexts::readmeListsEveryText()
     }
 }
 
-QTEST_GUILESS_MAIN(TestLinuxDesktopTexts)
+TAMSO_TEST_GUILESS_MAIN(TestLinuxDesktopTexts)
 #include "TestLinuxDesktopTexts.moc"

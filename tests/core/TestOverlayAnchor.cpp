@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/OverlayAnchor.h"
 
 #include <QTest>
@@ -141,5 +142,5 @@ void TestOverlayAnchor::nearest()
     QCOMPARE(OverlayAnchor::nearest(point, size, laptop).rawValue(), anchor);
 }
 
-QTEST_GUILESS_MAIN(TestOverlayAnchor)
+TAMSO_TEST_GUILESS_MAIN(TestOverlayAnchor)
 #include "TestOverlayAnchor.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/ReferenceDate.h"
 
 #include <QTest>
@@ -35,5 +36,5 @@ void TestReferenceDate::conversions()
     QCOMPARE(ReferenceDate::addSeconds(seconds), moment.toUTC());
 }
 
-QTEST_GUILESS_MAIN(TestReferenceDate)
+TAMSO_TEST_GUILESS_MAIN(TestReferenceDate)
 #include "TestReferenceDate.moc"

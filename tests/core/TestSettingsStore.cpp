@@ -1,6 +1,7 @@
 #include "CoroutineTesting.h"
 #include "DefaultsValueTesting.h"
 #include "FileWriteCounter.h"
+#include "TestMain.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "core/SettingsStore.h"
@@ -800,6 +801,6 @@ void TestSettingsStore::firstTrialMigration()
     QCOMPARE(store->firstTrialUsed(), firstTrialUsed);
 }
 
-QTEST_GUILESS_MAIN(TestSettingsStore)
+TAMSO_TEST_GUILESS_MAIN(TestSettingsStore)
 
 #include "TestSettingsStore.moc"

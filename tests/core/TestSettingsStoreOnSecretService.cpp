@@ -1,6 +1,7 @@
 // Which credentials the settings see, on a real Secret Service: a private
 // gnome-keyring daemon on the session bus of scripts/test-env.
 #include "TestKeyring.h"
+#include "TestMain.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "core/SettingsStore.h"
@@ -94,6 +95,6 @@ void TestSettingsStoreOnSecretService::endpointTokenIsKeptInTheKeyring()
     QVERIFY(!start()->hasEndpointToken());
 }
 
-QTEST_GUILESS_MAIN(TestSettingsStoreOnSecretService)
+TAMSO_TEST_GUILESS_MAIN(TestSettingsStoreOnSecretService)
 
 #include "TestSettingsStoreOnSecretService.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/ShortcutConfiguration.h"
 #include "platform/KeyDownEvent.h"
 #include "platform/fake/FakeKeyboardLayout.h"
@@ -312,5 +313,5 @@ void TestShortcutConfiguration::namesFollowTheLayout()
     QCOMPARE(changed.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestShortcutConfiguration)
+TAMSO_TEST_GUILESS_MAIN(TestShortcutConfiguration)
 #include "TestShortcutConfiguration.moc"

@@ -1,6 +1,7 @@
 // The two readiness rules over every combination that decides them: the
 // account, the vendor key, the account token, the free dictation and whether a
 // token endpoint is configured.
+#include "TestMain.h"
 #include "core/SpeechAccessReadiness.h"
 
 #include <QTest>
@@ -62,5 +63,5 @@ void TestSpeechAccessReadiness::rules()
     QCOMPARE(readiness.connectionReady(), ready);
 }
 
-QTEST_GUILESS_MAIN(TestSpeechAccessReadiness)
+TAMSO_TEST_GUILESS_MAIN(TestSpeechAccessReadiness)
 #include "TestSpeechAccessReadiness.moc"

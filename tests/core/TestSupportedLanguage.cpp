@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/SupportedLanguage.h"
 
 #include <QSet>
@@ -117,5 +118,5 @@ void TestSupportedLanguage::sharedFlags()
     QCOMPARE(found, languages);
 }
 
-QTEST_GUILESS_MAIN(TestSupportedLanguage)
+TAMSO_TEST_GUILESS_MAIN(TestSupportedLanguage)
 #include "TestSupportedLanguage.moc"

@@ -1,4 +1,5 @@
 #include "DefaultsValueTesting.h"
+#include "TestMain.h"
 #include "XdgOpenStub.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainError.h"
@@ -594,5 +595,5 @@ void TestTamsoAccountStore::signInThroughXdgOpen()
     m_store.reset();
 }
 
-QTEST_GUILESS_MAIN(TestTamsoAccountStore)
+TAMSO_TEST_GUILESS_MAIN(TestTamsoAccountStore)
 #include "TestTamsoAccountStore.moc"

@@ -1,4 +1,5 @@
 #include "FileTesting.h"
+#include "TestMain.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "core/TamsoInstallationIdentity.h"
@@ -246,5 +247,5 @@ void TestTamsoInstallationIdentity::callersWaitingForTheKeychainShareOneIdentifi
     QCOMPARE(secrets.calls(Operation::Lookup), 2); // current, then legacy
 }
 
-QTEST_GUILESS_MAIN(TestTamsoInstallationIdentity)
+TAMSO_TEST_GUILESS_MAIN(TestTamsoInstallationIdentity)
 #include "TestTamsoInstallationIdentity.moc"

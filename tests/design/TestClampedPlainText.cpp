@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/ClampedPlainText.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoType.h"
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClampedPlainText)
+TAMSO_TEST_MAIN(TestClampedPlainText)
 #include "TestClampedPlainText.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/CountingStat.h"
 #include "platform/fake/VirtualClock.h"
 
@@ -173,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCountingStat)
+TAMSO_TEST_MAIN(TestCountingStat)
 #include "TestCountingStat.moc"

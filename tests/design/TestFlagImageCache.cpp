@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/SupportedLanguage.h"
 #include "design/FlagIcon.h"
 #include "design/FlagImageCache.h"
@@ -314,5 +315,5 @@ void TestFlagImageCache::icon()
     QVERIFY(at(19.3, 10).alpha() > 0);
 }
 
-QTEST_MAIN(TestFlagImageCache)
+TAMSO_TEST_MAIN(TestFlagImageCache)
 #include "TestFlagImageCache.moc"

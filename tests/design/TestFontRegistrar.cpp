@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "platform/AppResources.h"
 
@@ -54,5 +55,5 @@ void TestFontRegistrar::resourceFolderInTheBuildTreeOrInstalled()
     QCOMPARE(AppResources::folderFor(bin), QDir(root.filePath(u"resources"_s)).canonicalPath());
 }
 
-QTEST_MAIN(TestFontRegistrar)
+TAMSO_TEST_MAIN(TestFontRegistrar)
 #include "TestFontRegistrar.moc"

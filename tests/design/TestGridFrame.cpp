@@ -1,4 +1,5 @@
 #include "ColourBlending.h"
+#include "TestMain.h"
 #include "design/GridFrame.h"
 #include "design/TamsoPalette.h"
 
@@ -89,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridFrame)
+TAMSO_TEST_MAIN(TestGridFrame)
 #include "TestGridFrame.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/AnimatedValue.h"
 #include "design/EaseOut.h"
 #include "design/Spring.h"
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMotion)
+TAMSO_TEST_GUILESS_MAIN(TestMotion)
 #include "TestMotion.moc"

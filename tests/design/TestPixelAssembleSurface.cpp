@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/PixelAssembleSurface.h"
 
 #include <QImage>
@@ -142,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPixelAssembleSurface)
+TAMSO_TEST_GUILESS_MAIN(TestPixelAssembleSurface)
 #include "TestPixelAssembleSurface.moc"

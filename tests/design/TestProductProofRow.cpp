@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "design/ProductProofRow.h"
 #include "design/TamsoType.h"
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProductProofRow)
+TAMSO_TEST_MAIN(TestProductProofRow)
 #include "TestProductProofRow.moc"

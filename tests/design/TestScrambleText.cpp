@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/ScrambleText.h"
 #include "platform/fake/VirtualClock.h"
 
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestScrambleText)
+TAMSO_TEST_MAIN(TestScrambleText)
 #include "TestScrambleText.moc"

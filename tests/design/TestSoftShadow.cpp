@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/SoftShadow.h"
 
 #include <QPainter>
@@ -105,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSoftShadow)
+TAMSO_TEST_MAIN(TestSoftShadow)
 #include "TestSoftShadow.moc"

@@ -1,5 +1,6 @@
 #include "ControlEvents.h"
 #include "PaintedBounds.h"
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoPalette.h"
@@ -325,5 +326,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoButton)
+TAMSO_TEST_MAIN(TestTamsoButton)
 #include "TestTamsoButton.moc"

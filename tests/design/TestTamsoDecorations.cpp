@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/CornerPlus.h"
 #include "design/TamsoChevron.h"
 #include "design/TamsoEyebrow.h"
@@ -129,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoDecorations)
+TAMSO_TEST_MAIN(TestTamsoDecorations)
 #include "TestTamsoDecorations.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/TamsoFieldBackground.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoType.h"
@@ -33,5 +34,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoFieldBackground)
+TAMSO_TEST_MAIN(TestTamsoFieldBackground)
 #include "TestTamsoFieldBackground.moc"

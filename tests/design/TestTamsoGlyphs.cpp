@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/MicrophoneShape.h"
 #include "design/TamsoGlyphView.h"
 #include "design/TamsoMenuBarIcon.h"
@@ -427,5 +428,5 @@ void TestTamsoGlyphs::menuBarIconReadsOnDarkAndLightPanels()
     }
 }
 
-QTEST_MAIN(TestTamsoGlyphs)
+TAMSO_TEST_MAIN(TestTamsoGlyphs)
 #include "TestTamsoGlyphs.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/SplitMix64.h"
 #include "design/TamsoAsset.h"
 #include "design/TamsoGrain.h"
@@ -106,5 +107,5 @@ void TestTamsoGrain::layerOverlaysOnlyItsRect()
     QCOMPARE(canvas.pixelColor(210, 10), canvas.pixelColor(10, 10));
 }
 
-QTEST_MAIN(TestTamsoGrain)
+TAMSO_TEST_MAIN(TestTamsoGrain)
 #include "TestTamsoGrain.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoHeadline.h"
 #include "design/TamsoPalette.h"
@@ -157,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoHeadline)
+TAMSO_TEST_MAIN(TestTamsoHeadline)
 #include "TestTamsoHeadline.moc"

@@ -1,4 +1,5 @@
 #include "ColourBlending.h"
+#include "TestMain.h"
 #include "design/TamsoCheckMark.h"
 #include "design/TamsoEmptyMark.h"
 #include "design/TamsoPalette.h"
@@ -88,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoMarks)
+TAMSO_TEST_MAIN(TestTamsoMarks)
 #include "TestTamsoMarks.moc"

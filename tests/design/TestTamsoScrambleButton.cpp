@@ -1,4 +1,5 @@
 #include "ControlEvents.h"
+#include "TestMain.h"
 #include "design/ScrambleText.h"
 #include "design/TamsoScrambleButton.h"
 #include "platform/fake/VirtualClock.h"
@@ -128,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoScrambleButton)
+TAMSO_TEST_MAIN(TestTamsoScrambleButton)
 #include "TestTamsoScrambleButton.moc"

@@ -1,4 +1,5 @@
 #include "ColourBlending.h"
+#include "TestMain.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoScrollView.h"
 #include "design/TamsoScroller.h"
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoScrollView)
+TAMSO_TEST_MAIN(TestTamsoScrollView)
 #include "TestTamsoScrollView.moc"

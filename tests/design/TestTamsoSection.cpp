@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "design/GridFrame.h"
 #include "design/TamsoLabel.h"
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoSection)
+TAMSO_TEST_MAIN(TestTamsoSection)
 #include "TestTamsoSection.moc"

@@ -1,5 +1,6 @@
 #include "ControlEvents.h"
 #include "PaintedBounds.h"
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoSegmentedControl.h"
@@ -274,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoSegmentedControl)
+TAMSO_TEST_MAIN(TestTamsoSegmentedControl)
 #include "TestTamsoSegmentedControl.moc"

@@ -1,4 +1,5 @@
 #include "ControlEvents.h"
+#include "TestMain.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoSwitch.h"
 #include "platform/fake/VirtualClock.h"
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoSwitch)
+TAMSO_TEST_MAIN(TestTamsoSwitch)
 #include "TestTamsoSwitch.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/TamsoAsset.h"
 #include "design/TamsoMark.h"
 #include "design/TamsoMesh.h"
@@ -183,5 +184,5 @@ void TestTamsoTextures::generatedMarkIsFound()
     QCOMPARE(TamsoMark(40).markSize().width(), 40 * TamsoMark::aspect);
 }
 
-QTEST_MAIN(TestTamsoTextures)
+TAMSO_TEST_MAIN(TestTamsoTextures)
 #include "TestTamsoTextures.moc"

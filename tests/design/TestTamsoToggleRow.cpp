@@ -1,4 +1,5 @@
 #include "ControlEvents.h"
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoSwitch.h"
@@ -193,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTamsoToggleRow)
+TAMSO_TEST_MAIN(TestTamsoToggleRow)
 #include "TestTamsoToggleRow.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "design/GridFrame.h"
 #include "design/TamsoPalette.h"
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUsageStatsRow)
+TAMSO_TEST_MAIN(TestUsageStatsRow)
 #include "TestUsageStatsRow.moc"

@@ -4,6 +4,7 @@
 // cancels and late reports that overlap keep dictations apart.
 #include "ControllerFixture.h"
 #include "StartedTask.h"
+#include "TestMain.h"
 #include "dictation/DictationTexts.h"
 #include "insertion/TextInsertionError.h"
 
@@ -954,5 +955,5 @@ void TestDictationController::copyCurrentTranscript()
     QCOMPARE(f.clipboard.writes(), writes);
 }
 
-QTEST_GUILESS_MAIN(TestDictationController)
+TAMSO_TEST_GUILESS_MAIN(TestDictationController)
 #include "TestDictationController.moc"

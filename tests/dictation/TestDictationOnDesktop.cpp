@@ -10,6 +10,7 @@
 #include "SignedInSpeechAccess.h"
 #include "SpeechLikePcm.h"
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "shortcut/GlobalHotKey.h"
@@ -278,5 +279,5 @@ void TestDictationOnDesktop::startFailsWhileAccessibilityIsOff()
     QVERIFY(!app.soundOutput.events().contains(u"play start-recording.wav"_s));
 }
 
-QTEST_MAIN(TestDictationOnDesktop)
+TAMSO_TEST_MAIN(TestDictationOnDesktop)
 #include "TestDictationOnDesktop.moc"

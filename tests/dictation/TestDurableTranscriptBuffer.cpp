@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "dictation/DurableTranscriptBuffer.h"
 
 #include <QTest>
@@ -280,5 +281,5 @@ void TestDurableTranscriptBuffer::afterWords()
     QCOMPARE(DurableTranscriptBuffer::afterWords(count, text).toString(), rest);
 }
 
-QTEST_GUILESS_MAIN(TestDurableTranscriptBuffer)
+TAMSO_TEST_GUILESS_MAIN(TestDurableTranscriptBuffer)
 #include "TestDurableTranscriptBuffer.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "dictation/MusicDucking.h"
 #include "platform/fake/FakeMediaPlayers.h"
 
@@ -367,6 +368,6 @@ void TestMusicDucking::quittingRestoresEverythingAtOnce()
     QCOMPARE(dictations.players().player(spotifyBus), spotify);
 }
 
-QTEST_GUILESS_MAIN(TestMusicDucking)
+TAMSO_TEST_GUILESS_MAIN(TestMusicDucking)
 
 #include "TestMusicDucking.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "dictation/ProductSound.h"
 #include "platform/fake/FakeSoundOutput.h"
 
@@ -191,6 +192,6 @@ void TestProductSound::secondErrorToneIsPlayedAtOnce()
     QCOMPARE(output.tones().front(), output.tones().back());
 }
 
-QTEST_GUILESS_MAIN(TestProductSound)
+TAMSO_TEST_GUILESS_MAIN(TestProductSound)
 
 #include "TestProductSound.moc"

@@ -1,5 +1,7 @@
 // Checks that scripts/test-env gives the audio tests a PulseAudio server with the devices they use
 // and that PCM really flows: pipe -> source -> recording stream, and playback -> sink -> monitor.
+#include "TestMain.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
@@ -386,6 +388,6 @@ void TestEnvironmentAudio::playbackReachesTheSinkMonitor()
              qPrintable(u"%1 Hz instead of %2 Hz"_s.arg(stats.frequencyHz).arg(kToneHz)));
 }
 
-QTEST_GUILESS_MAIN(TestEnvironmentAudio)
+TAMSO_TEST_GUILESS_MAIN(TestEnvironmentAudio)
 
 #include "TestEnvironmentAudio.moc"

@@ -1,4 +1,6 @@
 // Checks that scripts/test-env gives the D-Bus tests a private session bus that works end to end.
+#include "TestMain.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -92,6 +94,6 @@ void TestEnvironmentDbus::anotherConnectionCallsTheOwner()
     QDBusConnection::disconnectFromBus(otherName);
 }
 
-QTEST_GUILESS_MAIN(TestEnvironmentDbus)
+TAMSO_TEST_GUILESS_MAIN(TestEnvironmentDbus)
 
 #include "TestEnvironmentDbus.moc"

@@ -1,4 +1,5 @@
 #include "HistoryFixture.h"
+#include "TestMain.h"
 #include "history/HistoryViewModel.h"
 
 #include <QSignalSpy>
@@ -329,5 +330,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryViewModel)
+TAMSO_TEST_MAIN(TestHistoryViewModel)
 #include "TestHistoryViewModel.moc"

@@ -1,5 +1,6 @@
 #include "HistoryFixture.h"
 #include "SettleEvents.h"
+#include "TestMain.h"
 #include "design/ClampedPlainText.h"
 #include "design/GridFrame.h"
 #include "design/TamsoButton.h"
@@ -507,5 +508,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryWindow)
+TAMSO_TEST_MAIN(TestHistoryWindow)
 #include "TestHistoryWindow.moc"

@@ -2,6 +2,7 @@
 // it holds back, and how finish() ends.
 #include "InsertionFixture.h"
 #include "StartedTask.h"
+#include "TestMain.h"
 #include "insertion/InteractiveLiveInsertionSession.h"
 #include "insertion/TextInsertionError.h"
 
@@ -360,5 +361,5 @@ void TestInteractiveLiveInsertionSession::controlCharactersAreNeverTyped()
     QCOMPARE(f.keys.typedText(), u"rm -rf two\tthree\nfour[A"_s);
 }
 
-QTEST_GUILESS_MAIN(TestInteractiveLiveInsertionSession)
+TAMSO_TEST_GUILESS_MAIN(TestInteractiveLiveInsertionSession)
 #include "TestInteractiveLiveInsertionSession.moc"

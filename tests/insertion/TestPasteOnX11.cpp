@@ -2,6 +2,7 @@
 // text by Ctrl+V, and the user's clipboard, in all its formats, is back afterwards
 // unless the user copied something meanwhile.
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "X11InsertionStack.h"
 #include "insertion/TextInsertionError.h"
 #include "platform/fake/FakeFocusedElement.h"
@@ -82,5 +83,5 @@ void TestPasteOnX11::clipboardAfterPaste()
     QCOMPARE(formats, after);
 }
 
-QTEST_MAIN(TestPasteOnX11)
+TAMSO_TEST_MAIN(TestPasteOnX11)
 #include "TestPasteOnX11.moc"

@@ -2,6 +2,7 @@
 // ever appended to, and never replaces or re-modes what it finds at its place.
 // Run with umask 0, so nothing but the log itself keeps other users out.
 #include "FileTesting.h"
+#include "TestMain.h"
 #include "insertion/ProbeLog.h"
 #include "platform/AppPaths.h"
 
@@ -109,5 +110,5 @@ void TestProbeLog::linkAtTheLogPathIsNotFollowed()
     QVERIFY(QFileInfo(path).isSymLink());
 }
 
-QTEST_GUILESS_MAIN(TestProbeLog)
+TAMSO_TEST_GUILESS_MAIN(TestProbeLog)
 #include "TestProbeLog.moc"

@@ -5,6 +5,7 @@
 // publishes its fields without being told to.
 #include "StartedTask.h"
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "X11InsertionStack.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 
@@ -152,5 +153,5 @@ void TestSelectionOverAtspi::qtTargetStartedAfterAccessKeepsItsSelection()
     QCOMPARE(target.request(u"state"_s).value(u"line"_s).toString(), u"hello world"_s);
 }
 
-QTEST_MAIN(TestSelectionOverAtspi)
+TAMSO_TEST_MAIN(TestSelectionOverAtspi)
 #include "TestSelectionOverAtspi.moc"

@@ -1,4 +1,5 @@
 // The target is the last application other than this one that was seen in front.
+#include "TestMain.h"
 #include "insertion/TargetApplicationTracker.h"
 #include "platform/fake/FakeWindowSystem.h"
 #include "platform/fake/VirtualClock.h"
@@ -66,5 +67,5 @@ void TestTargetApplicationTracker::followsOtherApplications()
     QCOMPARE(tracker.currentTargetProcessID(), target);
 }
 
-QTEST_GUILESS_MAIN(TestTargetApplicationTracker)
+TAMSO_TEST_GUILESS_MAIN(TestTargetApplicationTracker)
 #include "TestTargetApplicationTracker.moc"

@@ -5,6 +5,7 @@
 #include "PrivateDesktop.h"
 #include "StartedTask.h"
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "X11InsertionStack.h"
 #include "platform/fake/FakeFocusedElement.h"
 
@@ -128,5 +129,5 @@ void TestTargetTrackingOnX11::trackerAndActivation()
     QTRY_VERIFY(!stack.windows.runningApplication(target.processId()));
 }
 
-QTEST_MAIN(TestTargetTrackingOnX11)
+TAMSO_TEST_MAIN(TestTargetTrackingOnX11)
 #include "TestTargetTrackingOnX11.moc"

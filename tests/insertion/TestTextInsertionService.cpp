@@ -2,6 +2,7 @@
 // how long activation is waited for, and that the user's clipboard survives a paste.
 #include "InsertionFixture.h"
 #include "StartedTask.h"
+#include "TestMain.h"
 #include "insertion/TextInsertionError.h"
 
 #include <QFile>
@@ -450,5 +451,5 @@ void TestTextInsertionService::controlCharactersNeverReachTheTarget()
     QCOMPARE(f.clipboard.writes().value(0), u"text:abc\td\n"_s);
 }
 
-QTEST_GUILESS_MAIN(TestTextInsertionService)
+TAMSO_TEST_GUILESS_MAIN(TestTextInsertionService)
 #include "TestTextInsertionService.moc"

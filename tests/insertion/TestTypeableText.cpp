@@ -1,5 +1,6 @@
 // What may be typed or pasted into another application: text from the speech
 // service is hostile until checked, and a control character would act as a key.
+#include "TestMain.h"
 #include "insertion/TypeableText.h"
 
 #include <QTest>
@@ -49,5 +50,5 @@ void TestTypeableText::typeableText()
     QCOMPARE(::typeableText(text), typeable);
 }
 
-QTEST_GUILESS_MAIN(TestTypeableText)
+TAMSO_TEST_GUILESS_MAIN(TestTypeableText)
 #include "TestTypeableText.moc"

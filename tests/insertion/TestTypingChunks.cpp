@@ -1,4 +1,5 @@
 // Typing sends at most 20 UTF-16 units per key event and never splits a surrogate pair.
+#include "TestMain.h"
 #include "insertion/TypingChunks.h"
 
 #include <QTest>
@@ -48,5 +49,5 @@ void TestTypingChunks::sizes()
     QCOMPARE(joined, text);
 }
 
-QTEST_GUILESS_MAIN(TestTypingChunks)
+TAMSO_TEST_GUILESS_MAIN(TestTypingChunks)
 #include "TestTypingChunks.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/IcuDateFormatter.h"
 
 #include <QTest>
@@ -77,5 +78,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIcuDateFormatter)
+TAMSO_TEST_GUILESS_MAIN(TestIcuDateFormatter)
 #include "TestIcuDateFormatter.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/MeetingMerge.h"
 
 #include <QRandomGenerator>
@@ -98,5 +99,5 @@ void TestMeetingMerge::newRecordsGoWhereOneByOnePlacingPutsThem()
     QCOMPARE(ids, placedOneByOne(ours, expectedNewer));
 }
 
-QTEST_GUILESS_MAIN(TestMeetingMerge)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingMerge)
 #include "TestMeetingMerge.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/MeetingRecord.h"
 #include "meetings/MeetingsFile.h"
 
@@ -418,5 +419,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeetingRecord)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingRecord)
 #include "TestMeetingRecord.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/MeetingSegmenter.h"
 
 #include <QTest>
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeetingSegmenter)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingSegmenter)
 #include "TestMeetingSegmenter.moc"

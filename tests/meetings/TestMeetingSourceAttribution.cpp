@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/MeetingSourceAttribution.h"
 
 #include <QTest>
@@ -78,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeetingSourceAttribution)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingSourceAttribution)
 #include "TestMeetingSourceAttribution.moc"

@@ -1,5 +1,6 @@
 #include "FileTesting.h"
 #include "FileWriteCounter.h"
+#include "TestMain.h"
 #include "meetings/MeetingStore.h"
 #include "meetings/MeetingsFile.h"
 #include "platform/AppPaths.h"
@@ -463,5 +464,5 @@ private:
     std::unique_ptr<VirtualClock> m_clock;
 };
 
-QTEST_GUILESS_MAIN(TestMeetingStore)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingStore)
 #include "TestMeetingStore.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/MeetingTalkRatio.h"
 
 #include <QTest>
@@ -72,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeetingTalkRatio)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingTalkRatio)
 #include "TestMeetingTalkRatio.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/MeetingsFile.h"
 
 #include <QTest>
@@ -74,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeetingsFile)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingsFile)
 #include "TestMeetingsFile.moc"

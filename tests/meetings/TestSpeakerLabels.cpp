@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/SpeakerLabels.h"
 
 #include <QTest>
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSpeakerLabels)
+TAMSO_TEST_GUILESS_MAIN(TestSpeakerLabels)
 #include "TestSpeakerLabels.moc"

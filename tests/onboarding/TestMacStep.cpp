@@ -3,6 +3,7 @@
 // notices, help and buttons for each state of the two permissions, what
 // "Allow" does for each, and the shortcut's failure shown as plain text.
 #include "OnboardingFixture.h"
+#include "TestMain.h"
 #include "design/GridFrame.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoCheckMark.h"
@@ -330,5 +331,5 @@ void TestMacStep::shortcutFailureIsPlainText()
     QCOMPARE(onPage(*page.helpLabel(), page).top(), card.top() + page.shortcutCard()->frameRect().bottom() + 1 + 18);
 }
 
-QTEST_MAIN(TestMacStep)
+TAMSO_TEST_MAIN(TestMacStep)
 #include "TestMacStep.moc"

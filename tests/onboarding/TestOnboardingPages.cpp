@@ -2,6 +2,7 @@
 // over the settings on disk, the account store with a browser the test plays
 // and the shared prompt's controller on a fake desk, in virtual time.
 #include "OnboardingFixture.h"
+#include "TestMain.h"
 #include "WidgetTesting.h"
 #include "core/KeychainAccount.h"
 #include "design/FontRegistrar.h"
@@ -357,5 +358,5 @@ void TestOnboardingPages::meetingSwitches()
     QCOMPARE(storedDefaults(f).value(u"meetings.calendarSync"_s), QJsonValue(false));
 }
 
-QTEST_MAIN(TestOnboardingPages)
+TAMSO_TEST_MAIN(TestOnboardingPages)
 #include "TestOnboardingPages.moc"

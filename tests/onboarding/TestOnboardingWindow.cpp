@@ -4,6 +4,7 @@
 // dictation closing the window ends.
 #include "OnboardingFixture.h"
 #include "StartedTask.h"
+#include "TestMain.h"
 #include "app/FirstWindow.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoHeadline.h"
@@ -493,5 +494,5 @@ void TestOnboardingWindow::closingEndsOnlyTheTryOut()
     }
 }
 
-QTEST_MAIN(TestOnboardingWindow)
+TAMSO_TEST_MAIN(TestOnboardingWindow)
 #include "TestOnboardingWindow.moc"

@@ -9,6 +9,7 @@
 #include "PulseTesting.h"
 #include "SpeechLikePcm.h"
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "core/TamsoAccountStore.h"
 #include "design/FlagImageCache.h"
 #include "design/FontRegistrar.h"
@@ -269,5 +270,5 @@ void TestTryOutOnDesktop::closingTheWindowCancels()
     QCOMPARE(m_target.settledText(u"line"_s, 300ms), QString());
 }
 
-QTEST_MAIN(TestTryOutOnDesktop)
+TAMSO_TEST_MAIN(TestTryOutOnDesktop)
 #include "TestTryOutOnDesktop.moc"

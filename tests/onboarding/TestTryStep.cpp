@@ -4,6 +4,7 @@
 // give, what the button does for each dictation, the language button and its
 // picker, and texts from outside shown as typed.
 #include "OnboardingFixture.h"
+#include "TestMain.h"
 #include "WidgetTesting.h"
 #include "design/FontRegistrar.h"
 #include "design/GridFrame.h"
@@ -432,5 +433,5 @@ void TestTryStep::outsideTextsArePlain()
     QVERIFY(page.noticeRow()->text().contains(u"<i>gone</i>"_s));
 }
 
-QTEST_MAIN(TestTryStep)
+TAMSO_TEST_MAIN(TestTryStep)
 #include "TestTryStep.moc"

@@ -1,6 +1,7 @@
 // The welcome page's hero: each frame as a function of the moment in its cycle,
 // the cycle from the clock's time (before 2001 too, and with a period that is
 // no number), characters counted whole, and frames drawn only while it shows.
+#include "TestMain.h"
 #include "core/Graphemes.h"
 #include "core/ReferenceDate.h"
 #include "design/FontRegistrar.h"
@@ -246,5 +247,5 @@ void TestWelcomeHero::followsTheLanguage()
     QCOMPARE(hero.shownText(), english);
 }
 
-QTEST_MAIN(TestWelcomeHero)
+TAMSO_TEST_MAIN(TestWelcomeHero)
 #include "TestWelcomeHero.moc"

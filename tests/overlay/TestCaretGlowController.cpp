@@ -3,6 +3,7 @@
 // caret while words arrive and rests once they pause, hides when the caret is
 // gone for long enough, and places its window over the caret or the field.
 #include "GlowFixture.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -320,5 +321,5 @@ void TestCaretGlowController::startSoonAfterStopKeepsTheWindow()
     QCOMPARE(f.window->outOrders, 0);
 }
 
-QTEST_GUILESS_MAIN(TestCaretGlowController)
+TAMSO_TEST_GUILESS_MAIN(TestCaretGlowController)
 #include "TestCaretGlowController.moc"

@@ -1,6 +1,7 @@
 // The caret glow's window on a real X server: a click on it, even on its bar,
 // reaches the application below, and the keyboard focus stays there.
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "overlay/CaretGlowController.h"
 #include "overlay/CaretGlowModel.h"
 #include "overlay/CaretGlowView.h"
@@ -79,5 +80,5 @@ void TestCaretGlowOnX11::clicksPassThroughAndTheFocusStays()
     QVERIFY(window.isVisible());
 }
 
-QTEST_MAIN(TestCaretGlowOnX11)
+TAMSO_TEST_MAIN(TestCaretGlowOnX11)
 #include "TestCaretGlowOnX11.moc"

@@ -1,6 +1,7 @@
 // What the caret glow draws: the warm bar over the caret while words arrive,
 // the chip's plate once they pause, its halos only where a compositor can blend
 // them, and nothing at all before its content pops in.
+#include "TestMain.h"
 #include "overlay/CaretGlowController.h"
 #include "overlay/CaretGlowModel.h"
 #include "overlay/CaretGlowView.h"
@@ -157,5 +158,5 @@ void TestCaretGlowView::halosFadeOutInsideTheWindow()
     QVERIFY(drawn > 100);
 }
 
-QTEST_MAIN(TestCaretGlowView)
+TAMSO_TEST_MAIN(TestCaretGlowView)
 #include "TestCaretGlowView.moc"

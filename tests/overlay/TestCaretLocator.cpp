@@ -1,6 +1,7 @@
 // Where the caret of another application's field is, from what its accessibility
 // interface answers: the character after the caret, else the one before it, else
 // the text markers, else the field alone; unbelievable answers are set aside.
+#include "TestMain.h"
 #include "overlay/CaretLocator.h"
 #include "platform/fake/FakeAccessibilityReader.h"
 #include "platform/fake/FakeFocusedElement.h"
@@ -194,5 +195,5 @@ void TestCaretLocator::announcesOncePerApplication()
     QCOMPARE(locator.accessibilityAnnounced(), (QSet<qint32> {targetPid, 7}));
 }
 
-QTEST_GUILESS_MAIN(TestCaretLocator)
+TAMSO_TEST_GUILESS_MAIN(TestCaretLocator)
 #include "TestCaretLocator.moc"

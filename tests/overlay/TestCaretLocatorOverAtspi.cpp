@@ -4,6 +4,7 @@
 // one time-out at most, and an application whose accessibility is off giving
 // nothing, as users meet it until they turn the desktop's accessibility on.
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "overlay/CaretLocator.h"
 #include "platform/linux/atspi/AtspiAccessibilityReader.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
@@ -240,5 +241,5 @@ void TestCaretLocatorOverAtspi::accessibilityOffHidesTheField()
     QVERIFY(!focus);
 }
 
-QTEST_MAIN(TestCaretLocatorOverAtspi)
+TAMSO_TEST_MAIN(TestCaretLocatorOverAtspi)
 #include "TestCaretLocatorOverAtspi.moc"

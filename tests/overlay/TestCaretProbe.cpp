@@ -2,6 +2,7 @@
 // what it writes with no target, without access, with the desktop's focus only,
 // and on a healthy second; and that without being started it writes nothing.
 #include "FileTesting.h"
+#include "TestMain.h"
 #include "insertion/InsertionProbe.h"
 #include "insertion/ProbeLog.h"
 #include "insertion/TargetApplicationTracker.h"
@@ -228,5 +229,5 @@ void TestCaretProbe::reportsEverySecond()
     QCOMPARE(f.lines().mid(1), QStringList(3, u"PROBE trusted=true target=nil"_s));
 }
 
-QTEST_GUILESS_MAIN(TestCaretProbe)
+TAMSO_TEST_GUILESS_MAIN(TestCaretProbe)
 #include "TestCaretProbe.moc"

@@ -2,6 +2,7 @@
 // its copy button and microphone offer do, and what a frame of its reveal
 // draws.
 #include "InMemorySettings.h"
+#include "TestMain.h"
 #include "design/TamsoPalette.h"
 #include "overlay/CardReveal.h"
 #include "overlay/DictationOverlayView.h"
@@ -533,5 +534,5 @@ void TestDictationOverlayView::aCutMicrophoneNameCanBeReadWhole()
     }
 }
 
-QTEST_MAIN(TestDictationOverlayView)
+TAMSO_TEST_MAIN(TestDictationOverlayView)
 #include "TestDictationOverlayView.moc"

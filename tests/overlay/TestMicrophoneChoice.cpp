@@ -1,6 +1,7 @@
 // The recording panel's microphone menu: its items, its label, and what a
 // listing does to the saved microphone.
 #include "InMemorySettings.h"
+#include "TestMain.h"
 #include "overlay/MicrophoneChoice.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
 
@@ -106,5 +107,5 @@ void TestMicrophoneChoice::choosing()
     QCOMPARE(f.directory.queries, 1);
 }
 
-QTEST_GUILESS_MAIN(TestMicrophoneChoice)
+TAMSO_TEST_GUILESS_MAIN(TestMicrophoneChoice)
 #include "TestMicrophoneChoice.moc"

@@ -3,6 +3,7 @@
 // reached leaves the choice alone.
 #include "InMemorySettings.h"
 #include "PulseTesting.h"
+#include "TestMain.h"
 #include "audio/SpeechIoThread.h"
 #include "overlay/MicrophoneChoice.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
@@ -71,5 +72,5 @@ void TestMicrophoneChoiceOnPulse::unreachableServerKeepsTheChoice()
     QCOMPARE(choice.items().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestMicrophoneChoiceOnPulse)
+TAMSO_TEST_GUILESS_MAIN(TestMicrophoneChoiceOnPulse)
 #include "TestMicrophoneChoiceOnPulse.moc"

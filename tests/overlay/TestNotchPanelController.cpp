@@ -2,6 +2,7 @@
 // hide withdraws it, and how a dragged window settles onto an anchor.
 #include "InMemorySettings.h"
 #include "PanelFakes.h"
+#include "TestMain.h"
 #include "insertion/InsertionProbe.h"
 #include "insertion/ProbeLog.h"
 #include "overlay/NotchPanelController.h"
@@ -349,5 +350,5 @@ void TestNotchPanelController::compositorIsAskedAtEveryShow()
     QCOMPARE(f.window().frontOrders, (QList<bool> {false, true}));
 }
 
-QTEST_GUILESS_MAIN(TestNotchPanelController)
+TAMSO_TEST_GUILESS_MAIN(TestNotchPanelController)
 #include "TestNotchPanelController.moc"

@@ -1,5 +1,6 @@
 // The recording panel's model: what it shows before any dictation, and that every
 // assignment is announced, also of the value it already holds.
+#include "TestMain.h"
 #include "overlay/OverlayModel.h"
 #include "platform/fake/VirtualClock.h"
 
@@ -64,5 +65,5 @@ void TestOverlayModel::everyAssignmentNotifies()
     QCOMPARE(meta.read(&model), value);
 }
 
-QTEST_GUILESS_MAIN(TestOverlayModel)
+TAMSO_TEST_GUILESS_MAIN(TestOverlayModel)
 #include "TestOverlayModel.moc"

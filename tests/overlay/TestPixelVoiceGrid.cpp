@@ -1,4 +1,5 @@
 // The voice grid's cells as a pure function of level, layout, width and time.
+#include "TestMain.h"
 #include "overlay/PixelVoiceGrid.h"
 
 #include <QImage>
@@ -160,5 +161,5 @@ void TestPixelVoiceGrid::paintsWhatItComputes()
     QCOMPARE(image.pixelColor(QPoint(int(pitch - 1), 20)), QColor(Qt::white));
 }
 
-QTEST_GUILESS_MAIN(TestPixelVoiceGrid)
+TAMSO_TEST_GUILESS_MAIN(TestPixelVoiceGrid)
 #include "TestPixelVoiceGrid.moc"

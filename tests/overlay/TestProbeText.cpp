@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "overlay/ProbeText.h"
 
 #include <QTest>
@@ -71,5 +72,5 @@ void TestProbeText::foreign()
     QCOMPARE(ProbeText::foreign(text), shown);
 }
 
-QTEST_GUILESS_MAIN(TestProbeText)
+TAMSO_TEST_GUILESS_MAIN(TestProbeText)
 #include "TestProbeText.moc"

@@ -1,4 +1,5 @@
 // The streaming caret's fade between active and idle, on virtual time.
+#include "TestMain.h"
 #include "overlay/CaretStyle.h"
 #include "overlay/StreamingCaret.h"
 #include "platform/fake/VirtualClock.h"
@@ -106,5 +107,5 @@ void TestStreamingCaret::drawsTheBarAndItsHalo()
     QVERIFY2(near > far && far > 0, qPrintable(QStringLiteral("%1 %2").arg(near).arg(far)));
 }
 
-QTEST_GUILESS_MAIN(TestStreamingCaret)
+TAMSO_TEST_GUILESS_MAIN(TestStreamingCaret)
 #include "TestStreamingCaret.moc"

@@ -1,6 +1,7 @@
 // The three pickers: which languages a search keeps, what a click, Escape or a
 // click outside do, how high the microphone list stands, and the anchor grid's
 // cells and bars.
+#include "TestMain.h"
 #include "design/FlagImageCache.h"
 #include "design/FontRegistrar.h"
 #include "design/TamsoPalette.h"
@@ -319,5 +320,5 @@ void TestPickers::popupStaysInTheAvailableArea()
     QCOMPARE(PickerPopup::placement(anchor, QSize(320, 430), QRect(0, 30, 1000, 700), side), placed);
 }
 
-QTEST_MAIN(TestPickers)
+TAMSO_TEST_MAIN(TestPickers)
 #include "TestPickers.moc"

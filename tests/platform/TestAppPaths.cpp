@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>
@@ -133,5 +134,5 @@ void TestAppPaths::videosFolderFromUserDirs()
     QCOMPARE(AppPaths::fromEnvironment().movies(), m_home->filePath(u"Clips"_s));
 }
 
-QTEST_GUILESS_MAIN(TestAppPaths)
+TAMSO_TEST_GUILESS_MAIN(TestAppPaths)
 #include "TestAppPaths.moc"

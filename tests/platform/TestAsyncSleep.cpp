@@ -1,4 +1,5 @@
 #include "StartedTask.h"
+#include "TestMain.h"
 #include "platform/AsyncSleep.h"
 #include "platform/fake/VirtualClock.h"
 
@@ -67,5 +68,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAsyncSleep)
+TAMSO_TEST_GUILESS_MAIN(TestAsyncSleep)
 #include "TestAsyncSleep.moc"

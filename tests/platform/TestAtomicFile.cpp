@@ -1,4 +1,5 @@
 #include "FileTesting.h"
+#include "TestMain.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -313,5 +314,5 @@ void TestAtomicFile::removesLeftoverTemporaryFiles()
     QCOMPARE(contentsOf(root.filePath(u"defaults.json"_s)), "{}"_ba);
 }
 
-QTEST_GUILESS_MAIN(TestAtomicFile)
+TAMSO_TEST_GUILESS_MAIN(TestAtomicFile)
 #include "TestAtomicFile.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/DefaultsReading.h"
 
 #include <QTest>
@@ -128,5 +129,5 @@ void TestDefaultsReading::readings()
     QCOMPARE(DefaultsReading::stringReading(stored, u"fallback"_s), string);
 }
 
-QTEST_GUILESS_MAIN(TestDefaultsReading)
+TAMSO_TEST_GUILESS_MAIN(TestDefaultsReading)
 #include "TestDefaultsReading.moc"

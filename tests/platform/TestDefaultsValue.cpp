@@ -1,4 +1,5 @@
 #include "DefaultsValueTesting.h"
+#include "TestMain.h"
 #include "platform/DefaultsValue.h"
 
 #include <QJsonDocument>
@@ -130,5 +131,5 @@ void TestDefaultsValue::dataIsAnObjectWithOneBase64Member()
     QCOMPARE(json.toObject().value(u"data"_s).toString(), u"aGk="_s);
 }
 
-QTEST_GUILESS_MAIN(TestDefaultsValue)
+TAMSO_TEST_GUILESS_MAIN(TestDefaultsValue)
 #include "TestDefaultsValue.moc"

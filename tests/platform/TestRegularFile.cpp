@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
@@ -104,5 +105,5 @@ void TestRegularFile::memoryFollowsTheFileNotTheCap()
     QVERIFY(reading.contents.capacity() < 4096);
 }
 
-QTEST_GUILESS_MAIN(TestRegularFile)
+TAMSO_TEST_GUILESS_MAIN(TestRegularFile)
 #include "TestRegularFile.moc"

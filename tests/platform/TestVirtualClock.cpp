@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/fake/VirtualClock.h"
 
 #include <QStringList>
@@ -252,5 +253,5 @@ void TestVirtualClock::handleOutlivesClock()
     repeating.reset();
 }
 
-QTEST_GUILESS_MAIN(TestVirtualClock)
+TAMSO_TEST_GUILESS_MAIN(TestVirtualClock)
 #include "TestVirtualClock.moc"

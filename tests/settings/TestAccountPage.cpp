@@ -4,6 +4,7 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackTls.h"
 #include "SettingsFixture.h"
+#include "TestMain.h"
 #include "WidgetTesting.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoCheckMark.h"
@@ -464,5 +465,5 @@ void TestAccountPage::checkAgainstAFeed()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QTEST_MAIN(TestAccountPage)
+TAMSO_TEST_MAIN(TestAccountPage)
 #include "TestAccountPage.moc"

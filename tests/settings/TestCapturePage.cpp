@@ -3,6 +3,7 @@
 // history.json, joined as the app joins them.
 #include "FileTesting.h"
 #include "SettingsFixture.h"
+#include "TestMain.h"
 #include "WidgetTesting.h"
 #include "core/HistoryStore.h"
 #include "core/ReferenceDate.h"
@@ -167,5 +168,5 @@ void TestCapturePage::retentionAndOpenHistory()
     QCOMPARE(fixture.historyShown, 1);
 }
 
-QTEST_MAIN(TestCapturePage)
+TAMSO_TEST_MAIN(TestCapturePage)
 #include "TestCapturePage.moc"

@@ -4,6 +4,7 @@
 // calendars played by fakes.
 #include "FileTesting.h"
 #include "SettingsFixture.h"
+#include "TestMain.h"
 #include "WidgetTesting.h"
 #include "core/KeychainAccount.h"
 #include "design/ClampedPlainText.h"
@@ -684,5 +685,5 @@ void TestMeetingsPage::bookingsFromTheService()
     QVERIFY(page.refreshButton()->mapTo(&page, QPoint(0, 0)).x() > page.bookingLine()->mapTo(&page, QPoint(0, 0)).x());
 }
 
-QTEST_MAIN(TestMeetingsPage)
+TAMSO_TEST_MAIN(TestMeetingsPage)
 #include "TestMeetingsPage.moc"

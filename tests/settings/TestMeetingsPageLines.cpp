@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/IcuDateFormatter.h"
 #include "settings/MeetingsPageLines.h"
 
@@ -162,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMeetingsPageLines)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingsPageLines)
 #include "TestMeetingsPageLines.moc"

@@ -4,6 +4,7 @@
 // settings store over a real defaults.json.
 #include "HeldAudioSourceDirectory.h"
 #include "SettingsFixture.h"
+#include "TestMain.h"
 #include "core/KeychainAccount.h"
 #include "core/UpdateCheck.h"
 #include "design/GridFrame.h"
@@ -684,5 +685,5 @@ void TestSettingsWindow::aUsageUpdateKeepsWhatTheUserIsDoing()
     QVERIFY(picker);
 }
 
-QTEST_MAIN(TestSettingsWindow)
+TAMSO_TEST_MAIN(TestSettingsWindow)
 #include "TestSettingsWindow.moc"

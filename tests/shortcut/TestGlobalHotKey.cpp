@@ -1,5 +1,6 @@
 // How the listener turns the desktop's answers into its two failures, and when it runs
 // its action; the X11 behaviour itself is tested against a real server.
+#include "TestMain.h"
 #include "platform/fake/FakeHotKeyGrabber.h"
 #include "shortcut/GlobalHotKey.h"
 
@@ -108,5 +109,5 @@ void TestGlobalHotKey::actionRunsLaterFromTheEventLoop()
     QCOMPARE(actions, 2);
 }
 
-QTEST_GUILESS_MAIN(TestGlobalHotKey)
+TAMSO_TEST_GUILESS_MAIN(TestGlobalHotKey)
 #include "TestGlobalHotKey.moc"

@@ -3,6 +3,7 @@
 // another process's window that reports what reaches it.
 #include "KeyEventReporter.h"
 #include "PrivateXServer.h"
+#include "TestMain.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "shortcut/GlobalHotKey.h"
@@ -461,5 +462,5 @@ void TestGlobalHotKeyOnX11::cleanupTestCase()
     }
 }
 
-QTEST_GUILESS_MAIN(TestGlobalHotKeyOnX11)
+TAMSO_TEST_GUILESS_MAIN(TestGlobalHotKeyOnX11)
 #include "TestGlobalHotKeyOnX11.moc"

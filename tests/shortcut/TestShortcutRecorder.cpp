@@ -1,6 +1,7 @@
 // The recorder control offscreen: its two looks, its life cycle and the caps, with the
 // real settings store on a defaults.json of its own and virtual time.
 #include "SettingsOnDisk.h"
+#include "TestMain.h"
 #include "design/FontRegistrar.h"
 #include "design/ScrambleText.h"
 #include "design/TamsoPalette.h"
@@ -410,5 +411,5 @@ void TestShortcutRecorder::capsFollowTheStoreAndTheLayout()
     QCOMPARE(capTexts(*fixture.recorder).size(), 2);
 }
 
-QTEST_MAIN(TestShortcutRecorder)
+TAMSO_TEST_MAIN(TestShortcutRecorder)
 #include "TestShortcutRecorder.moc"

@@ -1,6 +1,7 @@
 // The shortcut recorder in a window of this process on the test desktop's X server: input
 // played through XTest from another connection reaches the app as the user's would.
 #include "SettingsOnDisk.h"
+#include "TestMain.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11HotKeyGrabber.h"
 #include "platform/linux/x11/X11NativeInputTranslator.h"
@@ -264,5 +265,5 @@ void TestShortcutRecorderOnX11::keysTakenByAGlobalShortcut()
     QCOMPARE(fired, 1);
 }
 
-QTEST_MAIN(TestShortcutRecorderOnX11)
+TAMSO_TEST_MAIN(TestShortcutRecorderOnX11)
 #include "TestShortcutRecorderOnX11.moc"

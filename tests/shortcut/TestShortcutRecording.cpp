@@ -1,6 +1,7 @@
 // The recorder's handling of events in the stored shortcut's terms, writing the real
 // settings store on a defaults.json of its own.
 #include "SettingsOnDisk.h"
+#include "TestMain.h"
 #include "platform/KeyDownEvent.h"
 #include "platform/fake/FakeKeyboardLayout.h"
 #include "shortcut/ShortcutRecording.h"
@@ -185,5 +186,5 @@ void TestShortcutRecording::recordsTheFirstCompleteTrigger()
     QCOMPARE(settings.store.shortcut().displayParts(&layout), caps);
 }
 
-QTEST_GUILESS_MAIN(TestShortcutRecording)
+TAMSO_TEST_GUILESS_MAIN(TestShortcutRecording)
 #include "TestShortcutRecording.moc"

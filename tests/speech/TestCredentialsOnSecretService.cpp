@@ -7,6 +7,7 @@
 #include "LoopbackTls.h"
 #include "TaskOutcome.h"
 #include "TestKeyring.h"
+#include "TestMain.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "core/SettingsStore.h"
@@ -94,6 +95,6 @@ void TestCredentialsOnSecretService::tryOutsWithoutADefaultKeyringAskForNoPasswo
     QCOMPARE(m_keyring.promptsOpened(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestCredentialsOnSecretService)
+TAMSO_TEST_GUILESS_MAIN(TestCredentialsOnSecretService)
 
 #include "TestCredentialsOnSecretService.moc"

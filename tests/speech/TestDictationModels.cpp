@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/DictationStatus.h"
 #include "speech/RealtimeTranscriptionOptions.h"
 #include "speech/SonioxTemporaryCredential.h"
@@ -91,5 +92,5 @@ void TestDictationModels::optionsDefaults()
     QVERIFY((RealtimeTranscriptionOptions {u"de"_s, true, false}) != options);
 }
 
-QTEST_GUILESS_MAIN(TestDictationModels)
+TAMSO_TEST_GUILESS_MAIN(TestDictationModels)
 #include "TestDictationModels.moc"

@@ -3,6 +3,7 @@
 #include "LoopbackTls.h"
 #include "StartedTask.h"
 #include "TaskOutcome.h"
+#include "TestMain.h"
 #include "core/KeychainAccount.h"
 #include "core/KeychainStore.h"
 #include "core/TamsoInstallationIdentity.h"
@@ -682,5 +683,5 @@ void TestSonioxCredentialProvider::requestsGoThroughTheSystemProxy()
     QCOMPARE(server.violations(), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestSonioxCredentialProvider)
+TAMSO_TEST_GUILESS_MAIN(TestSonioxCredentialProvider)
 #include "TestSonioxCredentialProvider.moc"

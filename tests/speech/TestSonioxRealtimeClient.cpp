@@ -1,5 +1,6 @@
 #include "LoopbackProxy.h"
 #include "LoopbackRealtimeServer.h"
+#include "TestMain.h"
 #include "platform/NetworkError.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/desktop/QtScheduler.h"
@@ -833,5 +834,5 @@ void TestSonioxRealtimeClient::secureSocketTakesTheHttpsProxy()
     QCOMPARE(m_errors, QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestSonioxRealtimeClient)
+TAMSO_TEST_GUILESS_MAIN(TestSonioxRealtimeClient)
 #include "TestSonioxRealtimeClient.moc"

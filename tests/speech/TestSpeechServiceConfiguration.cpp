@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/desktop/JsonFileUserDefaults.h"
 #include "speech/SpeechServiceConfiguration.h"
@@ -56,5 +57,5 @@ void TestSpeechServiceConfiguration::modelFromTheDefaultsFile()
     QCOMPARE(SpeechServiceConfiguration::standard().model, u"stt-rt-v5"_s);
 }
 
-QTEST_GUILESS_MAIN(TestSpeechServiceConfiguration)
+TAMSO_TEST_GUILESS_MAIN(TestSpeechServiceConfiguration)
 #include "TestSpeechServiceConfiguration.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "speech/TranscriptRenderer.h"
 
 #include <QTest>
@@ -112,5 +113,5 @@ void TestTranscriptRenderer::continuation()
     QCOMPARE(final, before);
 }
 
-QTEST_GUILESS_MAIN(TestTranscriptRenderer)
+TAMSO_TEST_GUILESS_MAIN(TestTranscriptRenderer)
 #include "TestTranscriptRenderer.moc"

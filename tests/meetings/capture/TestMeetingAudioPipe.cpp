@@ -1,5 +1,6 @@
 #include "FakeDictationPipeline.h"
 #include "StartedTask.h"
+#include "TestMain.h"
 #include "meetings/capture/MeetingAudioPipe.h"
 #include "meetings/capture/ScreenRecorder.h"
 #include "platform/fake/FakeFrameSource.h"
@@ -172,5 +173,5 @@ void TestMeetingAudioPipe::onTheSpeechThread()
     delete pipe;
 }
 
-QTEST_GUILESS_MAIN(TestMeetingAudioPipe)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingAudioPipe)
 #include "TestMeetingAudioPipe.moc"

@@ -1,5 +1,6 @@
 #include "FakeMeetingRecorder.h"
 #include "PromptFakes.h"
+#include "TestMain.h"
 #include "core/ReferenceDate.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
@@ -336,5 +337,5 @@ void TestMeetingBadgeView::controllerPlacesTheBadgeTopRight()
     QVERIFY(!window->isVisible());
 }
 
-QTEST_MAIN(TestMeetingBadgeView)
+TAMSO_TEST_MAIN(TestMeetingBadgeView)
 #include "TestMeetingBadgeView.moc"

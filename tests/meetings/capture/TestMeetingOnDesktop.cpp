@@ -8,6 +8,7 @@
 #include "PulseTesting.h"
 #include "SignedInSpeechAccess.h"
 #include "StartedTask.h"
+#include "TestMain.h"
 #include "audio/SpeechIoThread.h"
 #include "dictation/SonioxDictationPipeline.h"
 #include "meetings/MeetingStore.h"
@@ -392,5 +393,5 @@ void TestMeetingOnDesktop::twoVoicesTwoSides()
     QVERIFY(QTest::qWaitFor([] { return ourStreams().isEmpty(); }, 5000));
 }
 
-QTEST_MAIN(TestMeetingOnDesktop)
+TAMSO_TEST_MAIN(TestMeetingOnDesktop)
 #include "TestMeetingOnDesktop.moc"

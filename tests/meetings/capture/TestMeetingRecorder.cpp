@@ -1,4 +1,5 @@
 #include "RecorderFixture.h"
+#include "TestMain.h"
 #include "meetings/capture/MeetingCaptureTexts.h"
 #include "platform/AudioCaptureBackend.h"
 
@@ -675,5 +676,5 @@ void TestMeetingRecorder::timeline()
     QTest::qWaitFor([&] { return stopped->finished; }, 5000);
 }
 
-QTEST_MAIN(TestMeetingRecorder)
+TAMSO_TEST_MAIN(TestMeetingRecorder)
 #include "TestMeetingRecorder.moc"

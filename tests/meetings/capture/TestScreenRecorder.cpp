@@ -1,5 +1,6 @@
 #include "CoroutineTesting.h"
 #include "TaskOutcome.h"
+#include "TestMain.h"
 #include "meetings/capture/ScreenRecorder.h"
 #include "meetings/capture/ScreenRecorderError.h"
 #include "platform/fake/FakeFrameSource.h"
@@ -287,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScreenRecorder)
+TAMSO_TEST_GUILESS_MAIN(TestScreenRecorder)
 #include "TestScreenRecorder.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/capture/ScreenRecordingSize.h"
 
 #include <QTest>
@@ -36,5 +37,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestScreenRecordingSize)
+TAMSO_TEST_GUILESS_MAIN(TestScreenRecordingSize)
 #include "TestScreenRecordingSize.moc"

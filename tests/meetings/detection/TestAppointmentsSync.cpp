@@ -1,6 +1,7 @@
 #include "CoroutineTesting.h"
 #include "FakeMeetingRecorder.h"
 #include "PromptFakes.h"
+#include "TestMain.h"
 #include "VoiceMeetingsFixture.h"
 #include "meetings/IcuDateFormatter.h"
 #include "meetings/detection/AppointmentsSync.h"
@@ -413,5 +414,5 @@ void TestAppointmentsSync::startTwiceStartsOnce()
     QCOMPARE(m_fixture->clock.pendingCount(), 1);
 }
 
-QTEST_MAIN(TestAppointmentsSync)
+TAMSO_TEST_MAIN(TestAppointmentsSync)
 #include "TestAppointmentsSync.moc"

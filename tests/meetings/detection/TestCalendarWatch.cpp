@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/detection/CalendarWatch.h"
 #include "platform/fake/FakeCalendarEvents.h"
 
@@ -230,6 +231,6 @@ void TestCalendarWatch::aSlowCalendarLeavesTheLastAnswer()
     QCOMPARE(calendar.queries.size(), 3);
 }
 
-QTEST_GUILESS_MAIN(TestCalendarWatch)
+TAMSO_TEST_GUILESS_MAIN(TestCalendarWatch)
 
 #include "TestCalendarWatch.moc"

@@ -1,5 +1,6 @@
 #include "FakeMeetingRecorder.h"
 #include "PromptFakes.h"
+#include "TestMain.h"
 #include "core/KeychainStore.h"
 #include "core/SettingsStore.h"
 #include "meetings/IcuDateFormatter.h"
@@ -618,6 +619,6 @@ void TestMeetingDetector::aReplacedPromptHoldsNothingBack()
     QCOMPARE(d.promptTitle(), asked);
 }
 
-QTEST_MAIN(TestMeetingDetector)
+TAMSO_TEST_MAIN(TestMeetingDetector)
 
 #include "TestMeetingDetector.moc"

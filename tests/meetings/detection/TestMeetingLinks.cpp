@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/detection/MeetingLinks.h"
 
 #include <QTest>
@@ -43,6 +44,6 @@ void TestMeetingLinks::service()
     QCOMPARE(MeetingLinks::service(text), service.isEmpty() ? std::nullopt : std::optional<QString>(service));
 }
 
-QTEST_GUILESS_MAIN(TestMeetingLinks)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingLinks)
 
 #include "TestMeetingLinks.moc"

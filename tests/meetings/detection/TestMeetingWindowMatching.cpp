@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/detection/MeetingWindowPatterns.h"
 #include "platform/linux/x11/DesktopApplicationIdentity.h"
 
@@ -97,6 +98,6 @@ void TestMeetingWindowMatching::fromIdentityToSighting()
     }
 }
 
-QTEST_GUILESS_MAIN(TestMeetingWindowMatching)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingWindowMatching)
 
 #include "TestMeetingWindowMatching.moc"

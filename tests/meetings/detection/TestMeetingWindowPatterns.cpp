@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/detection/MeetingWindowPatterns.h"
 
 #include <QTest>
@@ -106,6 +107,6 @@ void TestMeetingWindowPatterns::watchedBundleIDs()
     QVERIFY(watched.contains(u"com.kagi.kagimacOS"_s));
 }
 
-QTEST_GUILESS_MAIN(TestMeetingWindowPatterns)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingWindowPatterns)
 
 #include "TestMeetingWindowPatterns.moc"

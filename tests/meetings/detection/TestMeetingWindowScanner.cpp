@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "meetings/detection/MeetingWindowScanner.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeApplicationWindows.h"
@@ -189,6 +190,6 @@ void TestMeetingWindowScanner::noWatchedApplicationReadsNoWindow()
     }
 }
 
-QTEST_GUILESS_MAIN(TestMeetingWindowScanner)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingWindowScanner)
 
 #include "TestMeetingWindowScanner.moc"

@@ -1,5 +1,6 @@
 #include "CoroutineTesting.h"
 #include "StartedTask.h"
+#include "TestMain.h"
 #include "VoiceMeetingsFixture.h"
 
 #include <QJsonDocument>
@@ -331,5 +332,5 @@ void TestMeetingIntelligence::propertiesNotifyOnEveryChange()
     QCOMPARE(errors.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestMeetingIntelligence)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingIntelligence)
 #include "TestMeetingIntelligence.moc"

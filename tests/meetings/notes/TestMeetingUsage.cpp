@@ -1,4 +1,5 @@
 #include "CoroutineTesting.h"
+#include "TestMain.h"
 #include "VoiceMeetingsFixture.h"
 #include "meetings/notes/MeetingUsage.h"
 
@@ -152,5 +153,5 @@ void TestMeetingUsage::propertiesNotifyOnEveryAssignment()
     QCOMPARE(errors.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestMeetingUsage)
+TAMSO_TEST_GUILESS_MAIN(TestMeetingUsage)
 #include "TestMeetingUsage.moc"

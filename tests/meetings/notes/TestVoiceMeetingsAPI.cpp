@@ -1,6 +1,7 @@
 #include "LoopbackSilentListener.h"
 #include "StartedTask.h"
 #include "TaskOutcome.h"
+#include "TestMain.h"
 #include "VoiceMeetingsFixture.h"
 #include "meetings/notes/VoiceMeetingsError.h"
 #include "platform/EncodingError.h"
@@ -609,5 +610,5 @@ void TestVoiceMeetingsAPI::silentServerTimesOut()
     QCOMPARE(usage->errorAs<NetworkError>()->description(), u"The request timed out."_s);
 }
 
-QTEST_GUILESS_MAIN(TestVoiceMeetingsAPI)
+TAMSO_TEST_GUILESS_MAIN(TestVoiceMeetingsAPI)
 #include "TestVoiceMeetingsAPI.moc"

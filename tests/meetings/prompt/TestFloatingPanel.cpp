@@ -1,5 +1,6 @@
 #include "FakePanelWindow.h"
 #include "PromptFakes.h"
+#include "TestMain.h"
 #include "meetings/prompt/FloatingPanel.h"
 #include "meetings/prompt/FloatingPanelModel.h"
 
@@ -149,5 +150,5 @@ void TestFloatingPanel::presentingAgainReplaysTheReveal()
     QCOMPARE(m_window->frontOrders, (QList<bool> {true, false}));
 }
 
-QTEST_GUILESS_MAIN(TestFloatingPanel)
+TAMSO_TEST_GUILESS_MAIN(TestFloatingPanel)
 #include "TestFloatingPanel.moc"

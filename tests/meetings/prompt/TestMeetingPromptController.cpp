@@ -1,4 +1,5 @@
 #include "PromptFakes.h"
+#include "TestMain.h"
 
 #include <QSignalSpy>
 #include <QStringList>
@@ -226,5 +227,5 @@ void TestMeetingPromptController::aReplacementReplaysTheReveal()
     QCOMPARE(m_fakes->window->frontOrders.size(), 2);
 }
 
-QTEST_MAIN(TestMeetingPromptController)
+TAMSO_TEST_MAIN(TestMeetingPromptController)
 #include "TestMeetingPromptController.moc"

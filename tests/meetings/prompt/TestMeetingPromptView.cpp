@@ -1,4 +1,5 @@
 #include "PromptFakes.h"
+#include "TestMain.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoPalette.h"
 #include "design/TamsoScrambleButton.h"
@@ -292,5 +293,5 @@ void TestMeetingPromptView::aHidingCardKeepsItsQuestion()
     QVERIFY(!f.view.secondaryButton().isVisibleTo(&f.view));
 }
 
-QTEST_MAIN(TestMeetingPromptView)
+TAMSO_TEST_MAIN(TestMeetingPromptView)
 #include "TestMeetingPromptView.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "design/TamsoPalette.h"
 #include "meetings/NotesDateFormatter.h"
 #include "meetings/review/MeetingReviewModel.h"
@@ -326,5 +327,5 @@ void TestMeetingReviewModel::copyTitlesAndDeleteDetail()
     QCOMPARE(Model::deleteDetail(false), u"The transcript and notes are removed from this computer."_s);
 }
 
-QTEST_MAIN(TestMeetingReviewModel)
+TAMSO_TEST_MAIN(TestMeetingReviewModel)
 #include "TestMeetingReviewModel.moc"

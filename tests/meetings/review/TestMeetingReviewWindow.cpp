@@ -1,4 +1,5 @@
 #include "CoroutineTesting.h"
+#include "TestMain.h"
 #include "VoiceMeetingsFixture.h"
 #include "design/ClampedPlainText.h"
 #include "design/TamsoButton.h"
@@ -468,5 +469,5 @@ void TestMeetingReviewWindow::openSettingsShowsTheAccountPage()
     QVERIFY(m_settingsWindow.isVisible());
 }
 
-QTEST_MAIN(TestMeetingReviewWindow)
+TAMSO_TEST_MAIN(TestMeetingReviewWindow)
 #include "TestMeetingReviewWindow.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/dbus/DBusRunningInstances.h"
 
 #include <QDBusConnection>
@@ -152,5 +153,5 @@ void TestDBusRunningInstances::withoutBusRunsAlone()
     QCOMPARE(released.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestDBusRunningInstances)
+TAMSO_TEST_GUILESS_MAIN(TestDBusRunningInstances)
 #include "TestDBusRunningInstances.moc"

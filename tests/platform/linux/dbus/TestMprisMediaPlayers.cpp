@@ -1,4 +1,5 @@
 // The MPRIS backend against a stand-in player process on the private session bus.
+#include "TestMain.h"
 #include "dictation/MusicDucking.h"
 #include "platform/linux/dbus/MprisMediaPlayers.h"
 
@@ -327,6 +328,6 @@ void TestMprisMediaPlayers::quitRestoresBeforeReturning()
     }
 }
 
-QTEST_GUILESS_MAIN(TestMprisMediaPlayers)
+TAMSO_TEST_GUILESS_MAIN(TestMprisMediaPlayers)
 
 #include "TestMprisMediaPlayers.moc"

@@ -1,5 +1,6 @@
 #include "LoopbackHttpsServer.h"
 #include "LoopbackTls.h"
+#include "TestMain.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/desktop/AppcastUpdater.h"
 
@@ -356,5 +357,5 @@ void TestAppcastUpdater::droppedWhileChecking()
     QCOMPARE(outcomes.seen(), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestAppcastUpdater)
+TAMSO_TEST_GUILESS_MAIN(TestAppcastUpdater)
 #include "TestAppcastUpdater.moc"

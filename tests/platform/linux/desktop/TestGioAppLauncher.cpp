@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/desktop/GioAppLauncher.h"
 
 #include <QDir>
@@ -61,5 +62,5 @@ void TestGioAppLauncher::refusesWhatCannotBeStarted()
     QVERIFY(!GioAppLauncher::launch(id));
 }
 
-QTEST_GUILESS_MAIN(TestGioAppLauncher)
+TAMSO_TEST_GUILESS_MAIN(TestGioAppLauncher)
 #include "TestGioAppLauncher.moc"

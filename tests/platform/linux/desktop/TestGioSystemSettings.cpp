@@ -1,6 +1,7 @@
 // The desktops' accessibility panels as their entries lie in the XDG data
 // folders, each started by a script that records its arguments: which panel
 // each desktop gets, and that an entry's Exec never passes through a shell.
+#include "TestMain.h"
 #include "platform/linux/desktop/GioSystemSettings.h"
 
 #include <QDir>
@@ -128,5 +129,5 @@ void TestGioSystemSettings::execIsNeverShellCode()
     QVERIFY(!QFile::exists(m_folder.filePath(u"substituted"_s)));
 }
 
-QTEST_GUILESS_MAIN(TestGioSystemSettings)
+TAMSO_TEST_GUILESS_MAIN(TestGioSystemSettings)
 #include "TestGioSystemSettings.moc"

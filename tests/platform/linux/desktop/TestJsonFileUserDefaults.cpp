@@ -1,5 +1,6 @@
 #include "DefaultsValueTesting.h"
 #include "FileTesting.h"
+#include "TestMain.h"
 #include "platform/AppPaths.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/desktop/JsonFileUserDefaults.h"
@@ -330,5 +331,5 @@ void TestJsonFileUserDefaults::writeFailureKeepsValueAndRetries()
     QCOMPARE(reader.object(u"second"_s), Stored(2));
 }
 
-QTEST_GUILESS_MAIN(TestJsonFileUserDefaults)
+TAMSO_TEST_GUILESS_MAIN(TestJsonFileUserDefaults)
 #include "TestJsonFileUserDefaults.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/desktop/QtScheduler.h"
 
 #include <QStringList>
@@ -183,5 +184,5 @@ void TestQtScheduler::firesOnTheSchedulingThread()
     QCOMPARE(firedOn, &worker);
 }
 
-QTEST_GUILESS_MAIN(TestQtScheduler)
+TAMSO_TEST_GUILESS_MAIN(TestQtScheduler)
 #include "TestQtScheduler.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/desktop/XdgAutostartLoginItems.h"
 
 #include <QDir>
@@ -111,5 +112,5 @@ void TestXdgAutostartLoginItems::failedRegistrationThrowsAndStaysOff()
     QVERIFY(!items.isEnabled());
 }
 
-QTEST_GUILESS_MAIN(TestXdgAutostartLoginItems)
+TAMSO_TEST_GUILESS_MAIN(TestXdgAutostartLoginItems)
 #include "TestXdgAutostartLoginItems.moc"

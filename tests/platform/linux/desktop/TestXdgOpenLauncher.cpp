@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "XdgOpenStub.h"
 #include "platform/linux/desktop/XdgOpenLauncher.h"
 
@@ -61,5 +62,5 @@ void TestXdgOpenLauncher::aMissingXdgOpenIsNoCrash()
     QTRY_VERIFY(!watched);
 }
 
-QTEST_GUILESS_MAIN(TestXdgOpenLauncher)
+TAMSO_TEST_GUILESS_MAIN(TestXdgOpenLauncher)
 #include "TestXdgOpenLauncher.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "XdgOpenStub.h"
 #include "platform/linux/desktop/XdgOpenWebAuthSession.h"
 
@@ -161,5 +162,5 @@ void TestXdgOpenWebAuthSession::callbackEndsThePendingSessionOnce()
     QVERIFY(!browser.isPending() || completions.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestXdgOpenWebAuthSession)
+TAMSO_TEST_GUILESS_MAIN(TestXdgOpenWebAuthSession)
 #include "TestXdgOpenWebAuthSession.moc"

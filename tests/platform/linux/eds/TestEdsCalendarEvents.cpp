@@ -1,5 +1,6 @@
 #include "LocalCalendar.h"
 #include "PrivateSessionBus.h"
+#include "TestMain.h"
 #include "platform/linux/eds/CalendarEventFromComponent.h"
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
@@ -411,5 +412,5 @@ void TestEdsCalendarEvents::aLateAnswerIsNothing()
     QCOMPARE(occurrencesOf(eventsAround(*events, now), uid).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestEdsCalendarEvents)
+TAMSO_TEST_GUILESS_MAIN(TestEdsCalendarEvents)
 #include "TestEdsCalendarEvents.moc"

@@ -1,4 +1,5 @@
 #include "PrivateSessionBus.h"
+#include "TestMain.h"
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include <QTest>
@@ -37,5 +38,5 @@ void TestEdsWithoutCalendarService::restrictedAndEmpty()
     QCOMPARE(events.authorizationStatus(), CalendarAuthorization::Restricted);
 }
 
-QTEST_GUILESS_MAIN(TestEdsWithoutCalendarService)
+TAMSO_TEST_GUILESS_MAIN(TestEdsWithoutCalendarService)
 #include "TestEdsWithoutCalendarService.moc"

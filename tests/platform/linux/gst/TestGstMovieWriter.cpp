@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/gst/GstMovieWriter.h"
 #include "platform/linux/gst/GstPicture.h"
 
@@ -138,5 +139,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGstMovieWriter)
+TAMSO_TEST_GUILESS_MAIN(TestGstMovieWriter)
 #include "TestGstMovieWriter.moc"

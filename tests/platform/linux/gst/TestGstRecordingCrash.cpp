@@ -1,4 +1,5 @@
 #include "MovieProbe.h"
+#include "TestMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -40,5 +41,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGstRecordingCrash)
+TAMSO_TEST_GUILESS_MAIN(TestGstRecordingCrash)
 #include "TestGstRecordingCrash.moc"

@@ -1,6 +1,7 @@
 #include "CoroutineTesting.h"
 #include "MovieProbe.h"
 #include "TaskOutcome.h"
+#include "TestMain.h"
 #include "TonePcm.h"
 #include "meetings/capture/ScreenRecorder.h"
 #include "meetings/capture/ScreenRecorderError.h"
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGstScreenRecording)
+TAMSO_TEST_MAIN(TestGstScreenRecording)
 #include "TestGstScreenRecording.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/gst/PrimaryMonitor.h"
 
 #include <QTest>
@@ -37,5 +38,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrimaryMonitor)
+TAMSO_TEST_GUILESS_MAIN(TestPrimaryMonitor)
 #include "TestPrimaryMonitor.moc"

@@ -2,6 +2,7 @@
 // the test sound server, with real recorders: parec, a level meter and a
 // paused stream of this process, the loopback module.
 #include "PulseTesting.h"
+#include "TestMain.h"
 #include "audio/SpeechIoThread.h"
 #include "platform/linux/pulse/PulseConnection.h"
 #include "platform/linux/pulse/PulseMicrophoneActivity.h"
@@ -222,6 +223,6 @@ void TestPulseMicrophoneActivity::deadServerAnswersNotInUse()
     QVERIFY(!PulseMicrophoneActivity(elsewhere, 0).defaultInputInUse());
 }
 
-QTEST_GUILESS_MAIN(TestPulseMicrophoneActivity)
+TAMSO_TEST_GUILESS_MAIN(TestPulseMicrophoneActivity)
 
 #include "TestPulseMicrophoneActivity.moc"

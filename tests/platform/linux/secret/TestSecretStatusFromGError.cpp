@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/secret/SecretStatusFromGError.h"
 
 #include <QTest>
@@ -103,6 +104,6 @@ void TestSecretStatusFromGError::noErrorIsSuccess()
     QCOMPARE(secretStatusFromGError(nullptr), SecretStatus {});
 }
 
-QTEST_GUILESS_MAIN(TestSecretStatusFromGError)
+TAMSO_TEST_GUILESS_MAIN(TestSecretStatusFromGError)
 
 #include "TestSecretStatusFromGError.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/x11/MacKeyCodes.h"
 
 #include <QSet>
@@ -103,5 +104,5 @@ void TestMacKeyCodes::xKeycodesWithoutCounterpart()
     QCOMPARE(MacKeyCodes::macKeyForEvdevCode(KEY_POWER), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestMacKeyCodes)
+TAMSO_TEST_GUILESS_MAIN(TestMacKeyCodes)
 #include "TestMacKeyCodes.moc"

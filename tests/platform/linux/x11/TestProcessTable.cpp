@@ -1,7 +1,9 @@
+#include "TestMain.h"
 #include "platform/linux/x11/ProcessTable.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,17 @@ using namespace Qt::StringLiterals;
 
 // Reading this user's processes from /proc, whose contents other processes
 // choose: their command names, executables and sandbox files.
+namespace {
+
+// The test runs inside its folder's test executable, whose name is longer than the 15 bytes of
+// /proc/<pid>/comm.
+QString ownExecutableName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+} // namespace
+
 class TestProcessTable : public QObject
 {
     Q_OBJECT
@@ -190,7 +203,7 @@ void TestProcessTable::readsTheRealProc()
     ProcessTable table;
     const QHash<qint32, ProcessTable::Process> processes = table.read();
     const ProcessTable::Process self = processes.value(qint32(QCoreApplication::applicationPid()));
-    QCOMPARE(self.executableName, u"test_process_table"_s);
+    QCOMPARE(self.executableName, ownExecutableName());
     QVERIFY(!self.ended);
     QVERIFY(self.startTime > 0);
 }
@@ -250,12 +263,12 @@ void TestProcessTable::aProcessIsNamedAfterTheProgramItRuns()
     const auto nothingWatched = [](const ProcessTable::Process&) {
         return false;
     };
-    QCOMPARE(table.read(nothingWatched).value(child).executableName, u"test_process_table"_s);
+    QCOMPARE(table.read(nothingWatched).value(child).executableName, ownExecutableName());
     QCOMPARE(::write(ready[1], "x", 1), ssize_t(1));
     ::close(ready[1]);
     QTRY_COMPARE(table.read(nothingWatched).value(child).executableName, u"zoom"_s);
 }
 
-QTEST_GUILESS_MAIN(TestProcessTable)
+TAMSO_TEST_GUILESS_MAIN(TestProcessTable)
 
 #include "TestProcessTable.moc"

@@ -3,6 +3,7 @@
 // on when the user allows it, on for a screen reader, and off when the launcher is
 // missing or does not answer.
 #include "PrivateSessionBus.h"
+#include "TestMain.h"
 #include "platform/linux/x11/X11AccessibilityTrust.h"
 #include "platform/linux/x11/X11Display.h"
 
@@ -129,5 +130,5 @@ void TestX11AccessibilityTrust::silentLauncherReadsOffInTime()
     QVERIFY2(asked.elapsed() < 5000, qPrintable(QString::number(asked.elapsed())));
 }
 
-QTEST_GUILESS_MAIN(TestX11AccessibilityTrust)
+TAMSO_TEST_GUILESS_MAIN(TestX11AccessibilityTrust)
 #include "TestX11AccessibilityTrust.moc"

@@ -1,6 +1,7 @@
 // The app's own Xlib connection: errors stay non-fatal and are reported to the caller
 // who checks, events reach listeners, and a server that goes away does not end us.
 #include "PrivateXServer.h"
+#include "TestMain.h"
 #include "platform/linux/x11/X11Display.h"
 
 #include <QSignalSpy>
@@ -135,5 +136,5 @@ void TestX11Display::xinput2SelectionsAreCountedPerType()
     QCOMPARE(received, (QList<std::pair<int, int>> {}));
 }
 
-QTEST_GUILESS_MAIN(TestX11Display)
+TAMSO_TEST_GUILESS_MAIN(TestX11Display)
 #include "TestX11Display.moc"

@@ -1,6 +1,7 @@
 // Where the keys and modifiers of a stored shortcut are on a real X server: an Xvfb of
 // the test's own, whose keymap and modifier map the cases change.
 #include "PrivateXServer.h"
+#include "TestMain.h"
 #include "platform/CarbonModifiers.h"
 #include "platform/linux/x11/MacKeyCodes.h"
 #include "platform/linux/x11/X11Display.h"
@@ -208,5 +209,5 @@ void TestX11KeyMapping::modifierMasksFollowTheModifierMap()
     QCOMPARE(mapping.xModifiers(CarbonModifiers::Shift), std::optional(unsigned(ShiftMask)));
 }
 
-QTEST_GUILESS_MAIN(TestX11KeyMapping)
+TAMSO_TEST_GUILESS_MAIN(TestX11KeyMapping)
 #include "TestX11KeyMapping.moc"

@@ -4,6 +4,7 @@
 #include "PrivateDesktop.h"
 #include "StartedTask.h"
 #include "TargetApp.h"
+#include "TestMain.h"
 #include "insertion/TypingChunks.h"
 #include "platform/linux/desktop/QtScheduler.h"
 #include "platform/linux/desktop/SystemClock.h"
@@ -247,5 +248,5 @@ void TestX11KeySynth::pasteChord()
     QCOMPARE(baseModifiers(m_display->handle()), 0u);
 }
 
-QTEST_MAIN(TestX11KeySynth)
+TAMSO_TEST_MAIN(TestX11KeySynth)
 #include "TestX11KeySynth.moc"

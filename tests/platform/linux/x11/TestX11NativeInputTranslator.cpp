@@ -1,6 +1,7 @@
 // Qt's native key and mouse data under X in the stored shortcut's terms, on an Xvfb of the
 // test's own whose modifier map a case changes.
 #include "PrivateXServer.h"
+#include "TestMain.h"
 #include "platform/KeyDownEvent.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/X11NativeInputTranslator.h"
@@ -177,5 +178,5 @@ void TestX11NativeInputTranslator::nothingWithoutADisplay()
     QCOMPARE(translator.modifierFlags(ShiftMask | Mod1Mask), quint64(0));
 }
 
-QTEST_GUILESS_MAIN(TestX11NativeInputTranslator)
+TAMSO_TEST_GUILESS_MAIN(TestX11NativeInputTranslator)
 #include "TestX11NativeInputTranslator.moc"

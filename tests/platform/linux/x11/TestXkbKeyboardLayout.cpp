@@ -1,6 +1,7 @@
 // Key names under real X keymaps: each case loads a layout with setxkbmap into an Xvfb
 // of the test's own (the shared test desktop keeps its keymap) and asks what keys type.
 #include "PrivateXServer.h"
+#include "TestMain.h"
 #include "platform/linux/x11/X11Display.h"
 #include "platform/linux/x11/XkbKeyboardLayout.h"
 
@@ -133,5 +134,5 @@ void TestXkbKeyboardLayout::keepsNamesWhenTheServerIsGone()
     QCOMPARE(m_layout->character(6), u"y"_s);
 }
 
-QTEST_GUILESS_MAIN(TestXkbKeyboardLayout)
+TAMSO_TEST_GUILESS_MAIN(TestXkbKeyboardLayout)
 #include "TestXkbKeyboardLayout.moc"
