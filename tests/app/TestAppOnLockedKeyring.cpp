@@ -102,5 +102,5 @@ void TestAppOnLockedKeyring::menuAndQuitAnswerWhileALookupWaits()
     QCOMPARE(m_app.exitCode(), 0);
 }
 
-TAMSO_TEST_MAIN(TestAppOnLockedKeyring)
+TAMSO_TEST_GUILESS_MAIN(TestAppOnLockedKeyring)
 #include "TestAppOnLockedKeyring.moc"

@@ -266,5 +266,5 @@ void TestSingleInstance::terminationSignalsTakeTheQuitPath()
     }
 }
 
-TAMSO_TEST_MAIN(TestSingleInstance)
+TAMSO_TEST_GUILESS_MAIN(TestSingleInstance)
 #include "TestSingleInstance.moc"

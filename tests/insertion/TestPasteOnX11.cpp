@@ -83,5 +83,5 @@ void TestPasteOnX11::clipboardAfterPaste()
     QCOMPARE(formats, after);
 }
 
-TAMSO_TEST_MAIN(TestPasteOnX11)
+TAMSO_TEST_GUI_MAIN(TestPasteOnX11)
 #include "TestPasteOnX11.moc"

@@ -153,5 +153,5 @@ void TestSelectionOverAtspi::qtTargetStartedAfterAccessKeepsItsSelection()
     QCOMPARE(target.request(u"state"_s).value(u"line"_s).toString(), u"hello world"_s);
 }
 
-TAMSO_TEST_MAIN(TestSelectionOverAtspi)
+TAMSO_TEST_GUI_MAIN(TestSelectionOverAtspi)
 #include "TestSelectionOverAtspi.moc"

@@ -129,5 +129,5 @@ void TestTargetTrackingOnX11::trackerAndActivation()
     QTRY_VERIFY(!stack.windows.runningApplication(target.processId()));
 }
 
-TAMSO_TEST_MAIN(TestTargetTrackingOnX11)
+TAMSO_TEST_GUI_MAIN(TestTargetTrackingOnX11)
 #include "TestTargetTrackingOnX11.moc"

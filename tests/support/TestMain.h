@@ -2,19 +2,25 @@
 
 // The tests of one folder share one executable: each test file registers its class here instead
 // of defining main(), and CTest runs one class per process by passing its name
-// (`tamso_tests_core TestHistoryStore -v2`). The set-up is QTEST_MAIN's own, expanded in the
-// test's file, so each class gets the same application object (QApplication, QGuiApplication or
-// QCoreApplication, by the Qt modules the test links) as when it had an executable of its own.
+// (`tamso_tests_core TestHistoryStore -v2`). The set-up is Qt Test's own, expanded in the test's
+// file; the macro names the application object the class gets, since the folder's executable
+// links the Qt modules of all its tests.
 
 #include "TestClassRegistry.h"
 
 #include <QTest>
+#ifdef QT_GUI_LIB
+#include <QGuiApplication>
+#endif
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#endif
 
-#define TAMSO_TEST_MAIN_WRAPPER(TestObject, ...)                                                                   \
+#define TAMSO_TEST_MAIN_WRAPPER(TestObject, ApplicationClass)                                                      \
     static int tamsoRunTestClass(int argc, char* argv[])                                                          \
     {                                                                                                              \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                         \
-        __VA_ARGS__                                                                                                \
+        QTEST_QAPP_SETUP(ApplicationClass)                                                                         \
         TestObject tc;                                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                                      \
@@ -22,7 +28,9 @@
     [[maybe_unused]] static const bool tamsoTestClassRegistered                                                    \
         = tamso::testing::registerTestClass(#TestObject, &tamsoRunTestClass);
 
-// In place of QTEST_MAIN: the application class follows the Qt modules the test links.
-#define TAMSO_TEST_MAIN(TestObject) TAMSO_TEST_MAIN_WRAPPER(TestObject, QTEST_MAIN_SETUP())
-// In place of QTEST_GUILESS_MAIN: a QCoreApplication.
-#define TAMSO_TEST_GUILESS_MAIN(TestObject) TAMSO_TEST_MAIN_WRAPPER(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
+// A test of widgets, under a QApplication (QTEST_MAIN with Qt Widgets).
+#define TAMSO_TEST_MAIN(TestObject) TAMSO_TEST_MAIN_WRAPPER(TestObject, QApplication)
+// A test of windows and painting without widgets, under a QGuiApplication.
+#define TAMSO_TEST_GUI_MAIN(TestObject) TAMSO_TEST_MAIN_WRAPPER(TestObject, QGuiApplication)
+// A test without windows, under a QCoreApplication (QTEST_GUILESS_MAIN).
+#define TAMSO_TEST_GUILESS_MAIN(TestObject) TAMSO_TEST_MAIN_WRAPPER(TestObject, QCoreApplication)

@@ -248,5 +248,5 @@ void TestX11KeySynth::pasteChord()
     QCOMPARE(baseModifiers(m_display->handle()), 0u);
 }
 
-TAMSO_TEST_MAIN(TestX11KeySynth)
+TAMSO_TEST_GUI_MAIN(TestX11KeySynth)
 #include "TestX11KeySynth.moc"
