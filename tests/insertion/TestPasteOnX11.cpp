@@ -35,6 +35,12 @@ void TestPasteOnX11::initTestCase()
     QVERIFY(m_target.start());
     m_target.request(u"activate"_s);
     QVERIFY(m_target.waitForEvent([](const QJsonObject& e) { return e.value(u"active"_s).toBool(); }));
+    // Active is not yet reading keys: a freshly started target can be slow over its
+    // first ones, and a paste has to be read while the clipboard still holds it.
+    // Once it has reported a key (F12, which types nothing), it reads them.
+    m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
+    QVERIFY(QCoro::waitFor(m_stack->keys.postChord({111, 0}, {})));
+    QVERIFY(m_target.waitForEvent([](const QJsonObject& e) { return e.value(u"event"_s) == u"mark"_s; }));
 }
 
 void TestPasteOnX11::clipboardAfterPaste_data()
@@ -66,7 +72,8 @@ void TestPasteOnX11::clipboardAfterPaste()
 
     QCoro::waitFor(m_stack->service.insert(u"new"_s, m_target.processId()));
     QVERIFY(!m_stack->service.isKeyboardPasteInFlight());
-    QCOMPARE(m_target.text(u"line"_s), u"new"_s);
+    // The target tells of its text on its next turn, after the paste has ended here.
+    QVERIFY(m_target.waitForText(u"line"_s, u"new"_s));
 
     // The target reads the clipboard as any application would.
     QJsonObject formats;

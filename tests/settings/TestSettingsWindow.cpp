@@ -26,7 +26,6 @@
 #include "shortcut/ShortcutRecorder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -313,20 +312,22 @@ void TestSettingsWindow::microphoneButton()
 void TestSettingsWindow::aSlowListingKeepsTheWindowGoing()
 {
     HeldAudioSourceDirectory slow;
-    slow.delay = 2s;
     slow.answers[0] = {twoMicrophones, {}};
     SettingsFixture fixture({}, &slow);
     fixture.settings().setPreferredInputUID(u"builtin"_s);
 
-    QElapsedTimer shown;
-    shown.start();
+    // The listing answers only once the window has shown and answered events
+    // of its own: a window that waited for the listing would hang here.
     fixture.show();
-    QVERIFY(shown.elapsed() < 1000);
+    QVERIFY(eventually([&] { return slow.calls == 1; }));
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window()));
     bool ticked = false;
-    QTimer::singleShot(50, &fixture.window(), [&] { ticked = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(ticked, 1000);
+    QTimer::singleShot(0, &fixture.window(), [&] { ticked = true; });
+    QVERIFY(eventually([&] { return ticked; }));
     QCOMPARE(slow.answered.load(), 0);
     QCOMPARE(fixture.page().microphoneButton()->text(), u"Selected microphone"_s);
+
+    slow.letGo(0);
     QVERIFY(eventually([&] { return fixture.page().microphoneButton()->text() == u"Built-in Mic"_s; }));
 }
 

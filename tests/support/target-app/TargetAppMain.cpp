@@ -6,6 +6,9 @@
 //   {"event":"text","field":"line"|"plain","text":…}
 //   {"event":"selection","field":…,"start":…,"end":…}
 //   {"event":"active","active":true|false}
+//   {"event":"mark","count":…}: F12 was pressed in a field, the count-th time;
+//   reported after the text of every key before it, so a test that presses it
+//   after typing knows when the target has read all it typed.
 // and one reply per command: {"reply":<command>,"id":<the command's id>,…}.
 // On stdin, commands {"command":…,"id":…,…}:
 //   focus {field}; setText {field,text}; select {field,start,length};
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QMimeData>
@@ -60,6 +64,8 @@ public:
         layout->addWidget(&m_line);
         layout->addWidget(&m_plain);
         resize(480, 320);
+        m_line.installEventFilter(this);
+        m_plain.installEventFilter(this);
 
         connect(&m_line, &QLineEdit::textChanged, this, [this](const QString& text) { textChanged(u"line"_s, text); });
         connect(&m_plain, &QPlainTextEdit::textChanged, this,
@@ -159,6 +165,16 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
+            reportChanges();
+            emitLine({{u"event"_s, u"mark"_s}, {u"count"_s, ++m_marks}});
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::ActivationChange) {
@@ -182,21 +198,21 @@ private:
         m_changed.insert(field, text);
         if (!m_reportPending) {
             m_reportPending = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_reportPending = false;
-                    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
-                        emitLine({{u"event"_s, u"text"_s}, {u"field"_s, it.key()}, {u"text"_s, it.value()}});
-                    }
-                    m_changed.clear();
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TargetWindow::reportChanges, Qt::QueuedConnection);
         }
         if (!m_copyOnReceipt.isEmpty()) {
             copy({{u"text/plain"_s, m_copyOnReceipt}});
             m_copyOnReceipt.clear();
         }
+    }
+
+    void reportChanges()
+    {
+        m_reportPending = false;
+        for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it) {
+            emitLine({{u"event"_s, u"text"_s}, {u"field"_s, it.key()}, {u"text"_s, it.value()}});
+        }
+        m_changed.clear();
     }
 
     static void copy(const QJsonObject& formats)
@@ -221,6 +237,7 @@ private:
     QString m_copyOnReceipt;
     QMap<QString, QString> m_changed;
     bool m_reportPending = false;
+    int m_marks = 0;
 };
 
 // Calls back after every expose event of the window it watches.

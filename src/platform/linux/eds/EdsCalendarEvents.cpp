@@ -1,5 +1,6 @@
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
+#include "platform/linux/eds/CalendarConnect.h"
 #include "platform/linux/eds/CalendarOccurrences.h"
 #include "platform/linux/eds/GObjectRef.h"
 
@@ -234,26 +235,21 @@ void EdsCalendarEvents::connectCalendars()
     std::size_t slot = 0;
     for (GList* entry = sources; entry; entry = entry->next, ++slot) {
         auto* source = E_SOURCE(entry->data);
-        // Not waiting for a remote calendar to come online (-1; 0 would wait
-        // without end, also for a local one): its cache answers meanwhile.
-        e_cal_client_connect(
-            source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, static_cast<guint32>(-1), m_cancellable,
-            [](GObject*, GAsyncResult* result, gpointer data) {
-                const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-                GError* error = nullptr;
-                auto client = GObjectRef<EClient>::adopt(e_cal_client_connect_finish(result, &error));
-                if (!client && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                    qCWarning(lcCalendar, "cannot open calendar %s: %s", qUtf8Printable(pending->sourceUid),
-                              error ? error->message : "");
-                }
-                g_clear_error(&error);
-                if (EdsCalendarEvents* self = pending->current()) {
-                    self->calendarConnected(
-                        pending->slot,
-                        Calendar {GObjectRef<ECalClient>::adopt(E_CAL_CLIENT(client.release())), pending->sourceUid});
-                }
-            },
-            new Pending {this, m_generation, slot, QString::fromUtf8(e_source_get_uid(source))});
+        // A calendar added a moment ago may be new to the calendar factory yet:
+        // it is read once the factory knows it.
+        const Pending pending {this, m_generation, slot, QString::fromUtf8(e_source_get_uid(source))};
+        connectCalendar(source, m_cancellable, [pending](EClient* connected, const GError* error) {
+            auto client = GObjectRef<EClient>::adopt(connected);
+            if (!client && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                qCWarning(lcCalendar, "cannot open calendar %s: %s", qUtf8Printable(pending.sourceUid),
+                          error ? error->message : "");
+            }
+            if (EdsCalendarEvents* self = pending.current()) {
+                self->calendarConnected(
+                    pending.slot,
+                    Calendar {GObjectRef<ECalClient>::adopt(E_CAL_CLIENT(client.release())), pending.sourceUid});
+            }
+        });
     }
     g_list_free_full(sources, g_object_unref);
     if (m_slots.empty()) {

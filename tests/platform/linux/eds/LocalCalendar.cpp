@@ -1,10 +1,13 @@
 #include "LocalCalendar.h"
 
+#include "platform/linux/eds/CalendarConnect.h"
+
 #include <QStringList>
 #include <QTest>
 #include <QUuid>
 
 #include <libecal/libecal.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -17,31 +20,31 @@ QString problemOf(GError* error)
     return problem;
 }
 
-// The calendar factory can take seconds to start the first time.
+// The calendar factory can take seconds to start the first time, and learns of
+// a calendar committed a moment ago on its own time: opened as the app opens
+// its calendars.
 EClient* connectWaiting(ESource* source, GError** error)
 {
     struct Connect
     {
-        GAsyncResult* result = nullptr;
-    } connect;
-    // Not waiting for the calendar to come online (-1): 0 would wait without end.
-    e_cal_client_connect(
-        source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, static_cast<guint32>(-1), nullptr,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            static_cast<Connect*>(data)->result = G_ASYNC_RESULT(g_object_ref(result));
-        },
-        &connect);
-    if (!QTest::qWaitFor([&] { return connect.result != nullptr; }, 30000)) {
-        // The callback would write into this frame: leave only after it ran.
-        while (!connect.result)
-            g_main_context_iteration(nullptr, TRUE);
-        g_object_unref(connect.result);
+        bool answered = false;
+        EClient* client = nullptr;
+        GError* error = nullptr;
+    };
+    // Shared with the callback, which may outlive this frame.
+    auto connect = std::make_shared<Connect>();
+    connectCalendar(source, nullptr, [connect](EClient* client, const GError* problem) {
+        connect->answered = true;
+        connect->client = client;
+        connect->error = problem ? g_error_copy(problem) : nullptr;
+    });
+    if (!QTest::qWaitFor([&] { return connect->answered; }, 30000)) {
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "the calendar did not open within 30 s");
         return nullptr;
     }
-    EClient* client = e_cal_client_connect_finish(connect.result, error);
-    g_object_unref(connect.result);
-    return client;
+    if (!connect->client)
+        g_propagate_error(error, connect->error);
+    return connect->client;
 }
 
 } // namespace

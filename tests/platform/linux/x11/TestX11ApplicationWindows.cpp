@@ -57,13 +57,19 @@ private:
     std::unique_ptr<TargetApp> startApp(const QString& name, const QString& windowClass, const QString& title,
                                         const QString& instance = {});
     QString copyOf(const QString& program, const QString& name);
-    // What runningApplications() lists of the processes this test started:
-    // this user's other processes (a browser on a developer's desktop) are
-    // seen too.
+    // What runningApplications() lists of the processes this test started.
     QList<ApplicationProcess> ours();
+    // Shows the process in m_processes.
+    void started(qint32 processId);
 
     PrivateDesktop& m_desktop;
     QTemporaryDir m_programs;
+    // The processes this test started, each an entry of the real /proc: the
+    // scanner reads this view of it. This user's other processes are no part
+    // of the test, and may be programs of the same names (the same test run
+    // elsewhere on the machine): those without a window are listed once per
+    // application, the oldest, and one of theirs would stand for ours.
+    QTemporaryDir m_processes;
     std::unique_ptr<X11Display> m_display;
     std::unique_ptr<X11ApplicationWindows> m_windows;
     FakeAccessibilityTrust m_trust;
@@ -75,10 +81,11 @@ private:
 void TestX11ApplicationWindows::initTestCase()
 {
     QVERIFY(m_programs.isValid());
+    QVERIFY(m_processes.isValid());
     QVERIFY(m_desktop.startWindowManager());
     m_display = X11Display::open();
     QVERIFY(m_display);
-    m_windows = std::make_unique<X11ApplicationWindows>(m_display.get());
+    m_windows = std::make_unique<X11ApplicationWindows>(m_display.get(), QFile::encodeName(m_processes.path()));
     m_scanner = std::make_unique<MeetingWindowScanner>(*m_windows, m_trust);
 }
 
@@ -87,6 +94,9 @@ void TestX11ApplicationWindows::cleanup()
     m_apps.clear();
     m_trust.setTrusted(true);
     QTRY_COMPARE_WITH_TIMEOUT(ours(), QList<ApplicationProcess> {}, timeout);
+    for (const qint32 processId : std::as_const(m_started)) {
+        QFile::remove(m_processes.filePath(QString::number(processId)));
+    }
     m_started.clear();
 }
 
@@ -95,6 +105,13 @@ QList<ApplicationProcess> TestX11ApplicationWindows::ours()
     QList<ApplicationProcess> listed = m_windows->runningApplications();
     listed.removeIf([&](const ApplicationProcess& application) { return !m_started.contains(application.processId); });
     return listed;
+}
+
+void TestX11ApplicationWindows::started(qint32 processId)
+{
+    m_started.insert(processId);
+    const QString number = QString::number(processId);
+    QVERIFY(QFile::link(u"/proc/"_s + number, m_processes.filePath(number)));
 }
 
 QString TestX11ApplicationWindows::copyOf(const QString& program, const QString& name)
@@ -120,7 +137,7 @@ std::unique_ptr<TargetApp> TestX11ApplicationWindows::startApp(const QString& na
     if (!app->start(environment)) {
         return nullptr;
     }
-    m_started.insert(app->processId());
+    started(app->processId());
     return app;
 }
 
@@ -205,7 +222,7 @@ void TestX11ApplicationWindows::aZombieIsNotRunning()
         ::execl(program.constData(), "CiscoCollabHost", "60", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    m_started.insert(child);
+    started(child);
     auto reap = qScopeGuard([&] {
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);

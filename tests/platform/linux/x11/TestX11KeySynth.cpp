@@ -75,6 +75,7 @@ private slots:
 private:
     bool typeAll(const QString& text);
     void holdKey(KeySym keysym, bool down);
+    bool keysRead();
 
     PrivateDesktop m_desktop;
     std::unique_ptr<X11Display> m_display;
@@ -82,6 +83,7 @@ private:
     QtScheduler m_scheduler;
     std::unique_ptr<X11KeySynth> m_keys;
     TargetApp m_target;
+    int m_marks = 0;
 };
 
 void TestX11KeySynth::initTestCase()
@@ -95,6 +97,8 @@ void TestX11KeySynth::initTestCase()
     QVERIFY(m_target.start(environment));
     m_target.request(u"activate"_s);
     QVERIFY(m_target.waitForEvent([](const QJsonObject& e) { return e.value(u"active"_s).toBool(); }));
+    // Active is not yet reading keys: the first typing starts once it does.
+    QVERIFY(keysRead());
 }
 
 void TestX11KeySynth::cleanup()
@@ -117,6 +121,19 @@ void TestX11KeySynth::holdKey(KeySym keysym, bool down)
     Display* display = m_display->handle();
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
     XSync(display, False);
+}
+
+// Whether the target has read every key sent so far: it reports a key pressed
+// after them only once it has, after the text they made. (Its first keys can
+// take long: a quiet spell says nothing.)
+bool TestX11KeySynth::keysRead()
+{
+    const int mark = ++m_marks;
+    holdKey(XK_F12, true);
+    holdKey(XK_F12, false);
+    return m_target.waitForEvent([mark](const QJsonObject& e) {
+        return e.value(u"event"_s) == u"mark"_s && e.value(u"count"_s).toInt() == mark;
+    });
 }
 
 void TestX11KeySynth::textArrivesExactly_data()
@@ -166,7 +183,8 @@ void TestX11KeySynth::textArrivesExactly()
         XSync(display, False);
     }
     const bool typed = typeAll(text);
-    const QString arrived = m_target.settledText(field, 300ms);
+    const bool read = keysRead();
+    const QString arrived = m_target.text(field);
     if (held == u"shift"_s) {
         holdKey(XK_Shift_L, false);
     } else if (held == u"caps"_s) {
@@ -178,6 +196,7 @@ void TestX11KeySynth::textArrivesExactly()
     }
 
     QVERIFY(typed);
+    QVERIFY(read);
     QCOMPARE(arrived, text);
     // Lent keys go back once typing has rested.
     QTRY_COMPARE_WITH_TIMEOUT(keymapSnapshot(display), keymapBefore, 5000);
@@ -222,7 +241,8 @@ void TestX11KeySynth::shortcutModifiersAreWaitedFor()
     if (cancelled) {
         QCOMPARE(cancelled->typedUnits(), 0);
     }
-    QCOMPARE(m_target.settledText(u"line"_s, 300ms), typed ? u"after"_s : QString());
+    QVERIFY(keysRead());
+    QCOMPARE(m_target.text(u"line"_s), typed ? u"after"_s : QString());
 }
 
 void TestX11KeySynth::controlCharactersAreNeverKeys()
@@ -235,7 +255,8 @@ void TestX11KeySynth::controlCharactersAreNeverKeys()
                                              {})));
     QVERIFY(!QCoro::waitFor(m_keys->typeText(u"\x7f\u009b"_s, {})));
     QVERIFY(QCoro::waitFor(m_keys->typeText(u"\tf\ng"_s, {})));
-    QCOMPARE(m_target.settledText(u"plain"_s, 300ms), u"ab\tf\ng"_s);
+    QVERIFY(keysRead());
+    QCOMPARE(m_target.text(u"plain"_s), u"ab\tf\ng"_s);
 }
 
 void TestX11KeySynth::pasteChord()
