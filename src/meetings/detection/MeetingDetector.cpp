@@ -17,6 +17,9 @@ MeetingDetector::MeetingDetector(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_dependencies(std::move(dependencies))
 {
+    MeetingRecorder& recorder = m_dependencies.recorder;
+    connect(&recorder, &MeetingRecorder::phaseChanged, this, [this] { recorderChanged(true); });
+    connect(&recorder, &MeetingRecorder::startedAtChanged, this, [this] { recorderChanged(false); });
 }
 
 MeetingDetector::~MeetingDetector() = default;
@@ -89,10 +92,10 @@ void MeetingDetector::watchRecording(const QDateTime& now)
         || anotherPromptOnScreen())
         return;
 
-    if (m_recordingSighting) {
+    if (m_recordingSighting && m_sightingRecording && m_sightingRecording == recorder.startedAt()) {
         const MeetingSighting sighting = *m_recordingSighting;
         if (!m_dependencies.scanner.isRunning(sighting.bundleID)) {
-            m_recordingSighting.reset();
+            forgetRecordingSighting();
             askWhetherOver(MeetingDetectorTexts::appClosed.toString());
             return;
         }
@@ -102,7 +105,7 @@ void MeetingDetector::watchRecording(const QDateTime& now)
             if (!m_recordingWindowMissingSince)
                 m_recordingWindowMissingSince = now;
             if (m_recordingWindowMissingSince->secsTo(now) >= windowGoneBeforeAsking) {
-                m_recordingSighting.reset();
+                forgetRecordingSighting();
                 askWhetherOver(MeetingDetectorTexts::windowClosed.toString());
                 return;
             }
@@ -134,8 +137,10 @@ bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now)
     m_promptedEventIDs.insert(due->id);
     const QPointer<MeetingDetector> self(this);
     const auto answered = [self] {
-        if (self)
-            self->m_openOffer.reset();
+        if (!self)
+            return;
+        self->m_openOffer.reset();
+        self->m_openOfferEventID.reset();
     };
     m_dependencies.prompts.show(MeetingPromptSpec {
         .title = due->title,
@@ -147,9 +152,9 @@ bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now)
         .onPrimary =
             [self, answered, title = due->title] {
                 answered();
-                if (!self)
+                if (!self || self->m_dependencies.recorder.phase().isBusy())
                     return;
-                self->m_recordingSighting.reset();
+                self->forgetRecordingSighting();
                 // Runs on by itself; the recorder reports its own failures.
                 self->m_dependencies.recorder.start(title, MeetingDetectorTexts::calendarSource.toString(),
                                                     std::nullopt);
@@ -158,6 +163,7 @@ bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now)
         .onTimeout = answered,
     });
     m_openOffer = m_dependencies.prompts.openPrompt();
+    m_openOfferEventID = due->id;
     return true;
 }
 
@@ -182,8 +188,12 @@ void MeetingDetector::offer(const MeetingSighting& sighting)
                 if (!self)
                     return;
                 self->m_openOffer.reset();
+                // Pressed while another recording runs, it ties the call to none.
+                if (self->m_dependencies.recorder.phase().isBusy())
+                    return;
+                // Bound to the recording once its start has begun.
+                self->forgetRecordingSighting();
                 self->m_recordingSighting = sighting;
-                self->m_recordingWindowMissingSince.reset();
                 self->m_dependencies.recorder.start(
                     MeetingDetectorTexts::callRecordingTitle.toString().arg(sighting.app),
                     MeetingDetectorTexts::callSource.toString().arg(sighting.app), std::nullopt);
@@ -192,6 +202,7 @@ void MeetingDetector::offer(const MeetingSighting& sighting)
         .onTimeout = declined,
     });
     m_openOffer = m_dependencies.prompts.openPrompt();
+    m_openOfferEventID.reset();
 }
 
 void MeetingDetector::askWhetherOver(const QString& reason)
@@ -238,10 +249,52 @@ void MeetingDetector::forgetSighting()
 
 bool MeetingDetector::stillOnScreen(std::optional<quint64>& prompt)
 {
-    // A prompt replaced by another part's is no answer: it only stops holding the detector back.
-    if (prompt && m_dependencies.prompts.openPrompt() != prompt)
+    // A prompt replaced by another part's is no answer: it only stops holding
+    // the detector back, and a calendar meeting it offered is still to offer.
+    if (prompt && m_dependencies.prompts.openPrompt() != prompt) {
+        if (&prompt == &m_openOffer)
+            dropOffer();
         prompt.reset();
+    }
     return prompt.has_value();
+}
+
+void MeetingDetector::dropOffer()
+{
+    if (m_openOffer && m_dependencies.prompts.openPrompt() == m_openOffer)
+        m_dependencies.prompts.withdraw(*m_openOffer);
+    m_openOffer.reset();
+    if (const std::optional<QString> event = std::exchange(m_openOfferEventID, std::nullopt))
+        m_promptedEventIDs.remove(*event);
+}
+
+void MeetingDetector::recorderChanged(bool phaseChanged)
+{
+    const MeetingRecorder& recorder = m_dependencies.recorder;
+    if (!recorder.phase().isBusy()) {
+        // The recording the call started is over, or its start failed: the
+        // call says nothing about the next one.
+        if (phaseChanged)
+            forgetRecordingSighting();
+        return;
+    }
+    // A recording started elsewhere: pressing the offer now would tie the
+    // call to it.
+    if (phaseChanged && stillOnScreen(m_openOffer))
+        dropOffer();
+    if (!m_recordingSighting || !recorder.startedAt())
+        return;
+    if (!m_sightingRecording)
+        m_sightingRecording = recorder.startedAt();
+    else if (m_sightingRecording != recorder.startedAt())
+        forgetRecordingSighting();
+}
+
+void MeetingDetector::forgetRecordingSighting()
+{
+    m_recordingSighting.reset();
+    m_sightingRecording.reset();
+    m_recordingWindowMissingSince.reset();
 }
 
 bool MeetingDetector::anotherPromptOnScreen() const
