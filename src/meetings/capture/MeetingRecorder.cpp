@@ -430,12 +430,19 @@ QCoro::Task<> MeetingRecorder::reconnect(quint64 epoch)
     const auto stillRecording = [&] {
         return self && m_epoch == epoch && m_phase.kind() == Phase::Recording;
     };
-    while (stillRecording() && m_reconnectAttempts < reconnectLimit) {
+    // An outage of any length costs only the words spoken while it lasts.
+    while (stillRecording()) {
         ++m_reconnectAttempts;
-        setLiveLine(MeetingCaptureTexts::reconnecting.toString());
-        co_await asyncSleep(m_parts->scheduler, backoff(m_reconnectAttempts), &m_backoffWaker);
+        const bool quick = m_reconnectAttempts <= quickReconnects;
+        // Past the quick attempts the reason stays shown between attempts.
+        if (quick)
+            setLiveLine(MeetingCaptureTexts::reconnecting.toString());
+        co_await asyncSleep(m_parts->scheduler, quick ? backoff(m_reconnectAttempts) : slowReconnectInterval,
+                            &m_backoffWaker);
         if (!stillRecording())
             co_return;
+        if (!quick)
+            setLiveLine(MeetingCaptureTexts::reconnecting.toString());
         std::optional<QString> failure;
         bool opened = false;
         try {

@@ -96,8 +96,10 @@ public:
         QString m_message;
     };
 
-    // Tries a lost session again this many times in a row.
-    static constexpr int reconnectLimit = 6;
+    // A lost session is tried again this many times in a row, after 1, 2, 4,
+    // 8, 8 and 8 s; then every 30 s for as long as the recording runs.
+    static constexpr int quickReconnects = 6;
+    static constexpr std::chrono::seconds slowReconnectInterval {30};
     // A failed start reads failed this long before idle; its prompt stays this long.
     static constexpr std::chrono::milliseconds failedPhaseTime {500};
     static constexpr double failurePromptSeconds = 8;

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -36,6 +38,21 @@ void mix(FakeAudioMixer& mixer, qint64 first, qint64 count, RealtimeAudioMixer::
         mixer.mix(index, source, chunk(int(index)));
 }
 
+// A chunk that carries its place in the meeting.
+QByteArray numberedChunk(qint64 index)
+{
+    QByteArray pcm(640, '\0');
+    std::memcpy(pcm.data(), &index, sizeof index);
+    return pcm;
+}
+
+qint64 chunkNumber(const QByteArray& pcm)
+{
+    qint64 index = -1;
+    std::memcpy(&index, pcm.constData(), sizeof index);
+    return index;
+}
+
 const QString dropped = u"The speech connection was interrupted."_s;
 
 } // namespace
@@ -54,7 +71,8 @@ private slots:
     void titles_data();
     void titles();
     void sessionsAndLanguages();
-    void reconnectBacksOff();
+    void reconnectBacksOffThenKeepsTrying();
+    void transcriptionComesBackAfterALongOutage();
     void reconnectStartsAgainAfterSuccess();
     void staleSessionsChangeNothing();
     void reopenNeverEntersTheNextRecording();
@@ -311,7 +329,7 @@ void TestMeetingRecorder::sessionsAndLanguages()
     QCOMPARE(record->languageCode, std::optional(u"de"_s));
 }
 
-void TestMeetingRecorder::reconnectBacksOff()
+void TestMeetingRecorder::reconnectBacksOffThenKeepsTrying()
 {
     RecorderFixture f;
     f.pipeline.prepareClient = [&](FakeSpeechClient& client) {
@@ -332,13 +350,89 @@ void TestMeetingRecorder::reconnectBacksOff()
         f.settle();
         QCOMPARE(f.pipeline.clients.size(), made + 1);
     }
-    QCOMPARE(f.recorder.liveLine(), u"Transcription paused - No network."_s);
-    f.clock.advance(60s);
-    f.settle();
-    QCOMPARE(f.pipeline.clients.size(), 7u);
+    const QString paused = u"Transcription paused - No network."_s;
+    QCOMPARE(f.recorder.liveLine(), paused);
+
+    // Then one attempt every 30 s for as long as the recording runs: the
+    // reason shows between attempts, "Reconnecting" during one.
+    f.pipeline.prepareClient = [&](FakeSpeechClient& client) {
+        client.startStep.error = u"Still no network."_s;
+        client.startStep.held = f.pipeline.clients.size() == 9;
+    };
+    for (int attempt = 8; attempt <= 10; ++attempt) {
+        f.clock.advance(30s - 1ms);
+        f.settle();
+        QCOMPARE(f.pipeline.clients.size(), std::size_t(attempt - 1));
+        QVERIFY(f.recorder.liveLine().startsWith(u"Transcription paused - "_s));
+        f.clock.advance(1ms);
+        f.settle();
+        QCOMPARE(f.pipeline.clients.size(), std::size_t(attempt));
+        if (f.pipeline.client().startStep.isWaiting()) {
+            QCOMPARE(f.recorder.liveLine(), u"Reconnecting transcription…"_s);
+            f.pipeline.client().startStep.release();
+            f.settle();
+        }
+        QCOMPARE(f.recorder.liveLine(), u"Transcription paused - Still no network."_s);
+    }
     QCOMPARE(f.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
     QVERIFY(f.pipeline.isCapturing());
     f.stopRecording();
+    // No attempt outlives the recording.
+    f.clock.advance(60s);
+    f.settle();
+    QCOMPARE(f.pipeline.clients.size(), 10u);
+}
+
+void TestMeetingRecorder::transcriptionComesBackAfterALongOutage()
+{
+    RecorderFixture f;
+    bool refusing = false;
+    f.pipeline.prepareClient = [&](FakeSpeechClient& client) {
+        if (refusing)
+            client.startStep.error = u"No network."_s;
+    };
+    f.startRecording();
+    FakeAudioMixer& mixer = *f.pipeline.mixers.back();
+    // The meeting's audio as it is spoken: 50 chunks a second, each
+    // numbered by its place in the meeting.
+    qint64 mixed = 0;
+    const auto speakFor = [&](int seconds) {
+        for (int second = 0; second < seconds; ++second) {
+            for (int slot = 0; slot < 50; ++slot, ++mixed)
+                mixer.mix(mixed, RealtimeAudioMixer::Source::microphone, numberedChunk(mixed));
+            f.clock.advance(1s);
+            f.settle();
+        }
+    };
+    speakFor(10);
+    f.pipeline.client().report(u"Speaker 1: before"_s, QString());
+    f.settle();
+
+    // The service refuses for 90 s from the loss, then accepts again.
+    refusing = true;
+    f.pipeline.client().reportError(dropped);
+    f.settle();
+    speakFor(90);
+    const std::size_t triedWhileDown = f.pipeline.clients.size();
+    refusing = false;
+    speakFor(40);
+    QVERIFY(triedWhileDown > 7);
+    QCOMPARE(f.pipeline.clients.size(), triedWhileDown + 1);
+    QCOMPARE(f.recorder.liveLine(), QString());
+
+    // Words the new session hears 1.5 s into its audio sit where they were said.
+    FakeSpeechClient& reopened = f.pipeline.client();
+    const qint64 firstHeard = chunkNumber(reopened.audio.first());
+    QVERIFY(firstHeard * 20 > 90'000);
+    reopened.report(u"Speaker 1: after"_s, QString());
+    reopened.reportFinalTokens({token(u"after"_s, u"1"_s, 1500, 1900)});
+    f.settle();
+    const std::optional<MeetingRecord> record = f.stopRecording();
+    QVERIFY(record);
+    QCOMPARE(record->transcript, u"Speaker 1: before\nSpeaker 1: after"_s);
+    QCOMPARE(record->segments.size(), 1);
+    QCOMPARE(record->segments.first().startMs, firstHeard * 20 + 1500);
+    QCOMPARE(record->segments.first().endMs, firstHeard * 20 + 1900);
 }
 
 void TestMeetingRecorder::reconnectStartsAgainAfterSuccess()
