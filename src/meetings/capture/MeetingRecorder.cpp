@@ -337,6 +337,7 @@ SonioxRealtimeClient::Callbacks MeetingRecorder::sessionCallbacks(quint64 genera
                                                                   MeetingAudioPipe::FirstChunk firstChunk)
 {
     const QPointer<MeetingRecorder> self(this);
+    const QPointer<MeetingAudioPipe> pipe(&m_parts->pipe);
     return SonioxRealtimeClient::Callbacks {
         .onUpdate =
             [self, generation](const QString& finalText, const QString& liveText) {
@@ -346,7 +347,11 @@ SonioxRealtimeClient::Callbacks MeetingRecorder::sessionCallbacks(quint64 genera
                 });
             },
         .onError =
-            [self, generation](const QString&) {
+            [self, pipe, generation, firstChunk](const QString&) {
+                // Chunks mixed until the GUI thread hears of the loss would go
+                // to the closed client: the pipe holds them from now on.
+                if (pipe)
+                    pipe->detachLost(firstChunk);
                 onGuiThread([self, generation] {
                     if (self)
                         self->handleSessionLoss(generation);

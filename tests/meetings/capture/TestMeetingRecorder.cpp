@@ -74,6 +74,7 @@ private slots:
     void reconnectBacksOffThenKeepsTrying();
     void transcriptionComesBackAfterALongOutage();
     void reconnectStartsAgainAfterSuccess();
+    void aLossMidSpeechHoldsTheRestForTheNextSession();
     void staleSessionsChangeNothing();
     void reopenNeverEntersTheNextRecording();
     void lateSessionIsCancelled();
@@ -595,6 +596,31 @@ void TestMeetingRecorder::reopenedSessionKeepsItsPlace()
     QCOMPARE(record->segments.first().startMs, 3000);
     QCOMPARE(record->segments.first().endMs, 3400);
     QCOMPARE(record->speakerSources, (std::optional(QMap<QString, SpeakerSource> {{u"1"_s, SpeakerSource::Call}})));
+}
+
+void TestMeetingRecorder::aLossMidSpeechHoldsTheRestForTheNextSession()
+{
+    RecorderFixture f;
+    f.startRecording();
+    FakeAudioMixer& mixer = *f.pipeline.mixers.back();
+    FakeSpeechClient& lost = f.pipeline.client();
+    for (qint64 index = 0; index < 150; ++index)
+        mixer.mix(index, RealtimeAudioMixer::Source::microphone, numberedChunk(index));
+    // The loss, and the speech going on before the GUI thread hears of it.
+    lost.reportError(dropped);
+    for (qint64 index = 150; index < 250; ++index)
+        mixer.mix(index, RealtimeAudioMixer::Source::microphone, numberedChunk(index));
+    QCOMPARE(lost.audio.size(), 150);
+    f.settle();
+    f.clock.advance(1s);
+    f.settle();
+
+    FakeSpeechClient& reopened = f.pipeline.client();
+    QVERIFY(&reopened != &lost);
+    QCOMPARE(reopened.audio.size(), 100);
+    QCOMPARE(chunkNumber(reopened.audio.first()), 150);
+    QCOMPARE(chunkNumber(reopened.audio.last()), 249);
+    f.stopRecording();
 }
 
 void TestMeetingRecorder::lastWordsReachTheRecord()
