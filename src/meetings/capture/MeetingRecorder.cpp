@@ -136,6 +136,7 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     setLiveLine(QString());
     setAudioLevel(0);
     setLastSpeechAt(std::nullopt);
+    setUntranscribedVoiceAt(std::nullopt);
     setSilenceAcknowledgedAt(std::nullopt);
     const QDateTime startedAt = m_parts->clock.now();
     setStartedAt(startedAt);
@@ -475,6 +476,13 @@ void MeetingRecorder::noteActivity(qint64 index, std::optional<RealtimeAudioMixe
     if (index < 0)
         return;
     const std::uint8_t value = !dominant ? 0 : (*dominant == RealtimeAudioMixer::Source::microphone ? 1 : 2);
+    // Voice while no session listens: the meeting goes on although no words come.
+    if (dominant && !m_speechClient && m_phase.kind() == Phase::Recording) {
+        const QDateTime now = m_parts->clock.now();
+        if (!m_untranscribedVoiceAt
+            || m_untranscribedVoiceAt->msecsTo(now) >= std::chrono::milliseconds(untranscribedVoiceStep).count())
+            setUntranscribedVoiceAt(now);
+    }
     const auto slot = std::size_t(index);
     if (m_sourceTimeline.size() < slot)
         m_sourceTimeline.resize(slot, 0);
@@ -594,6 +602,7 @@ void MeetingRecorder::reset()
     setAudioLevel(0);
     setIsScreenRecording(false);
     setLastSpeechAt(std::nullopt);
+    setUntranscribedVoiceAt(std::nullopt);
     setSilenceAcknowledgedAt(std::nullopt);
 }
 
@@ -674,4 +683,10 @@ void MeetingRecorder::setLastSpeechAt(std::optional<QDateTime> lastSpeechAt)
 {
     m_lastSpeechAt = std::move(lastSpeechAt);
     emit lastSpeechAtChanged();
+}
+
+void MeetingRecorder::setUntranscribedVoiceAt(std::optional<QDateTime> voiceAt)
+{
+    m_untranscribedVoiceAt = std::move(voiceAt);
+    emit untranscribedVoiceAtChanged();
 }

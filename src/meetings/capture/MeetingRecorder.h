@@ -59,6 +59,8 @@ class MeetingRecorder : public QObject, public SharedInstance<MeetingRecorder>
     Q_PROPERTY(double audioLevel READ audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isScreenRecording READ isScreenRecording NOTIFY isScreenRecordingChanged)
     Q_PROPERTY(std::optional<QDateTime> lastSpeechAt READ lastSpeechAt NOTIFY lastSpeechAtChanged)
+    Q_PROPERTY(
+        std::optional<QDateTime> untranscribedVoiceAt READ untranscribedVoiceAt NOTIFY untranscribedVoiceAtChanged)
     Q_PROPERTY(std::optional<QDateTime> silenceAcknowledgedAt READ silenceAcknowledgedAt WRITE setSilenceAcknowledgedAt
                    NOTIFY silenceAcknowledgedAtChanged)
 
@@ -100,6 +102,8 @@ public:
     // 8, 8 and 8 s; then every 30 s for as long as the recording runs.
     static constexpr int quickReconnects = 6;
     static constexpr std::chrono::seconds slowReconnectInterval {30};
+    // How often voice heard while no session listens is noted, at most.
+    static constexpr std::chrono::seconds untranscribedVoiceStep {1};
     // A failed start reads failed this long before idle; its prompt stays this long.
     static constexpr std::chrono::milliseconds failedPhaseTime {500};
     static constexpr double failurePromptSeconds = 8;
@@ -152,6 +156,10 @@ public:
     bool isScreenRecording() const { return m_isScreenRecording; }
     // When the last final words arrived; none since the recording started.
     const std::optional<QDateTime>& lastSpeechAt() const { return m_lastSpeechAt; }
+    // When the mixer last heard a voice, on either side, while no speech
+    // session listened (reconnecting or paused): the meeting was not silent
+    // although no words came. None since the recording started.
+    const std::optional<QDateTime>& untranscribedVoiceAt() const { return m_untranscribedVoiceAt; }
     // When the user chose to keep recording after a silence; cleared by every
     // start and stop. The meeting detector writes it.
     const std::optional<QDateTime>& silenceAcknowledgedAt() const { return m_silenceAcknowledgedAt; }
@@ -185,6 +193,7 @@ signals:
     void audioLevelChanged();
     void isScreenRecordingChanged();
     void lastSpeechAtChanged();
+    void untranscribedVoiceAtChanged();
     void silenceAcknowledgedAtChanged();
     // A start came to its end, whatever the outcome; a stop did.
     void startSettled();
@@ -201,6 +210,7 @@ protected:
     void setAudioLevel(double level);
     void setIsScreenRecording(bool recording);
     void setLastSpeechAt(std::optional<QDateTime> lastSpeechAt);
+    void setUntranscribedVoiceAt(std::optional<QDateTime> voiceAt);
 
 private:
     // Whether the start of `epoch` may go on after an await.
@@ -238,6 +248,7 @@ private:
     double m_audioLevel = 0;
     bool m_isScreenRecording = false;
     std::optional<QDateTime> m_lastSpeechAt;
+    std::optional<QDateTime> m_untranscribedVoiceAt;
     std::optional<QDateTime> m_silenceAcknowledgedAt;
 
     std::shared_ptr<AudioCapture> m_audioCapture;

@@ -112,7 +112,12 @@ void MeetingDetector::watchRecording(const QDateTime& now)
         }
     }
 
-    const QDateTime last = recorder.lastSpeechAt().value_or(recorder.startedAt().value_or(now));
+    // Voice the mixer heard while transcription was down counts as speech:
+    // words that could not come are no silence.
+    std::optional<QDateTime> spoke = recorder.lastSpeechAt();
+    if (const std::optional<QDateTime>& voice = recorder.untranscribedVoiceAt(); voice && (!spoke || *voice > *spoke))
+        spoke = voice;
+    const QDateTime last = spoke.value_or(recorder.startedAt().value_or(now));
     const std::optional<QDateTime> acknowledged = recorder.silenceAcknowledgedAt();
     if (last.secsTo(now) >= silenceBeforeAsking && (!acknowledged || acknowledged->secsTo(now) >= silenceBeforeAsking))
         askWhetherOver(MeetingDetectorTexts::silence.toString());

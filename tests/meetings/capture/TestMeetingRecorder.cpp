@@ -75,6 +75,8 @@ private slots:
     void transcriptionComesBackAfterALongOutage();
     void reconnectStartsAgainAfterSuccess();
     void aLossMidSpeechHoldsTheRestForTheNextSession();
+    void voiceWhileNoSessionListens_data();
+    void voiceWhileNoSessionListens();
     void staleSessionsChangeNothing();
     void reopenNeverEntersTheNextRecording();
     void lateSessionIsCancelled();
@@ -621,6 +623,45 @@ void TestMeetingRecorder::aLossMidSpeechHoldsTheRestForTheNextSession()
     QCOMPARE(chunkNumber(reopened.audio.first()), 150);
     QCOMPARE(chunkNumber(reopened.audio.last()), 249);
     f.stopRecording();
+}
+
+void TestMeetingRecorder::voiceWhileNoSessionListens_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<std::optional<RealtimeAudioMixer::Source>>("heard");
+    QTest::addColumn<bool>("noted");
+
+    using Source = RealtimeAudioMixer::Source;
+    QTest::newRow("transcribed speech") << false << std::optional(Source::microphone) << false;
+    QTest::newRow("the microphone while reconnecting") << true << std::optional(Source::microphone) << true;
+    QTest::newRow("the call while reconnecting") << true << std::optional(Source::system) << true;
+    QTest::newRow("silence while reconnecting") << true << std::optional<Source>() << false;
+}
+
+void TestMeetingRecorder::voiceWhileNoSessionListens()
+{
+    QFETCH(bool, lost);
+    QFETCH(std::optional<RealtimeAudioMixer::Source>, heard);
+    QFETCH(bool, noted);
+    RecorderFixture f;
+    f.pipeline.prepareClient = [&](FakeSpeechClient& client) {
+        if (f.pipeline.clients.size() > 1)
+            client.startStep.error = u"No network."_s;
+    };
+    f.startRecording();
+    if (lost) {
+        f.pipeline.client().reportError(dropped);
+        f.settle();
+    }
+    f.clock.advance(100s);
+    f.settle();
+    FakeAudioMixer& mixer = *f.pipeline.mixers.back();
+    for (qint64 index = 0; index < 50; ++index)
+        mixer.mix(index, heard, chunk(int(index)));
+    f.settle();
+    QCOMPARE(f.recorder.untranscribedVoiceAt(), noted ? std::optional(f.clock.now()) : std::nullopt);
+    f.stopRecording();
+    QCOMPARE(f.recorder.untranscribedVoiceAt(), std::nullopt);
 }
 
 void TestMeetingRecorder::lastWordsReachTheRecord()

@@ -173,6 +173,8 @@ private slots:
     void theQuestionsAnswers_data();
     void theQuestionsAnswers();
     void silenceIsAskedAboutEveryThreeMinutes();
+    void voiceWithoutTranscriptionIsNoSilence_data();
+    void voiceWithoutTranscriptionIsNoSilence();
     void aRecordingStartedElsewhereIsWatchedForSilenceOnly();
     void theAppIsAskedAboutOnce();
     void aCallWatchesOnlyTheRecordingItStarted_data();
@@ -517,6 +519,38 @@ void TestMeetingDetector::silenceIsAskedAboutEveryThreeMinutes()
     d.advanceTick();
     d.advanceTick();
     QCOMPARE(d.promptTitle(), u"Is the meeting over?"_s);
+}
+
+void TestMeetingDetector::voiceWithoutTranscriptionIsNoSilence_data()
+{
+    QTest::addColumn<int>("voicedTicks");
+    QTest::addColumn<int>("askedOnTick");
+
+    // Transcription is down for the whole five minutes: no words come.
+    QTest::newRow("voices throughout") << 75 << 0;
+    QTest::newRow("silence throughout") << 0 << 45;
+    // The last voice at 96 s: asked three minutes later.
+    QTest::newRow("voices for 100 s, then silence") << 25 << 69;
+}
+
+void TestMeetingDetector::voiceWithoutTranscriptionIsNoSilence()
+{
+    QFETCH(int, voicedTicks);
+    QFETCH(int, askedOnTick);
+    Detector d;
+    d.recordingStarted();
+    int asked = 0;
+    for (int tick = 1; tick <= 75 && asked == 0; ++tick) {
+        if (tick <= voicedTicks)
+            d.recorder.setUntranscribedVoiceAt(d.clock.now());
+        d.advanceTick();
+        if (d.prompts->spec())
+            asked = tick;
+    }
+    QCOMPARE(asked, askedOnTick);
+    if (asked != 0)
+        QCOMPARE(d.prompts->spec()->detail,
+                 u"Nothing has been said for a few minutes. Stop now and the notes are ready in a moment."_s);
 }
 
 void TestMeetingDetector::aRecordingStartedElsewhereIsWatchedForSilenceOnly()
