@@ -49,6 +49,29 @@ std::chrono::milliseconds backoff(int attempt)
     return std::chrono::seconds(std::min(1 << std::min(attempt - 1, 3), 8));
 }
 
+// What a step ended with, kept for whoever still waits for it.
+template<typename T>
+struct StepOutcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool ended = false;
+};
+
+// Runs `step` to its end, whether or not anyone still waits for it, and says
+// when it has ended.
+template<typename T>
+QCoro::Task<> relayStep(QCoro::Task<T> step, std::shared_ptr<StepOutcome<T>> outcome, std::function<void()> ended)
+{
+    try {
+        outcome->value = co_await std::move(step);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->ended = true;
+    ended();
+}
+
 } // namespace
 
 MeetingRecorder::Phase MeetingRecorder::Phase::failed(QString message)
@@ -291,10 +314,10 @@ QCoro::Task<> MeetingRecorder::teardown()
 QCoro::Task<bool> MeetingRecorder::openSpeechSession(quint64 epoch)
 {
     const QPointer<MeetingRecorder> self(this);
-    const SonioxTemporaryCredential credential =
-        co_await m_parts->pipeline.mintCredential(MeetingCaptureTexts::credentialPurpose.toString());
-    if (!self || m_epoch != epoch)
+    const std::optional<SonioxTemporaryCredential> minted = co_await mintUnlessStopped(epoch);
+    if (!self || !minted || m_epoch != epoch)
         co_return false;
+    const SonioxTemporaryCredential& credential = *minted;
 
     const quint64 generation = ++m_sessionGeneration;
     const QString languageCode = m_parts->settings.preferredLanguageCode();
@@ -332,6 +355,35 @@ QCoro::Task<bool> MeetingRecorder::openSpeechSession(quint64 epoch)
     if (self && generation == m_sessionGeneration)
         m_sessionOffsetMs = first * chunkMilliseconds;
     co_return true;
+}
+
+QCoro::Task<std::optional<SonioxTemporaryCredential>> MeetingRecorder::mintUnlessStopped(quint64 epoch)
+{
+    const QPointer<MeetingRecorder> self(this);
+    const auto outcome = std::make_shared<StepOutcome<SonioxTemporaryCredential>>();
+    // Left to end by itself when nobody waits any more; its outcome is dropped.
+    QCoro::Task<> mint =
+        relayStep(m_parts->pipeline.mintCredential(MeetingCaptureTexts::credentialPurpose.toString()), outcome, [self] {
+            if (self)
+                self->wakeStepWaits();
+        });
+    while (!outcome->ended) {
+        if (!self || m_epoch != epoch || m_stopRequested)
+            co_return std::nullopt;
+        const auto wait = std::make_shared<QPromise<void>>();
+        wait->start();
+        m_stepWaits.push_back(wait);
+        co_await wait->future();
+    }
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(outcome->value);
+}
+
+void MeetingRecorder::wakeStepWaits()
+{
+    for (const std::shared_ptr<QPromise<void>>& wait : std::exchange(m_stepWaits, {}))
+        wait->finish();
 }
 
 SonioxRealtimeClient::Callbacks MeetingRecorder::sessionCallbacks(quint64 generation,
@@ -504,9 +556,15 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stop()
         co_return std::nullopt;
     const QPointer<MeetingRecorder> self(this);
     if (m_phase.kind() == Phase::Starting) {
-        // The start lets go of what it made at its next step; nothing recorded yet.
+        // The start lets go of what it made at its next step; nothing recorded
+        // yet. A step that waits for the network is not waited for: the
+        // session's connection is cancelled, the credential left behind.
         m_stopRequested = true;
-        co_await qCoro(this, &MeetingRecorder::startSettled);
+        if (m_pendingClient)
+            m_pendingClient->cancel();
+        wakeStepWaits();
+        if (self && m_phase.kind() == Phase::Starting)
+            co_await qCoro(this, &MeetingRecorder::startSettled);
         if (!self)
             co_return std::nullopt;
     }
@@ -528,6 +586,7 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     m_lastStopResult.reset();
     setPhase(Phase::Stopping);
     m_backoffWaker.wake();
+    wakeStepWaits();
 
     if (const auto microphone = std::exchange(m_audioCapture, nullptr))
         microphone->stop();

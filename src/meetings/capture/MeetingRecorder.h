@@ -7,12 +7,14 @@
 #include "platform/AsyncSleep.h"
 #include "platform/SharedInstance.h"
 #include "speech/SonioxRealtimeClient.h"
+#include "speech/SonioxTemporaryCredential.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -219,6 +221,11 @@ private:
     // recording is over (a session opened meanwhile is cancelled at once).
     // Throws when no session can be had.
     QCoro::Task<bool> openSpeechSession(quint64 epoch);
+    // The credential for a session of `epoch`; none when a stop came first:
+    // the token endpoint may take a minute, and a stop (a quit) does not wait.
+    QCoro::Task<std::optional<SonioxTemporaryCredential>> mintUnlessStopped(quint64 epoch);
+    // Wakes whoever waits in mintUnlessStopped() to look again: the step ended, or a stop came.
+    void wakeStepWaits();
     SonioxRealtimeClient::Callbacks sessionCallbacks(quint64 generation, MeetingAudioPipe::FirstChunk firstChunk);
     void handleUpdate(const QString& finalText, const QString& liveText, quint64 generation);
     void handleFinalTokens(const QList<SonioxResult::Token>& tokens, qint64 offsetMs, quint64 generation);
@@ -278,6 +285,8 @@ private:
     bool m_lostWhileStarting = false;
     // The outcome of the last stop, for a stop that came while it ran.
     std::optional<MeetingRecord> m_lastStopResult;
+    // One per wait in mintUnlessStopped(), each finished once.
+    std::vector<std::shared_ptr<QPromise<void>>> m_stepWaits;
     // Ends a reconnect's back-off when the recording stops.
     SleepWaker m_backoffWaker;
     std::unique_ptr<ScheduledTask> m_failedPhaseEnd;

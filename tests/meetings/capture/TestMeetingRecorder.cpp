@@ -691,16 +691,19 @@ void TestMeetingRecorder::lastWordsReachTheRecord()
 void TestMeetingRecorder::stopDuringStart_data()
 {
     QTest::addColumn<QString>("step");
+    // Whether the stop waits for the step to end: it does not for the network.
+    QTest::addColumn<bool>("waits");
 
-    QTest::newRow("credential") << u"mint"_s;
-    QTest::newRow("connection") << u"client"_s;
-    QTest::newRow("system audio") << u"system"_s;
-    QTest::newRow("microphone") << u"microphone"_s;
+    QTest::newRow("credential") << u"mint"_s << false;
+    QTest::newRow("connection") << u"client"_s << false;
+    QTest::newRow("system audio") << u"system"_s << true;
+    QTest::newRow("microphone") << u"microphone"_s << true;
 }
 
 void TestMeetingRecorder::stopDuringStart()
 {
     QFETCH(QString, step);
+    QFETCH(bool, waits);
     RecorderFixture f;
     if (step == "mint"_L1)
         f.pipeline.mintStep.held = true;
@@ -720,27 +723,31 @@ void TestMeetingRecorder::stopDuringStart()
     auto firstStop = startTask(f.recorder.stop());
     auto secondStop = startTask(f.recorder.stop());
     f.settle();
-    QVERIFY(!firstStop->finished);
+    QCOMPARE(firstStop->finished, !waits);
+    QCOMPARE(secondStop->finished, !waits);
 
     if (step == "mint"_L1)
         f.pipeline.mintStep.release();
-    else if (step == "client"_L1)
-        f.pipeline.client().startStep.release();
     else if (step == "system"_L1)
         f.pipeline.backend.finishStarts(FakeAudioCaptureBackend::output);
-    else
+    else if (step == "microphone"_L1)
         f.pipeline.backend.finishStarts(QString());
     QTest::qWaitFor([&] { return started->finished && firstStop->finished && secondStop->finished; }, 5000);
+    f.settle();
 
     QVERIFY(!firstStop->error && !firstStop->value.value_or(std::nullopt));
     QVERIFY(!secondStop->error && !secondStop->value.value_or(std::nullopt));
     QCOMPARE(f.recorder.phase().kind(), MeetingRecorder::Phase::Idle);
     QVERIFY(!f.pipeline.isCapturing());
+    // A credential that comes after the stop opens nothing.
+    if (step == "mint"_L1)
+        QVERIFY(f.pipeline.clients.empty());
     for (const auto& client : f.pipeline.clients)
         QVERIFY(client->cancelled);
     QVERIFY(!f.badgeShowing());
     QVERIFY(f.store.meetings().isEmpty());
     QVERIFY(!f.log().join(u',').contains(u"sound"_s));
+    QVERIFY(!f.prompt->spec());
 
     // A new start works.
     f.pipeline.prepareClient = {};
