@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 
 #include <QPointer>
+#include <qcoro/qcorofuture.h>
 
 MeetingDetector::MeetingDetector(Dependencies dependencies, QObject* parent)
     : QObject(parent)
@@ -33,7 +34,41 @@ void MeetingDetector::start()
 
 void MeetingDetector::tick()
 {
+    // The answers of the last tick are still out: this one is skipped rather
+    // than pile questions on a server that does not answer.
+    if (m_asking)
+        return;
     const QDateTime now = m_dependencies.clock.now();
+    const bool watching = m_dependencies.recorder.phase().isBusy();
+    const bool detecting = !watching && m_dependencies.settings.meetingsAutoDetect();
+    askThenDecide(now, detecting, detecting || (watching && m_recordingSighting));
+}
+
+QCoro::Task<> MeetingDetector::askThenDecide(QDateTime now, bool askMicrophone, bool askTrust)
+{
+    // The sound server and the accessibility bus are asked, never waited
+    // for: the tick acts on their answers when they come.
+    const QPointer<MeetingDetector> self(this);
+    m_asking = true;
+    QFuture<bool> microphone =
+        askMicrophone ? m_dependencies.microphone.askDefaultInputInUse() : QtFuture::makeReadyFuture(false);
+    QFuture<bool> trust = askTrust ? m_dependencies.scanner.askTrust() : QtFuture::makeReadyFuture(false);
+    Answers answers;
+    const bool microphoneInUse = co_await microphone;
+    if (askMicrophone)
+        answers.microphoneInUse = microphoneInUse;
+    answers.trusted = co_await trust;
+    if (!self)
+        co_return;
+    m_asking = false;
+    // Answers that come after the next tick was due are out of date.
+    if (now.msecsTo(m_dependencies.clock.now()) >= std::chrono::milliseconds(tickInterval).count())
+        co_return;
+    decide(now, answers);
+}
+
+void MeetingDetector::decide(const QDateTime& now, const Answers& answers)
+{
     MeetingRecorder& recorder = m_dependencies.recorder;
 
     // A question outlives the recording it asked about when that one is
@@ -44,7 +79,7 @@ void MeetingDetector::tick()
     }
 
     if (recorder.phase().isBusy()) {
-        watchRecording(now);
+        watchRecording(now, answers.trusted);
         return;
     }
     if (!m_dependencies.settings.meetingsAutoDetect() || stillOnScreen(m_openOffer) || anotherPromptOnScreen())
@@ -56,7 +91,11 @@ void MeetingDetector::tick()
     if (offerCalendarMeetingIfDue(now))
         return;
 
-    if (!m_dependencies.microphone.defaultInputInUse()) {
+    // The recorder went idle while this tick's questions were out: the
+    // microphone was not asked, and the next tick asks it.
+    if (!answers.microphoneInUse)
+        return;
+    if (!*answers.microphoneInUse) {
         forgetSighting();
         if (!m_micIdleSince)
             m_micIdleSince = now;
@@ -66,7 +105,7 @@ void MeetingDetector::tick()
     }
     m_micIdleSince.reset();
 
-    const QList<MeetingSighting> sightings = m_dependencies.scanner.sightings();
+    const QList<MeetingSighting> sightings = m_dependencies.scanner.sightings(answers.trusted);
     if (sightings.isEmpty()) {
         // A short gap keeps the candidate and when it was first seen.
         if (m_sightingLastSeen && m_sightingLastSeen->secsTo(now) > sightingMemory)
@@ -85,7 +124,7 @@ void MeetingDetector::tick()
         offer(*m_sighting);
 }
 
-void MeetingDetector::watchRecording(const QDateTime& now)
+void MeetingDetector::watchRecording(const QDateTime& now, bool trusted)
 {
     MeetingRecorder& recorder = m_dependencies.recorder;
     if (recorder.phase().kind() != MeetingRecorder::Phase::Recording || stillOnScreen(m_openQuestion)
@@ -99,7 +138,7 @@ void MeetingDetector::watchRecording(const QDateTime& now)
             askWhetherOver(MeetingDetectorTexts::appClosed.toString());
             return;
         }
-        if (m_dependencies.scanner.isStillVisible(sighting)) {
+        if (m_dependencies.scanner.isStillVisible(sighting, trusted)) {
             m_recordingWindowMissingSince.reset();
         } else {
             if (!m_recordingWindowMissingSince)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
@@ -78,8 +79,18 @@ public:
     bool isStarted() const { return bool(m_timer); }
 
 private:
+    // What the other processes said for one tick.
+    struct Answers
+    {
+        // None when the tick did not ask.
+        std::optional<bool> microphoneInUse;
+        bool trusted = false;
+    };
+
     void tick();
-    void watchRecording(const QDateTime& now);
+    QCoro::Task<> askThenDecide(QDateTime now, bool askMicrophone, bool askTrust);
+    void decide(const QDateTime& now, const Answers& answers);
+    void watchRecording(const QDateTime& now, bool trusted);
     bool offerCalendarMeetingIfDue(const QDateTime& now);
     void offer(const MeetingSighting& sighting);
     void askWhetherOver(const QString& reason);
@@ -102,6 +113,8 @@ private:
 
     Dependencies m_dependencies;
     std::unique_ptr<ScheduledTask> m_timer;
+    // A tick's questions are out.
+    bool m_asking = false;
 
     std::optional<MeetingSighting> m_sighting;
     std::optional<QDateTime> m_sightingSince;

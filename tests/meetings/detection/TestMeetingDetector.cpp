@@ -157,6 +157,8 @@ private slots:
     void aDeclineHoldsUntilTheMicrophoneIdled();
     void nothingIsOfferedWhileDetectionIsOff();
     void theFirstTickComesFourSecondsAfterStart();
+    void aTickActsOnlyOnAnswersInTime_data();
+    void aTickActsOnlyOnAnswersInTime();
 
     void calendarMeetingsAreDueFromAMinuteBefore_data();
     void calendarMeetingsAreDueFromAMinuteBefore();
@@ -284,6 +286,42 @@ void TestMeetingDetector::theFirstTickComesFourSecondsAfterStart()
     // A second start adds no second timer.
     d.detector.start();
     QVERIFY(d.detector.isStarted());
+}
+
+void TestMeetingDetector::aTickActsOnlyOnAnswersInTime_data()
+{
+    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<int>("questions");
+
+    // Twelve ticks come in the 48 s of each row.
+    QTest::newRow("the sound server answers in a second") << 1000 << true << 3;
+    // The tick that comes meanwhile is skipped: one question is out at a time.
+    QTest::newRow("it answers after the next tick was due") << 5000 << false << 6;
+}
+
+void TestMeetingDetector::aTickActsOnlyOnAnswersInTime()
+{
+    QFETCH(int, answerAfterMs);
+    QFETCH(bool, offered);
+    QFETCH(int, questions);
+    Detector d;
+    const QDateTime started = d.clock.now();
+    d.microphone.answersLater = true;
+    d.microphone.inUse = true;
+    d.showZoomWindow();
+    const auto untilNextTick = [&] {
+        const qint64 elapsed = started.msecsTo(d.clock.now());
+        return std::chrono::milliseconds((elapsed / 4000 + 1) * 4000 - elapsed);
+    };
+    while (started.secsTo(d.clock.now()) < 48 && !d.prompts->spec()) {
+        d.clock.advance(untilNextTick());
+        d.clock.advance(std::chrono::milliseconds(answerAfterMs));
+        d.microphone.answerAll();
+        QTest::qWait(1);
+    }
+    QCOMPARE(bool(d.prompts->spec()), offered);
+    QCOMPARE(d.microphone.questions, questions);
 }
 
 void TestMeetingDetector::calendarMeetingsAreDueFromAMinuteBefore_data()
