@@ -12,6 +12,8 @@
 #include "meetings/MeetingStore.h"
 #include "meetings/capture/MeetingBadgeController.h"
 #include "meetings/capture/MeetingCaptureTexts.h"
+#include "meetings/capture/MeetingMovie.h"
+#include "meetings/capture/ReconnectSchedule.h"
 #include "meetings/capture/ScreenRecorder.h"
 #include "meetings/prompt/MeetingPromptController.h"
 #include "platform/Clock.h"
@@ -19,9 +21,6 @@
 #include "platform/TamsoError.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
@@ -42,11 +41,6 @@ qint64 wordCount(const QString& text)
         inWord = !blank;
     }
     return words;
-}
-
-std::chrono::milliseconds backoff(int attempt)
-{
-    return std::chrono::seconds(std::min(1 << std::min(attempt - 1, 3), 8));
 }
 
 // What a step ended with, kept for whoever still waits for it.
@@ -148,14 +142,11 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     m_source = std::move(source);
     m_calendarMeetingID = std::move(calendarMeetingID);
 
-    m_segmenter = MeetingSegmenter();
+    m_transcript = MeetingTranscript();
     m_sourceTimeline.clear();
     m_sourceTimeline.reserve(timelineReserve);
-    m_completedSessionsText.clear();
-    m_currentFinalText.clear();
     m_sessionOffsetMs = 0;
     m_reconnectAttempts = 0;
-    m_languageCounts.clear();
     setLiveLine(QString());
     setAudioLevel(0);
     setLastSpeechAt(std::nullopt);
@@ -194,7 +185,7 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     // The screen, when asked for; a movie that cannot start costs only the movie.
     if (m_parts->settings.meetingsRecordScreen()) {
         const std::shared_ptr<ScreenRecorder> screen =
-            m_parts->makeScreenRecorder(recordingPath(m_parts->store.recordingsDirectory(), startedAt));
+            m_parts->makeScreenRecorder(MeetingMovie::pathFor(m_parts->store.recordingsDirectory(), startedAt));
         m_screenRecorder = screen;
         failure = co_await failureOf(screen->start());
         if (!self || !co_await startGoesOn(epoch, std::nullopt))
@@ -299,9 +290,7 @@ QCoro::Task<> MeetingRecorder::teardown()
         client->cancel();
     if (const auto screen = std::exchange(m_screenRecorder, nullptr)) {
         // A movie of a start that failed is not kept.
-        const std::optional<QString> movie = co_await screen->stop();
-        if (movie)
-            QFile::remove(*movie);
+        co_await MeetingMovie::discard(screen);
         if (!self)
             co_return;
     }
@@ -434,7 +423,7 @@ void MeetingRecorder::handleUpdate(const QString& finalText, const QString& live
 {
     if (generation != m_sessionGeneration)
         return;
-    m_currentFinalText = finalText;
+    m_transcript.setSessionText(finalText);
     setLiveLine(liveLineFor(finalText, liveText));
 }
 
@@ -442,17 +431,7 @@ void MeetingRecorder::handleFinalTokens(const QList<SonioxResult::Token>& tokens
 {
     if (generation != m_sessionGeneration)
         return;
-    m_segmenter.append(tokens, offsetMs);
-    for (const SonioxResult::Token& token : tokens) {
-        if (!token.language || token.language->isEmpty())
-            continue;
-        const auto counted = std::find_if(m_languageCounts.begin(), m_languageCounts.end(),
-                                          [&](const auto& entry) { return entry.first == *token.language; });
-        if (counted == m_languageCounts.end())
-            m_languageCounts.emplace_back(*token.language, 1);
-        else
-            ++counted->second;
-    }
+    m_transcript.addFinalTokens(tokens, offsetMs);
     setLastSpeechAt(m_parts->clock.now());
 }
 
@@ -467,11 +446,7 @@ QCoro::Task<> MeetingRecorder::handleSessionLoss(quint64 generation)
     // The lost session says nothing more; later audio is held for the next.
     ++m_sessionGeneration;
     m_parts->pipe.attach(nullptr);
-    if (!m_currentFinalText.isEmpty()) {
-        if (!m_completedSessionsText.isEmpty())
-            m_completedSessionsText += u'\n';
-        m_completedSessionsText += std::exchange(m_currentFinalText, QString());
-    }
+    m_transcript.endSession();
     if (const auto client = std::exchange(m_speechClient, nullptr))
         client->cancel();
 
@@ -491,12 +466,11 @@ QCoro::Task<> MeetingRecorder::reconnect(quint64 epoch)
     // An outage of any length costs only the words spoken while it lasts.
     while (stillRecording()) {
         ++m_reconnectAttempts;
-        const bool quick = m_reconnectAttempts <= quickReconnects;
+        const bool quick = ReconnectSchedule::isQuick(m_reconnectAttempts);
         // Past the quick attempts the reason stays shown between attempts.
         if (quick)
             setLiveLine(MeetingCaptureTexts::reconnecting.toString());
-        co_await asyncSleep(m_parts->scheduler, quick ? backoff(m_reconnectAttempts) : slowReconnectInterval,
-                            &m_backoffWaker);
+        co_await asyncSleep(m_parts->scheduler, ReconnectSchedule::delayBefore(m_reconnectAttempts), &m_backoffWaker);
         if (!stillRecording())
             co_return;
         if (!quick)
@@ -611,7 +585,7 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     ++m_sessionGeneration;
     std::optional<QString> movie;
     if (const auto screen = std::exchange(m_screenRecorder, nullptr)) {
-        movie = co_await screen->stop();
+        movie = co_await MeetingMovie::keep(screen);
         if (!self)
             co_return std::nullopt;
     }
@@ -621,15 +595,15 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     m_parts->badge.dismiss();
 
     MeetingRecord record;
-    record.transcript = assembledTranscript();
-    record.segments = m_segmenter.finish();
+    record.transcript = m_transcript.text();
+    record.segments = m_transcript.finishSegments();
     record.endedAt = m_parts->clock.now();
     record.id = QUuid::createUuid();
     record.startedAt = startedAt;
     record.title = m_title;
     record.source = m_source;
     record.speakerSources = MeetingSourceAttribution::attribute(record.segments, m_sourceTimeline);
-    record.languageCode = dominantLanguage();
+    record.languageCode = m_transcript.dominantLanguage();
     record.recordingPath = movie;
     record.calendarMeetingID = m_calendarMeetingID;
     reset();
@@ -663,43 +637,6 @@ void MeetingRecorder::reset()
     setLastSpeechAt(std::nullopt);
     setUntranscribedVoiceAt(std::nullopt);
     setSilenceAcknowledgedAt(std::nullopt);
-}
-
-QString MeetingRecorder::assembledTranscript() const
-{
-    QStringList sessions;
-    for (const QString& text : {m_completedSessionsText, m_currentFinalText}) {
-        if (!text.isEmpty())
-            sessions.append(text);
-    }
-    return sessions.join(u'\n');
-}
-
-std::optional<QString> MeetingRecorder::dominantLanguage() const
-{
-    std::optional<std::pair<QString, qint64>> best;
-    for (const auto& entry : m_languageCounts) {
-        if (!best || entry.second > best->second)
-            best = entry;
-    }
-    return best ? std::optional(best->first) : std::nullopt;
-}
-
-QString MeetingRecorder::recordingPath(const QString& directory, const QDateTime& startedAt)
-{
-    // QDateTime's own formatting: Latin digits whatever the user's locale.
-    const QString stem = MeetingCaptureTexts::movieNamePrefix.toString()
-                         + startedAt.toLocalTime().toString(MeetingCaptureTexts::movieDateFormat);
-    const QDir folder(directory);
-    for (qint64 number = 1;; ++number) {
-        const QString name = stem + (number == 1 ? QString() : MeetingCaptureTexts::movieNumber.toString().arg(number))
-                             + MeetingCaptureTexts::movieExtension.toString();
-        const QString path = folder.filePath(name);
-        const QFileInfo taken(path);
-        // A dangling link is taken too: the movie would be written through it.
-        if (!taken.exists() && !taken.isSymLink())
-            return path;
-    }
 }
 
 void MeetingRecorder::setPhase(Phase phase)

@@ -2,8 +2,8 @@
 
 #include "audio/RealtimeAudioMixer.h"
 #include "meetings/MeetingRecord.h"
-#include "meetings/MeetingSegmenter.h"
 #include "meetings/capture/MeetingAudioPipe.h"
+#include "meetings/capture/MeetingTranscript.h"
 #include "platform/AsyncSleep.h"
 #include "platform/SharedInstance.h"
 #include "speech/SonioxRealtimeClient.h"
@@ -100,10 +100,6 @@ public:
         QString m_message;
     };
 
-    // A lost session is tried again this many times in a row, after 1, 2, 4,
-    // 8, 8 and 8 s; then every 30 s for as long as the recording runs.
-    static constexpr int quickReconnects = 6;
-    static constexpr std::chrono::seconds slowReconnectInterval {30};
     // How often voice heard while no session listens is noted, at most.
     static constexpr std::chrono::seconds untranscribedVoiceStep {1};
     // A failed start reads failed this long before idle; its prompt stays this long.
@@ -180,9 +176,6 @@ public:
     // recorded or nothing was kept. Never throws.
     virtual QCoro::Task<std::optional<MeetingRecord>> stop();
 
-    // The first free movie name in `directory` for a start at `startedAt`,
-    // in local time: "Meeting 2026-03-05 14.07.mp4", then "… 14.07 (2).mp4"…
-    static QString recordingPath(const QString& directory, const QDateTime& startedAt);
     // One line of live transcript from a session's final and live text.
     static QString liveLineFor(const QString& finalText, const QString& liveText);
 
@@ -243,8 +236,6 @@ private:
     QCoro::Task<> teardown();
     QCoro::Task<std::optional<MeetingRecord>> stopRecording();
     void reset();
-    QString assembledTranscript() const;
-    std::optional<QString> dominantLanguage() const;
 
     std::unique_ptr<Dependencies> m_parts;
 
@@ -266,15 +257,11 @@ private:
     std::shared_ptr<DictationSpeechClient> m_pendingClient;
     std::shared_ptr<ScreenRecorder> m_screenRecorder;
 
-    MeetingSegmenter m_segmenter;
+    MeetingTranscript m_transcript;
     std::vector<std::uint8_t> m_sourceTimeline;
-    QString m_completedSessionsText;
-    QString m_currentFinalText;
     qint64 m_sessionOffsetMs = 0;
     quint64 m_sessionGeneration = 0;
     int m_reconnectAttempts = 0;
-    // Kept in the order the languages were first met: a tie goes to the first.
-    std::vector<std::pair<QString, qint64>> m_languageCounts;
     QString m_source;
     std::optional<QString> m_calendarMeetingID;
 

@@ -1,5 +1,6 @@
 #include "RecorderFixture.h"
 #include "meetings/capture/MeetingCaptureTexts.h"
+#include "meetings/capture/MeetingMovie.h"
 #include "platform/AudioCaptureBackend.h"
 
 #include <QFile>
@@ -782,15 +783,14 @@ void TestMeetingRecorder::movieNames()
 {
     QTemporaryDir folder;
     const QDateTime start(QDate(2026, 3, 5), QTime(14, 7, 59));
-    const QString first = MeetingRecorder::recordingPath(folder.path(), start);
+    const QString first = MeetingMovie::pathFor(folder.path(), start);
     QCOMPARE(first, folder.filePath(u"Meeting 2026-03-05 14.07.mp4"_s));
     QFile(first).open(QIODevice::WriteOnly);
-    const QString second = MeetingRecorder::recordingPath(folder.path(), start);
+    const QString second = MeetingMovie::pathFor(folder.path(), start);
     QCOMPARE(second, folder.filePath(u"Meeting 2026-03-05 14.07 (2).mp4"_s));
     // A link to nowhere is a taken name too.
     QVERIFY(QFile::link(folder.filePath(u"gone"_s), second));
-    QCOMPARE(MeetingRecorder::recordingPath(folder.path(), start),
-             folder.filePath(u"Meeting 2026-03-05 14.07 (3).mp4"_s));
+    QCOMPARE(MeetingMovie::pathFor(folder.path(), start), folder.filePath(u"Meeting 2026-03-05 14.07 (3).mp4"_s));
 }
 
 void TestMeetingRecorder::liveLine_data()
