@@ -34,4 +34,7 @@ public:
     virtual bool finish(std::chrono::milliseconds timeout) = 0;
     // Abandons the movie at once. The file stays where it is, for the caller.
     virtual void cancel() = 0;
+    // Whether the file at `path`, left by a writer that failed or did not
+    // finish in time, still holds a part a player opens.
+    virtual bool holdsPlayablePart(const QString& path) const = 0;
 };

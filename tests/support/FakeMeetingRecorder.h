@@ -21,6 +21,7 @@ public:
     using MeetingRecorder::setLiveLine;
     using MeetingRecorder::setStartedAt;
     using MeetingRecorder::setTitle;
+    using MeetingRecorder::setUntranscribedVoiceAt;
     void finishStop() { emit stopFinished(); }
 
     QCoro::Task<> start(std::optional<QString> title, QString source,

@@ -18,10 +18,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <numbers>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace PulseTesting {
@@ -228,5 +231,29 @@ private:
     mutable QMutex m_mutex;
     QList<Entry> m_entries;
 };
+
+// The process of the sound server at PULSE_SERVER, as its socket tells; 0
+// when it cannot be told.
+inline pid_t serverProcess()
+{
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    if (!server.startsWith("unix:"))
+        return 0;
+    const QByteArray path = server.mid(5);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path)
+        return 0;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return 0;
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    const bool told = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                      && ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    ::close(socket);
+    return told ? peer.pid : 0;
+}
 
 } // namespace PulseTesting

@@ -4,6 +4,7 @@
 #include "meetings/capture/ScreenRecorder.h"
 
 #include <QPromise>
+#include <QThread>
 
 namespace {
 
@@ -57,6 +58,7 @@ QFuture<qint64> MeetingAudioPipe::attach(std::shared_ptr<DictationSpeechClient> 
     return onActor<qint64>(this, [this, client = std::move(client), firstChunk = std::move(firstChunk)]() mutable {
         const qint64 first = m_pushed - qint64(m_held.size());
         m_client = std::move(client);
+        m_session = m_client ? firstChunk : FirstChunk();
         if (!m_client)
             return first;
         if (firstChunk)
@@ -68,6 +70,22 @@ QFuture<qint64> MeetingAudioPipe::attach(std::shared_ptr<DictationSpeechClient> 
     });
 }
 
+void MeetingAudioPipe::detachLost(const FirstChunk& firstChunk)
+{
+    if (!firstChunk)
+        return;
+    const auto detach = [pipe = QPointer(this), firstChunk] {
+        if (pipe && pipe->m_client && pipe->m_session == firstChunk) {
+            pipe->m_client.reset();
+            pipe->m_session.reset();
+        }
+    };
+    if (QThread::currentThread() == thread())
+        detach();
+    else
+        QMetaObject::invokeMethod(this, detach, Qt::QueuedConnection);
+}
+
 QFuture<void> MeetingAudioPipe::setRecorder(std::shared_ptr<ScreenRecorder> recorder)
 {
     return onActor<void>(this, [this, recorder = std::move(recorder)]() mutable { m_recorder = std::move(recorder); });
@@ -77,6 +95,7 @@ QFuture<void> MeetingAudioPipe::reset()
 {
     return onActor<void>(this, [this] {
         m_client.reset();
+        m_session.reset();
         m_recorder.reset();
         m_held.clear();
         m_pushed = 0;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QObject>
+#include <QPointer>
 
 #include <atomic>
 #include <deque>
@@ -44,6 +45,10 @@ public:
     // also written to `firstChunk` when given. Null detaches: later chunks are
     // held, and the held ones stay.
     QFuture<qint64> attach(std::shared_ptr<DictationSpeechClient> client, FirstChunk firstChunk = {});
+    // The session attached with `firstChunk` is lost: its client gets no more
+    // chunks, they are held for the next one. Called on the pipe's thread it
+    // acts before the next push; from another thread it is queued.
+    void detachLost(const FirstChunk& firstChunk);
     // The movie that takes every chunk from now on; null for none.
     QFuture<void> setRecorder(std::shared_ptr<ScreenRecorder> recorder);
     // Client and movie let go, held chunks dropped, the count back at 0.
@@ -51,6 +56,8 @@ public:
 
 private:
     std::shared_ptr<DictationSpeechClient> m_client;
+    // The attached session's mark, to tell it from a later one.
+    FirstChunk m_session;
     std::shared_ptr<ScreenRecorder> m_recorder;
     std::deque<QByteArray> m_held;
     // Chunks pushed since the last reset.

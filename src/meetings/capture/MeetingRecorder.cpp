@@ -12,6 +12,8 @@
 #include "meetings/MeetingStore.h"
 #include "meetings/capture/MeetingBadgeController.h"
 #include "meetings/capture/MeetingCaptureTexts.h"
+#include "meetings/capture/MeetingMovie.h"
+#include "meetings/capture/ReconnectSchedule.h"
 #include "meetings/capture/ScreenRecorder.h"
 #include "meetings/prompt/MeetingPromptController.h"
 #include "platform/Clock.h"
@@ -19,9 +21,6 @@
 #include "platform/TamsoError.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
@@ -44,9 +43,27 @@ qint64 wordCount(const QString& text)
     return words;
 }
 
-std::chrono::milliseconds backoff(int attempt)
+// What a step ended with, kept for whoever still waits for it.
+template<typename T>
+struct StepOutcome
 {
-    return std::chrono::seconds(std::min(1 << std::min(attempt - 1, 3), 8));
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool ended = false;
+};
+
+// Runs `step` to its end, whether or not anyone still waits for it, and says
+// when it has ended.
+template<typename T>
+QCoro::Task<> relayStep(QCoro::Task<T> step, std::shared_ptr<StepOutcome<T>> outcome, std::function<void()> ended)
+{
+    try {
+        outcome->value = co_await std::move(step);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->ended = true;
+    ended();
 }
 
 } // namespace
@@ -125,17 +142,15 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     m_source = std::move(source);
     m_calendarMeetingID = std::move(calendarMeetingID);
 
-    m_segmenter = MeetingSegmenter();
+    m_transcript = MeetingTranscript();
     m_sourceTimeline.clear();
     m_sourceTimeline.reserve(timelineReserve);
-    m_completedSessionsText.clear();
-    m_currentFinalText.clear();
     m_sessionOffsetMs = 0;
     m_reconnectAttempts = 0;
-    m_languageCounts.clear();
     setLiveLine(QString());
     setAudioLevel(0);
     setLastSpeechAt(std::nullopt);
+    setUntranscribedVoiceAt(std::nullopt);
     setSilenceAcknowledgedAt(std::nullopt);
     const QDateTime startedAt = m_parts->clock.now();
     setStartedAt(startedAt);
@@ -170,7 +185,7 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     // The screen, when asked for; a movie that cannot start costs only the movie.
     if (m_parts->settings.meetingsRecordScreen()) {
         const std::shared_ptr<ScreenRecorder> screen =
-            m_parts->makeScreenRecorder(recordingPath(m_parts->store.recordingsDirectory(), startedAt));
+            m_parts->makeScreenRecorder(MeetingMovie::pathFor(m_parts->store.recordingsDirectory(), startedAt));
         m_screenRecorder = screen;
         failure = co_await failureOf(screen->start());
         if (!self || !co_await startGoesOn(epoch, std::nullopt))
@@ -275,9 +290,7 @@ QCoro::Task<> MeetingRecorder::teardown()
         client->cancel();
     if (const auto screen = std::exchange(m_screenRecorder, nullptr)) {
         // A movie of a start that failed is not kept.
-        const std::optional<QString> movie = co_await screen->stop();
-        if (movie)
-            QFile::remove(*movie);
+        co_await MeetingMovie::discard(screen);
         if (!self)
             co_return;
     }
@@ -290,10 +303,10 @@ QCoro::Task<> MeetingRecorder::teardown()
 QCoro::Task<bool> MeetingRecorder::openSpeechSession(quint64 epoch)
 {
     const QPointer<MeetingRecorder> self(this);
-    const SonioxTemporaryCredential credential =
-        co_await m_parts->pipeline.mintCredential(MeetingCaptureTexts::credentialPurpose.toString());
-    if (!self || m_epoch != epoch)
+    const std::optional<SonioxTemporaryCredential> minted = co_await mintUnlessStopped(epoch);
+    if (!self || !minted || m_epoch != epoch)
         co_return false;
+    const SonioxTemporaryCredential& credential = *minted;
 
     const quint64 generation = ++m_sessionGeneration;
     const QString languageCode = m_parts->settings.preferredLanguageCode();
@@ -333,10 +346,40 @@ QCoro::Task<bool> MeetingRecorder::openSpeechSession(quint64 epoch)
     co_return true;
 }
 
+QCoro::Task<std::optional<SonioxTemporaryCredential>> MeetingRecorder::mintUnlessStopped(quint64 epoch)
+{
+    const QPointer<MeetingRecorder> self(this);
+    const auto outcome = std::make_shared<StepOutcome<SonioxTemporaryCredential>>();
+    // Left to end by itself when nobody waits any more; its outcome is dropped.
+    QCoro::Task<> mint =
+        relayStep(m_parts->pipeline.mintCredential(MeetingCaptureTexts::credentialPurpose.toString()), outcome, [self] {
+            if (self)
+                self->wakeStepWaits();
+        });
+    while (!outcome->ended) {
+        if (!self || m_epoch != epoch || m_stopRequested)
+            co_return std::nullopt;
+        const auto wait = std::make_shared<QPromise<void>>();
+        wait->start();
+        m_stepWaits.push_back(wait);
+        co_await wait->future();
+    }
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(outcome->value);
+}
+
+void MeetingRecorder::wakeStepWaits()
+{
+    for (const std::shared_ptr<QPromise<void>>& wait : std::exchange(m_stepWaits, {}))
+        wait->finish();
+}
+
 SonioxRealtimeClient::Callbacks MeetingRecorder::sessionCallbacks(quint64 generation,
                                                                   MeetingAudioPipe::FirstChunk firstChunk)
 {
     const QPointer<MeetingRecorder> self(this);
+    const QPointer<MeetingAudioPipe> pipe(&m_parts->pipe);
     return SonioxRealtimeClient::Callbacks {
         .onUpdate =
             [self, generation](const QString& finalText, const QString& liveText) {
@@ -346,7 +389,11 @@ SonioxRealtimeClient::Callbacks MeetingRecorder::sessionCallbacks(quint64 genera
                 });
             },
         .onError =
-            [self, generation](const QString&) {
+            [self, pipe, generation, firstChunk](const QString&) {
+                // Chunks mixed until the GUI thread hears of the loss would go
+                // to the closed client: the pipe holds them from now on.
+                if (pipe)
+                    pipe->detachLost(firstChunk);
                 onGuiThread([self, generation] {
                     if (self)
                         self->handleSessionLoss(generation);
@@ -376,7 +423,7 @@ void MeetingRecorder::handleUpdate(const QString& finalText, const QString& live
 {
     if (generation != m_sessionGeneration)
         return;
-    m_currentFinalText = finalText;
+    m_transcript.setSessionText(finalText);
     setLiveLine(liveLineFor(finalText, liveText));
 }
 
@@ -384,17 +431,7 @@ void MeetingRecorder::handleFinalTokens(const QList<SonioxResult::Token>& tokens
 {
     if (generation != m_sessionGeneration)
         return;
-    m_segmenter.append(tokens, offsetMs);
-    for (const SonioxResult::Token& token : tokens) {
-        if (!token.language || token.language->isEmpty())
-            continue;
-        const auto counted = std::find_if(m_languageCounts.begin(), m_languageCounts.end(),
-                                          [&](const auto& entry) { return entry.first == *token.language; });
-        if (counted == m_languageCounts.end())
-            m_languageCounts.emplace_back(*token.language, 1);
-        else
-            ++counted->second;
-    }
+    m_transcript.addFinalTokens(tokens, offsetMs);
     setLastSpeechAt(m_parts->clock.now());
 }
 
@@ -409,11 +446,7 @@ QCoro::Task<> MeetingRecorder::handleSessionLoss(quint64 generation)
     // The lost session says nothing more; later audio is held for the next.
     ++m_sessionGeneration;
     m_parts->pipe.attach(nullptr);
-    if (!m_currentFinalText.isEmpty()) {
-        if (!m_completedSessionsText.isEmpty())
-            m_completedSessionsText += u'\n';
-        m_completedSessionsText += std::exchange(m_currentFinalText, QString());
-    }
+    m_transcript.endSession();
     if (const auto client = std::exchange(m_speechClient, nullptr))
         client->cancel();
 
@@ -430,12 +463,18 @@ QCoro::Task<> MeetingRecorder::reconnect(quint64 epoch)
     const auto stillRecording = [&] {
         return self && m_epoch == epoch && m_phase.kind() == Phase::Recording;
     };
-    while (stillRecording() && m_reconnectAttempts < reconnectLimit) {
+    // An outage of any length costs only the words spoken while it lasts.
+    while (stillRecording()) {
         ++m_reconnectAttempts;
-        setLiveLine(MeetingCaptureTexts::reconnecting.toString());
-        co_await asyncSleep(m_parts->scheduler, backoff(m_reconnectAttempts), &m_backoffWaker);
+        const bool quick = ReconnectSchedule::isQuick(m_reconnectAttempts);
+        // Past the quick attempts the reason stays shown between attempts.
+        if (quick)
+            setLiveLine(MeetingCaptureTexts::reconnecting.toString());
+        co_await asyncSleep(m_parts->scheduler, ReconnectSchedule::delayBefore(m_reconnectAttempts), &m_backoffWaker);
         if (!stillRecording())
             co_return;
+        if (!quick)
+            setLiveLine(MeetingCaptureTexts::reconnecting.toString());
         std::optional<QString> failure;
         bool opened = false;
         try {
@@ -463,6 +502,13 @@ void MeetingRecorder::noteActivity(qint64 index, std::optional<RealtimeAudioMixe
     if (index < 0)
         return;
     const std::uint8_t value = !dominant ? 0 : (*dominant == RealtimeAudioMixer::Source::microphone ? 1 : 2);
+    // Voice while no session listens: the meeting goes on although no words come.
+    if (dominant && !m_speechClient && m_phase.kind() == Phase::Recording) {
+        const QDateTime now = m_parts->clock.now();
+        if (!m_untranscribedVoiceAt
+            || m_untranscribedVoiceAt->msecsTo(now) >= std::chrono::milliseconds(untranscribedVoiceStep).count())
+            setUntranscribedVoiceAt(now);
+    }
     const auto slot = std::size_t(index);
     if (m_sourceTimeline.size() < slot)
         m_sourceTimeline.resize(slot, 0);
@@ -484,9 +530,15 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stop()
         co_return std::nullopt;
     const QPointer<MeetingRecorder> self(this);
     if (m_phase.kind() == Phase::Starting) {
-        // The start lets go of what it made at its next step; nothing recorded yet.
+        // The start lets go of what it made at its next step; nothing recorded
+        // yet. A step that waits for the network is not waited for: the
+        // session's connection is cancelled, the credential left behind.
         m_stopRequested = true;
-        co_await qCoro(this, &MeetingRecorder::startSettled);
+        if (m_pendingClient)
+            m_pendingClient->cancel();
+        wakeStepWaits();
+        if (self && m_phase.kind() == Phase::Starting)
+            co_await qCoro(this, &MeetingRecorder::startSettled);
         if (!self)
             co_return std::nullopt;
     }
@@ -508,6 +560,7 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     m_lastStopResult.reset();
     setPhase(Phase::Stopping);
     m_backoffWaker.wake();
+    wakeStepWaits();
 
     if (const auto microphone = std::exchange(m_audioCapture, nullptr))
         microphone->stop();
@@ -532,7 +585,7 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     ++m_sessionGeneration;
     std::optional<QString> movie;
     if (const auto screen = std::exchange(m_screenRecorder, nullptr)) {
-        movie = co_await screen->stop();
+        movie = co_await MeetingMovie::keep(screen);
         if (!self)
             co_return std::nullopt;
     }
@@ -542,15 +595,15 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     m_parts->badge.dismiss();
 
     MeetingRecord record;
-    record.transcript = assembledTranscript();
-    record.segments = m_segmenter.finish();
+    record.transcript = m_transcript.text();
+    record.segments = m_transcript.finishSegments();
     record.endedAt = m_parts->clock.now();
     record.id = QUuid::createUuid();
     record.startedAt = startedAt;
     record.title = m_title;
     record.source = m_source;
     record.speakerSources = MeetingSourceAttribution::attribute(record.segments, m_sourceTimeline);
-    record.languageCode = dominantLanguage();
+    record.languageCode = m_transcript.dominantLanguage();
     record.recordingPath = movie;
     record.calendarMeetingID = m_calendarMeetingID;
     reset();
@@ -582,44 +635,8 @@ void MeetingRecorder::reset()
     setAudioLevel(0);
     setIsScreenRecording(false);
     setLastSpeechAt(std::nullopt);
+    setUntranscribedVoiceAt(std::nullopt);
     setSilenceAcknowledgedAt(std::nullopt);
-}
-
-QString MeetingRecorder::assembledTranscript() const
-{
-    QStringList sessions;
-    for (const QString& text : {m_completedSessionsText, m_currentFinalText}) {
-        if (!text.isEmpty())
-            sessions.append(text);
-    }
-    return sessions.join(u'\n');
-}
-
-std::optional<QString> MeetingRecorder::dominantLanguage() const
-{
-    std::optional<std::pair<QString, qint64>> best;
-    for (const auto& entry : m_languageCounts) {
-        if (!best || entry.second > best->second)
-            best = entry;
-    }
-    return best ? std::optional(best->first) : std::nullopt;
-}
-
-QString MeetingRecorder::recordingPath(const QString& directory, const QDateTime& startedAt)
-{
-    // QDateTime's own formatting: Latin digits whatever the user's locale.
-    const QString stem = MeetingCaptureTexts::movieNamePrefix.toString()
-                         + startedAt.toLocalTime().toString(MeetingCaptureTexts::movieDateFormat);
-    const QDir folder(directory);
-    for (qint64 number = 1;; ++number) {
-        const QString name = stem + (number == 1 ? QString() : MeetingCaptureTexts::movieNumber.toString().arg(number))
-                             + MeetingCaptureTexts::movieExtension.toString();
-        const QString path = folder.filePath(name);
-        const QFileInfo taken(path);
-        // A dangling link is taken too: the movie would be written through it.
-        if (!taken.exists() && !taken.isSymLink())
-            return path;
-    }
 }
 
 void MeetingRecorder::setPhase(Phase phase)
@@ -662,4 +679,10 @@ void MeetingRecorder::setLastSpeechAt(std::optional<QDateTime> lastSpeechAt)
 {
     m_lastSpeechAt = std::move(lastSpeechAt);
     emit lastSpeechAtChanged();
+}
+
+void MeetingRecorder::setUntranscribedVoiceAt(std::optional<QDateTime> voiceAt)
+{
+    m_untranscribedVoiceAt = std::move(voiceAt);
+    emit untranscribedVoiceAtChanged();
 }

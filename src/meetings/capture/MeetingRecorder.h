@@ -2,17 +2,19 @@
 
 #include "audio/RealtimeAudioMixer.h"
 #include "meetings/MeetingRecord.h"
-#include "meetings/MeetingSegmenter.h"
 #include "meetings/capture/MeetingAudioPipe.h"
+#include "meetings/capture/MeetingTranscript.h"
 #include "platform/AsyncSleep.h"
 #include "platform/SharedInstance.h"
 #include "speech/SonioxRealtimeClient.h"
+#include "speech/SonioxTemporaryCredential.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -59,6 +61,8 @@ class MeetingRecorder : public QObject, public SharedInstance<MeetingRecorder>
     Q_PROPERTY(double audioLevel READ audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isScreenRecording READ isScreenRecording NOTIFY isScreenRecordingChanged)
     Q_PROPERTY(std::optional<QDateTime> lastSpeechAt READ lastSpeechAt NOTIFY lastSpeechAtChanged)
+    Q_PROPERTY(
+        std::optional<QDateTime> untranscribedVoiceAt READ untranscribedVoiceAt NOTIFY untranscribedVoiceAtChanged)
     Q_PROPERTY(std::optional<QDateTime> silenceAcknowledgedAt READ silenceAcknowledgedAt WRITE setSilenceAcknowledgedAt
                    NOTIFY silenceAcknowledgedAtChanged)
 
@@ -96,8 +100,8 @@ public:
         QString m_message;
     };
 
-    // Tries a lost session again this many times in a row.
-    static constexpr int reconnectLimit = 6;
+    // How often voice heard while no session listens is noted, at most.
+    static constexpr std::chrono::seconds untranscribedVoiceStep {1};
     // A failed start reads failed this long before idle; its prompt stays this long.
     static constexpr std::chrono::milliseconds failedPhaseTime {500};
     static constexpr double failurePromptSeconds = 8;
@@ -150,6 +154,10 @@ public:
     bool isScreenRecording() const { return m_isScreenRecording; }
     // When the last final words arrived; none since the recording started.
     const std::optional<QDateTime>& lastSpeechAt() const { return m_lastSpeechAt; }
+    // When the mixer last heard a voice, on either side, while no speech
+    // session listened (reconnecting or paused): the meeting was not silent
+    // although no words came. None since the recording started.
+    const std::optional<QDateTime>& untranscribedVoiceAt() const { return m_untranscribedVoiceAt; }
     // When the user chose to keep recording after a silence; cleared by every
     // start and stop. The meeting detector writes it.
     const std::optional<QDateTime>& silenceAcknowledgedAt() const { return m_silenceAcknowledgedAt; }
@@ -168,9 +176,6 @@ public:
     // recorded or nothing was kept. Never throws.
     virtual QCoro::Task<std::optional<MeetingRecord>> stop();
 
-    // The first free movie name in `directory` for a start at `startedAt`,
-    // in local time: "Meeting 2026-03-05 14.07.mp4", then "… 14.07 (2).mp4"…
-    static QString recordingPath(const QString& directory, const QDateTime& startedAt);
     // One line of live transcript from a session's final and live text.
     static QString liveLineFor(const QString& finalText, const QString& liveText);
 
@@ -183,6 +188,7 @@ signals:
     void audioLevelChanged();
     void isScreenRecordingChanged();
     void lastSpeechAtChanged();
+    void untranscribedVoiceAtChanged();
     void silenceAcknowledgedAtChanged();
     // A start came to its end, whatever the outcome; a stop did.
     void startSettled();
@@ -199,6 +205,7 @@ protected:
     void setAudioLevel(double level);
     void setIsScreenRecording(bool recording);
     void setLastSpeechAt(std::optional<QDateTime> lastSpeechAt);
+    void setUntranscribedVoiceAt(std::optional<QDateTime> voiceAt);
 
 private:
     // Whether the start of `epoch` may go on after an await.
@@ -207,6 +214,11 @@ private:
     // recording is over (a session opened meanwhile is cancelled at once).
     // Throws when no session can be had.
     QCoro::Task<bool> openSpeechSession(quint64 epoch);
+    // The credential for a session of `epoch`; none when a stop came first:
+    // the token endpoint may take a minute, and a stop (a quit) does not wait.
+    QCoro::Task<std::optional<SonioxTemporaryCredential>> mintUnlessStopped(quint64 epoch);
+    // Wakes whoever waits in mintUnlessStopped() to look again: the step ended, or a stop came.
+    void wakeStepWaits();
     SonioxRealtimeClient::Callbacks sessionCallbacks(quint64 generation, MeetingAudioPipe::FirstChunk firstChunk);
     void handleUpdate(const QString& finalText, const QString& liveText, quint64 generation);
     void handleFinalTokens(const QList<SonioxResult::Token>& tokens, qint64 offsetMs, quint64 generation);
@@ -224,8 +236,6 @@ private:
     QCoro::Task<> teardown();
     QCoro::Task<std::optional<MeetingRecord>> stopRecording();
     void reset();
-    QString assembledTranscript() const;
-    std::optional<QString> dominantLanguage() const;
 
     std::unique_ptr<Dependencies> m_parts;
 
@@ -236,6 +246,7 @@ private:
     double m_audioLevel = 0;
     bool m_isScreenRecording = false;
     std::optional<QDateTime> m_lastSpeechAt;
+    std::optional<QDateTime> m_untranscribedVoiceAt;
     std::optional<QDateTime> m_silenceAcknowledgedAt;
 
     std::shared_ptr<AudioCapture> m_audioCapture;
@@ -246,15 +257,11 @@ private:
     std::shared_ptr<DictationSpeechClient> m_pendingClient;
     std::shared_ptr<ScreenRecorder> m_screenRecorder;
 
-    MeetingSegmenter m_segmenter;
+    MeetingTranscript m_transcript;
     std::vector<std::uint8_t> m_sourceTimeline;
-    QString m_completedSessionsText;
-    QString m_currentFinalText;
     qint64 m_sessionOffsetMs = 0;
     quint64 m_sessionGeneration = 0;
     int m_reconnectAttempts = 0;
-    // Kept in the order the languages were first met: a tie goes to the first.
-    std::vector<std::pair<QString, qint64>> m_languageCounts;
     QString m_source;
     std::optional<QString> m_calendarMeetingID;
 
@@ -265,6 +272,8 @@ private:
     bool m_lostWhileStarting = false;
     // The outcome of the last stop, for a stop that came while it ran.
     std::optional<MeetingRecord> m_lastStopResult;
+    // One per wait in mintUnlessStopped(), each finished once.
+    std::vector<std::shared_ptr<QPromise<void>>> m_stepWaits;
     // Ends a reconnect's back-off when the recording stops.
     SleepWaker m_backoffWaker;
     std::unique_ptr<ScheduledTask> m_failedPhaseEnd;

@@ -36,8 +36,10 @@ public:
     // returns at once. Audio before the first frame is dropped, not held; a chunk
     // the writer cannot take is dropped and leaves no gap.
     void appendAudio(QByteArray pcm);
-    // Ends the capture and completes the movie. Its path when a movie was
-    // written; nothing, and no file, otherwise. Never throws.
+    // Ends the capture and completes the movie. Its path when a movie that
+    // plays was written: completed, or, when the writer failed or was slow to
+    // finish, up to its last whole fragment. Nothing, and no file, otherwise.
+    // Never throws.
     QCoro::Task<std::optional<QString>> stop();
 
 private:

@@ -56,12 +56,17 @@ std::optional<QString> ScreenRecorderSession::stop()
         return std::nullopt;
     }
     m_isStopping = true;
-    if (m_writerOpen && m_didStartSession && m_writer->isWriting()) {
+    if (m_writerOpen && m_didStartSession) {
         m_writerOpen = false;
-        if (m_writer->finish(finishTimeout)) {
+        if (m_writer->isWriting() && m_writer->finish(finishTimeout)) {
             return m_outputPath;
         }
+        // A writer that failed while recording, or a finish that took too
+        // long: the fragments written so far still play, and are kept.
         m_writer->cancel();
+        if (m_writer->holdsPlayablePart(m_outputPath)) {
+            return m_outputPath;
+        }
         QFile::remove(m_outputPath);
         return std::nullopt;
     }

@@ -26,7 +26,8 @@ public:
     // Finds the display, creates the movie file and starts the capture; the
     // reason when one of them fails, and then no file is left. Acts once.
     std::optional<ScreenRecorderError::Kind> start();
-    // Ends the capture and completes the movie; its path when one was written.
+    // Ends the capture and completes the movie; its path when one that plays
+    // was written, also after a writer failure or a slow finish.
     std::optional<QString> stop();
     // Gives everything up, leaving no file: for a recorder dropped unstopped.
     void abandon();

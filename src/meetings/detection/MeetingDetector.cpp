@@ -12,11 +12,15 @@
 #include "platform/Scheduler.h"
 
 #include <QPointer>
+#include <qcoro/qcorofuture.h>
 
 MeetingDetector::MeetingDetector(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_dependencies(std::move(dependencies))
 {
+    MeetingRecorder& recorder = m_dependencies.recorder;
+    connect(&recorder, &MeetingRecorder::phaseChanged, this, [this] { recorderChanged(true); });
+    connect(&recorder, &MeetingRecorder::startedAtChanged, this, [this] { recorderChanged(false); });
 }
 
 MeetingDetector::~MeetingDetector() = default;
@@ -30,7 +34,41 @@ void MeetingDetector::start()
 
 void MeetingDetector::tick()
 {
+    // The answers of the last tick are still out: this one is skipped rather
+    // than pile questions on a server that does not answer.
+    if (m_asking)
+        return;
     const QDateTime now = m_dependencies.clock.now();
+    const bool watching = m_dependencies.recorder.phase().isBusy();
+    const bool detecting = !watching && m_dependencies.settings.meetingsAutoDetect();
+    askThenDecide(now, detecting, detecting || (watching && m_recordingSighting));
+}
+
+QCoro::Task<> MeetingDetector::askThenDecide(QDateTime now, bool askMicrophone, bool askTrust)
+{
+    // The sound server and the accessibility bus are asked, never waited
+    // for: the tick acts on their answers when they come.
+    const QPointer<MeetingDetector> self(this);
+    m_asking = true;
+    QFuture<bool> microphone =
+        askMicrophone ? m_dependencies.microphone.askDefaultInputInUse() : QtFuture::makeReadyFuture(false);
+    QFuture<bool> trust = askTrust ? m_dependencies.scanner.askTrust() : QtFuture::makeReadyFuture(false);
+    Answers answers;
+    const bool microphoneInUse = co_await microphone;
+    if (askMicrophone)
+        answers.microphoneInUse = microphoneInUse;
+    answers.trusted = co_await trust;
+    if (!self)
+        co_return;
+    m_asking = false;
+    // Answers that come after the next tick was due are out of date.
+    if (now.msecsTo(m_dependencies.clock.now()) >= std::chrono::milliseconds(tickInterval).count())
+        co_return;
+    decide(now, answers);
+}
+
+void MeetingDetector::decide(const QDateTime& now, const Answers& answers)
+{
     MeetingRecorder& recorder = m_dependencies.recorder;
 
     // A question outlives the recording it asked about when that one is
@@ -41,7 +79,7 @@ void MeetingDetector::tick()
     }
 
     if (recorder.phase().isBusy()) {
-        watchRecording(now);
+        watchRecording(now, answers.trusted);
         return;
     }
     if (!m_dependencies.settings.meetingsAutoDetect() || stillOnScreen(m_openOffer) || anotherPromptOnScreen())
@@ -53,7 +91,11 @@ void MeetingDetector::tick()
     if (offerCalendarMeetingIfDue(now))
         return;
 
-    if (!m_dependencies.microphone.defaultInputInUse()) {
+    // The recorder went idle while this tick's questions were out: the
+    // microphone was not asked, and the next tick asks it.
+    if (!answers.microphoneInUse)
+        return;
+    if (!*answers.microphoneInUse) {
         forgetSighting();
         if (!m_micIdleSince)
             m_micIdleSince = now;
@@ -63,7 +105,7 @@ void MeetingDetector::tick()
     }
     m_micIdleSince.reset();
 
-    const QList<MeetingSighting> sightings = m_dependencies.scanner.sightings();
+    const QList<MeetingSighting> sightings = m_dependencies.scanner.sightings(answers.trusted);
     if (sightings.isEmpty()) {
         // A short gap keeps the candidate and when it was first seen.
         if (m_sightingLastSeen && m_sightingLastSeen->secsTo(now) > sightingMemory)
@@ -82,34 +124,39 @@ void MeetingDetector::tick()
         offer(*m_sighting);
 }
 
-void MeetingDetector::watchRecording(const QDateTime& now)
+void MeetingDetector::watchRecording(const QDateTime& now, bool trusted)
 {
     MeetingRecorder& recorder = m_dependencies.recorder;
     if (recorder.phase().kind() != MeetingRecorder::Phase::Recording || stillOnScreen(m_openQuestion)
         || anotherPromptOnScreen())
         return;
 
-    if (m_recordingSighting) {
+    if (m_recordingSighting && m_sightingRecording && m_sightingRecording == recorder.startedAt()) {
         const MeetingSighting sighting = *m_recordingSighting;
         if (!m_dependencies.scanner.isRunning(sighting.bundleID)) {
-            m_recordingSighting.reset();
+            forgetRecordingSighting();
             askWhetherOver(MeetingDetectorTexts::appClosed.toString());
             return;
         }
-        if (m_dependencies.scanner.isStillVisible(sighting)) {
+        if (m_dependencies.scanner.isStillVisible(sighting, trusted)) {
             m_recordingWindowMissingSince.reset();
         } else {
             if (!m_recordingWindowMissingSince)
                 m_recordingWindowMissingSince = now;
             if (m_recordingWindowMissingSince->secsTo(now) >= windowGoneBeforeAsking) {
-                m_recordingSighting.reset();
+                forgetRecordingSighting();
                 askWhetherOver(MeetingDetectorTexts::windowClosed.toString());
                 return;
             }
         }
     }
 
-    const QDateTime last = recorder.lastSpeechAt().value_or(recorder.startedAt().value_or(now));
+    // Voice the mixer heard while transcription was down counts as speech:
+    // words that could not come are no silence.
+    std::optional<QDateTime> spoke = recorder.lastSpeechAt();
+    if (const std::optional<QDateTime>& voice = recorder.untranscribedVoiceAt(); voice && (!spoke || *voice > *spoke))
+        spoke = voice;
+    const QDateTime last = spoke.value_or(recorder.startedAt().value_or(now));
     const std::optional<QDateTime> acknowledged = recorder.silenceAcknowledgedAt();
     if (last.secsTo(now) >= silenceBeforeAsking && (!acknowledged || acknowledged->secsTo(now) >= silenceBeforeAsking))
         askWhetherOver(MeetingDetectorTexts::silence.toString());
@@ -134,8 +181,10 @@ bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now)
     m_promptedEventIDs.insert(due->id);
     const QPointer<MeetingDetector> self(this);
     const auto answered = [self] {
-        if (self)
-            self->m_openOffer.reset();
+        if (!self)
+            return;
+        self->m_openOffer.reset();
+        self->m_openOfferEventID.reset();
     };
     m_dependencies.prompts.show(MeetingPromptSpec {
         .title = due->title,
@@ -147,9 +196,9 @@ bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now)
         .onPrimary =
             [self, answered, title = due->title] {
                 answered();
-                if (!self)
+                if (!self || self->m_dependencies.recorder.phase().isBusy())
                     return;
-                self->m_recordingSighting.reset();
+                self->forgetRecordingSighting();
                 // Runs on by itself; the recorder reports its own failures.
                 self->m_dependencies.recorder.start(title, MeetingDetectorTexts::calendarSource.toString(),
                                                     std::nullopt);
@@ -158,6 +207,7 @@ bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now)
         .onTimeout = answered,
     });
     m_openOffer = m_dependencies.prompts.openPrompt();
+    m_openOfferEventID = due->id;
     return true;
 }
 
@@ -182,8 +232,12 @@ void MeetingDetector::offer(const MeetingSighting& sighting)
                 if (!self)
                     return;
                 self->m_openOffer.reset();
+                // Pressed while another recording runs, it ties the call to none.
+                if (self->m_dependencies.recorder.phase().isBusy())
+                    return;
+                // Bound to the recording once its start has begun.
+                self->forgetRecordingSighting();
                 self->m_recordingSighting = sighting;
-                self->m_recordingWindowMissingSince.reset();
                 self->m_dependencies.recorder.start(
                     MeetingDetectorTexts::callRecordingTitle.toString().arg(sighting.app),
                     MeetingDetectorTexts::callSource.toString().arg(sighting.app), std::nullopt);
@@ -192,6 +246,7 @@ void MeetingDetector::offer(const MeetingSighting& sighting)
         .onTimeout = declined,
     });
     m_openOffer = m_dependencies.prompts.openPrompt();
+    m_openOfferEventID.reset();
 }
 
 void MeetingDetector::askWhetherOver(const QString& reason)
@@ -238,10 +293,52 @@ void MeetingDetector::forgetSighting()
 
 bool MeetingDetector::stillOnScreen(std::optional<quint64>& prompt)
 {
-    // A prompt replaced by another part's is no answer: it only stops holding the detector back.
-    if (prompt && m_dependencies.prompts.openPrompt() != prompt)
+    // A prompt replaced by another part's is no answer: it only stops holding
+    // the detector back, and a calendar meeting it offered is still to offer.
+    if (prompt && m_dependencies.prompts.openPrompt() != prompt) {
+        if (&prompt == &m_openOffer)
+            dropOffer();
         prompt.reset();
+    }
     return prompt.has_value();
+}
+
+void MeetingDetector::dropOffer()
+{
+    if (m_openOffer && m_dependencies.prompts.openPrompt() == m_openOffer)
+        m_dependencies.prompts.withdraw(*m_openOffer);
+    m_openOffer.reset();
+    if (const std::optional<QString> event = std::exchange(m_openOfferEventID, std::nullopt))
+        m_promptedEventIDs.remove(*event);
+}
+
+void MeetingDetector::recorderChanged(bool phaseChanged)
+{
+    const MeetingRecorder& recorder = m_dependencies.recorder;
+    if (!recorder.phase().isBusy()) {
+        // The recording the call started is over, or its start failed: the
+        // call says nothing about the next one.
+        if (phaseChanged)
+            forgetRecordingSighting();
+        return;
+    }
+    // A recording started elsewhere: pressing the offer now would tie the
+    // call to it.
+    if (phaseChanged && stillOnScreen(m_openOffer))
+        dropOffer();
+    if (!m_recordingSighting || !recorder.startedAt())
+        return;
+    if (!m_sightingRecording)
+        m_sightingRecording = recorder.startedAt();
+    else if (m_sightingRecording != recorder.startedAt())
+        forgetRecordingSighting();
+}
+
+void MeetingDetector::forgetRecordingSighting()
+{
+    m_recordingSighting.reset();
+    m_sightingRecording.reset();
+    m_recordingWindowMissingSince.reset();
 }
 
 bool MeetingDetector::anotherPromptOnScreen() const

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <functional>
@@ -78,8 +79,18 @@ public:
     bool isStarted() const { return bool(m_timer); }
 
 private:
+    // What the other processes said for one tick.
+    struct Answers
+    {
+        // None when the tick did not ask.
+        std::optional<bool> microphoneInUse;
+        bool trusted = false;
+    };
+
     void tick();
-    void watchRecording(const QDateTime& now);
+    QCoro::Task<> askThenDecide(QDateTime now, bool askMicrophone, bool askTrust);
+    void decide(const QDateTime& now, const Answers& answers);
+    void watchRecording(const QDateTime& now, bool trusted);
     bool offerCalendarMeetingIfDue(const QDateTime& now);
     void offer(const MeetingSighting& sighting);
     void askWhetherOver(const QString& reason);
@@ -91,9 +102,19 @@ private:
     bool anotherPromptOnScreen() const;
     // The recording the question is about still runs.
     bool questionedRecordingRuns() const;
+    // Follows the recorder: the call that started a recording is watched with
+    // that recording alone, and an offer still on screen when a recording
+    // starts elsewhere is taken back.
+    void recorderChanged(bool phaseChanged);
+    void forgetRecordingSighting();
+    // Closes this detector's offer without an answer; a calendar meeting it
+    // offered may be offered again.
+    void dropOffer();
 
     Dependencies m_dependencies;
     std::unique_ptr<ScheduledTask> m_timer;
+    // A tick's questions are out.
+    bool m_asking = false;
 
     std::optional<MeetingSighting> m_sighting;
     std::optional<QDateTime> m_sightingSince;
@@ -103,10 +124,15 @@ private:
     // Calendar occurrences offered in this run, whatever the answer.
     QSet<QString> m_promptedEventIDs;
     std::optional<MeetingSighting> m_recordingSighting;
+    // The start of the recording the call's offer started; none while that
+    // start has not begun.
+    std::optional<QDateTime> m_sightingRecording;
     std::optional<QDateTime> m_recordingWindowMissingSince;
 
     // The numbers of this detector's prompts while they are on screen.
     std::optional<quint64> m_openOffer;
+    // The calendar event the open offer is about, when it is one.
+    std::optional<QString> m_openOfferEventID;
     std::optional<quint64> m_openQuestion;
     // When the recording the question is about started: an answer or a
     // time-out acts on that recording alone.

@@ -24,6 +24,16 @@ bool MeetingWindowScanner::isRunning(const QString& bundleID) const
 
 QList<MeetingSighting> MeetingWindowScanner::sightings() const
 {
+    return sightings(m_trust->isProcessTrusted());
+}
+
+QFuture<bool> MeetingWindowScanner::askTrust() const
+{
+    return m_trust->askIsProcessTrusted();
+}
+
+QList<MeetingSighting> MeetingWindowScanner::sightings(bool trusted) const
+{
     const QSet<QString> watched = MeetingWindowPatterns::watchedBundleIDs();
     QList<ApplicationProcess> kept;
     for (const ApplicationProcess& application : m_windows->runningApplications()) {
@@ -35,13 +45,11 @@ QList<MeetingSighting> MeetingWindowScanner::sightings() const
         return {};
     }
 
-    const QHash<qint32, QStringList> shown =
-        m_trust->isProcessTrusted() ? QHash<qint32, QStringList>() : m_windows->windowServerTitles();
+    const QHash<qint32, QStringList> shown = trusted ? QHash<qint32, QStringList>() : m_windows->windowServerTitles();
     QList<MeetingSighting> found;
     for (const ApplicationProcess& application : std::as_const(kept)) {
-        // Trust may be granted or taken away while the scan runs.
-        const QStringList titles = m_trust->isProcessTrusted() ? m_windows->accessibilityTitles(application.processId)
-                                                               : shown.value(application.processId);
+        const QStringList titles =
+            trusted ? m_windows->accessibilityTitles(application.processId) : shown.value(application.processId);
         if (auto sighting = MeetingWindowPatterns::sighting(application.bundleID, titles)) {
             found.append(std::move(*sighting));
         }
@@ -51,7 +59,12 @@ QList<MeetingSighting> MeetingWindowScanner::sightings() const
 
 bool MeetingWindowScanner::isStillVisible(const MeetingSighting& sighting) const
 {
-    const QList<MeetingSighting> current = sightings();
+    return isStillVisible(sighting, m_trust->isProcessTrusted());
+}
+
+bool MeetingWindowScanner::isStillVisible(const MeetingSighting& sighting, bool trusted) const
+{
+    const QList<MeetingSighting> current = sightings(trusted);
     return std::any_of(current.cbegin(), current.cend(), [&](const MeetingSighting& seen) {
         return seen.app == sighting.app && seen.bundleID == sighting.bundleID;
     });

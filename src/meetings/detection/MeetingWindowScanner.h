@@ -2,6 +2,7 @@
 
 #include "meetings/detection/MeetingSighting.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -23,9 +24,16 @@ public:
     // One sighting at most per running watched application, in the order of
     // the running applications.
     QList<MeetingSighting> sightings() const;
+    // The same with the trust already known, so that no call waits for the
+    // desktop's accessibility bus.
+    QList<MeetingSighting> sightings(bool trusted) const;
     // The current sightings hold one of the same app and application; the
     // title may have changed.
     bool isStillVisible(const MeetingSighting& sighting) const;
+    bool isStillVisible(const MeetingSighting& sighting, bool trusted) const;
+    // Whether the scan may read each application's own window list; asked
+    // without waiting.
+    QFuture<bool> askTrust() const;
 
 private:
     ApplicationWindows* m_windows;

@@ -113,3 +113,9 @@ void FakeMovieWriter::cancel()
     m_open = false;
     m_cancelled = true;
 }
+
+bool FakeMovieWriter::holdsPlayablePart(const QString& path) const
+{
+    const std::lock_guard lock(m_mutex);
+    return QFile::exists(path) && !m_videoTimes.isEmpty();
+}

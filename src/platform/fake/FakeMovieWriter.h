@@ -46,6 +46,8 @@ public:
     bool appendAudio(const QByteArray& pcm, std::chrono::nanoseconds time) override;
     bool finish(std::chrono::milliseconds timeout) override;
     void cancel() override;
+    // Its file plays once it took a frame.
+    bool holdsPlayablePart(const QString& path) const override;
 
 private:
     mutable std::mutex m_mutex;

@@ -1,11 +1,14 @@
 #include "RecorderFixture.h"
 #include "TestMain.h"
 #include "meetings/capture/MeetingCaptureTexts.h"
+#include "meetings/capture/MeetingMovie.h"
 #include "platform/AudioCaptureBackend.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -37,6 +40,21 @@ void mix(FakeAudioMixer& mixer, qint64 first, qint64 count, RealtimeAudioMixer::
         mixer.mix(index, source, chunk(int(index)));
 }
 
+// A chunk that carries its place in the meeting.
+QByteArray numberedChunk(qint64 index)
+{
+    QByteArray pcm(640, '\0');
+    std::memcpy(pcm.data(), &index, sizeof index);
+    return pcm;
+}
+
+qint64 chunkNumber(const QByteArray& pcm)
+{
+    qint64 index = -1;
+    std::memcpy(&index, pcm.constData(), sizeof index);
+    return index;
+}
+
 const QString dropped = u"The speech connection was interrupted."_s;
 
 } // namespace
@@ -55,8 +73,12 @@ private slots:
     void titles_data();
     void titles();
     void sessionsAndLanguages();
-    void reconnectBacksOff();
+    void reconnectBacksOffThenKeepsTrying();
+    void transcriptionComesBackAfterALongOutage();
     void reconnectStartsAgainAfterSuccess();
+    void aLossMidSpeechHoldsTheRestForTheNextSession();
+    void voiceWhileNoSessionListens_data();
+    void voiceWhileNoSessionListens();
     void staleSessionsChangeNothing();
     void reopenNeverEntersTheNextRecording();
     void lateSessionIsCancelled();
@@ -312,7 +334,7 @@ void TestMeetingRecorder::sessionsAndLanguages()
     QCOMPARE(record->languageCode, std::optional(u"de"_s));
 }
 
-void TestMeetingRecorder::reconnectBacksOff()
+void TestMeetingRecorder::reconnectBacksOffThenKeepsTrying()
 {
     RecorderFixture f;
     f.pipeline.prepareClient = [&](FakeSpeechClient& client) {
@@ -333,13 +355,89 @@ void TestMeetingRecorder::reconnectBacksOff()
         f.settle();
         QCOMPARE(f.pipeline.clients.size(), made + 1);
     }
-    QCOMPARE(f.recorder.liveLine(), u"Transcription paused - No network."_s);
-    f.clock.advance(60s);
-    f.settle();
-    QCOMPARE(f.pipeline.clients.size(), 7u);
+    const QString paused = u"Transcription paused - No network."_s;
+    QCOMPARE(f.recorder.liveLine(), paused);
+
+    // Then one attempt every 30 s for as long as the recording runs: the
+    // reason shows between attempts, "Reconnecting" during one.
+    f.pipeline.prepareClient = [&](FakeSpeechClient& client) {
+        client.startStep.error = u"Still no network."_s;
+        client.startStep.held = f.pipeline.clients.size() == 9;
+    };
+    for (int attempt = 8; attempt <= 10; ++attempt) {
+        f.clock.advance(30s - 1ms);
+        f.settle();
+        QCOMPARE(f.pipeline.clients.size(), std::size_t(attempt - 1));
+        QVERIFY(f.recorder.liveLine().startsWith(u"Transcription paused - "_s));
+        f.clock.advance(1ms);
+        f.settle();
+        QCOMPARE(f.pipeline.clients.size(), std::size_t(attempt));
+        if (f.pipeline.client().startStep.isWaiting()) {
+            QCOMPARE(f.recorder.liveLine(), u"Reconnecting transcription…"_s);
+            f.pipeline.client().startStep.release();
+            f.settle();
+        }
+        QCOMPARE(f.recorder.liveLine(), u"Transcription paused - Still no network."_s);
+    }
     QCOMPARE(f.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
     QVERIFY(f.pipeline.isCapturing());
     f.stopRecording();
+    // No attempt outlives the recording.
+    f.clock.advance(60s);
+    f.settle();
+    QCOMPARE(f.pipeline.clients.size(), 10u);
+}
+
+void TestMeetingRecorder::transcriptionComesBackAfterALongOutage()
+{
+    RecorderFixture f;
+    bool refusing = false;
+    f.pipeline.prepareClient = [&](FakeSpeechClient& client) {
+        if (refusing)
+            client.startStep.error = u"No network."_s;
+    };
+    f.startRecording();
+    FakeAudioMixer& mixer = *f.pipeline.mixers.back();
+    // The meeting's audio as it is spoken: 50 chunks a second, each
+    // numbered by its place in the meeting.
+    qint64 mixed = 0;
+    const auto speakFor = [&](int seconds) {
+        for (int second = 0; second < seconds; ++second) {
+            for (int slot = 0; slot < 50; ++slot, ++mixed)
+                mixer.mix(mixed, RealtimeAudioMixer::Source::microphone, numberedChunk(mixed));
+            f.clock.advance(1s);
+            f.settle();
+        }
+    };
+    speakFor(10);
+    f.pipeline.client().report(u"Speaker 1: before"_s, QString());
+    f.settle();
+
+    // The service refuses for 90 s from the loss, then accepts again.
+    refusing = true;
+    f.pipeline.client().reportError(dropped);
+    f.settle();
+    speakFor(90);
+    const std::size_t triedWhileDown = f.pipeline.clients.size();
+    refusing = false;
+    speakFor(40);
+    QVERIFY(triedWhileDown > 7);
+    QCOMPARE(f.pipeline.clients.size(), triedWhileDown + 1);
+    QCOMPARE(f.recorder.liveLine(), QString());
+
+    // Words the new session hears 1.5 s into its audio sit where they were said.
+    FakeSpeechClient& reopened = f.pipeline.client();
+    const qint64 firstHeard = chunkNumber(reopened.audio.first());
+    QVERIFY(firstHeard * 20 > 90'000);
+    reopened.report(u"Speaker 1: after"_s, QString());
+    reopened.reportFinalTokens({token(u"after"_s, u"1"_s, 1500, 1900)});
+    f.settle();
+    const std::optional<MeetingRecord> record = f.stopRecording();
+    QVERIFY(record);
+    QCOMPARE(record->transcript, u"Speaker 1: before\nSpeaker 1: after"_s);
+    QCOMPARE(record->segments.size(), 1);
+    QCOMPARE(record->segments.first().startMs, firstHeard * 20 + 1500);
+    QCOMPARE(record->segments.first().endMs, firstHeard * 20 + 1900);
 }
 
 void TestMeetingRecorder::reconnectStartsAgainAfterSuccess()
@@ -504,6 +602,70 @@ void TestMeetingRecorder::reopenedSessionKeepsItsPlace()
     QCOMPARE(record->speakerSources, (std::optional(QMap<QString, SpeakerSource> {{u"1"_s, SpeakerSource::Call}})));
 }
 
+void TestMeetingRecorder::aLossMidSpeechHoldsTheRestForTheNextSession()
+{
+    RecorderFixture f;
+    f.startRecording();
+    FakeAudioMixer& mixer = *f.pipeline.mixers.back();
+    FakeSpeechClient& lost = f.pipeline.client();
+    for (qint64 index = 0; index < 150; ++index)
+        mixer.mix(index, RealtimeAudioMixer::Source::microphone, numberedChunk(index));
+    // The loss, and the speech going on before the GUI thread hears of it.
+    lost.reportError(dropped);
+    for (qint64 index = 150; index < 250; ++index)
+        mixer.mix(index, RealtimeAudioMixer::Source::microphone, numberedChunk(index));
+    QCOMPARE(lost.audio.size(), 150);
+    f.settle();
+    f.clock.advance(1s);
+    f.settle();
+
+    FakeSpeechClient& reopened = f.pipeline.client();
+    QVERIFY(&reopened != &lost);
+    QCOMPARE(reopened.audio.size(), 100);
+    QCOMPARE(chunkNumber(reopened.audio.first()), 150);
+    QCOMPARE(chunkNumber(reopened.audio.last()), 249);
+    f.stopRecording();
+}
+
+void TestMeetingRecorder::voiceWhileNoSessionListens_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<std::optional<RealtimeAudioMixer::Source>>("heard");
+    QTest::addColumn<bool>("noted");
+
+    using Source = RealtimeAudioMixer::Source;
+    QTest::newRow("transcribed speech") << false << std::optional(Source::microphone) << false;
+    QTest::newRow("the microphone while reconnecting") << true << std::optional(Source::microphone) << true;
+    QTest::newRow("the call while reconnecting") << true << std::optional(Source::system) << true;
+    QTest::newRow("silence while reconnecting") << true << std::optional<Source>() << false;
+}
+
+void TestMeetingRecorder::voiceWhileNoSessionListens()
+{
+    QFETCH(bool, lost);
+    QFETCH(std::optional<RealtimeAudioMixer::Source>, heard);
+    QFETCH(bool, noted);
+    RecorderFixture f;
+    f.pipeline.prepareClient = [&](FakeSpeechClient& client) {
+        if (f.pipeline.clients.size() > 1)
+            client.startStep.error = u"No network."_s;
+    };
+    f.startRecording();
+    if (lost) {
+        f.pipeline.client().reportError(dropped);
+        f.settle();
+    }
+    f.clock.advance(100s);
+    f.settle();
+    FakeAudioMixer& mixer = *f.pipeline.mixers.back();
+    for (qint64 index = 0; index < 50; ++index)
+        mixer.mix(index, heard, chunk(int(index)));
+    f.settle();
+    QCOMPARE(f.recorder.untranscribedVoiceAt(), noted ? std::optional(f.clock.now()) : std::nullopt);
+    f.stopRecording();
+    QCOMPARE(f.recorder.untranscribedVoiceAt(), std::nullopt);
+}
+
 void TestMeetingRecorder::lastWordsReachTheRecord()
 {
     RecorderFixture f;
@@ -531,16 +693,19 @@ void TestMeetingRecorder::lastWordsReachTheRecord()
 void TestMeetingRecorder::stopDuringStart_data()
 {
     QTest::addColumn<QString>("step");
+    // Whether the stop waits for the step to end: it does not for the network.
+    QTest::addColumn<bool>("waits");
 
-    QTest::newRow("credential") << u"mint"_s;
-    QTest::newRow("connection") << u"client"_s;
-    QTest::newRow("system audio") << u"system"_s;
-    QTest::newRow("microphone") << u"microphone"_s;
+    QTest::newRow("credential") << u"mint"_s << false;
+    QTest::newRow("connection") << u"client"_s << false;
+    QTest::newRow("system audio") << u"system"_s << true;
+    QTest::newRow("microphone") << u"microphone"_s << true;
 }
 
 void TestMeetingRecorder::stopDuringStart()
 {
     QFETCH(QString, step);
+    QFETCH(bool, waits);
     RecorderFixture f;
     if (step == "mint"_L1)
         f.pipeline.mintStep.held = true;
@@ -560,27 +725,31 @@ void TestMeetingRecorder::stopDuringStart()
     auto firstStop = startTask(f.recorder.stop());
     auto secondStop = startTask(f.recorder.stop());
     f.settle();
-    QVERIFY(!firstStop->finished);
+    QCOMPARE(firstStop->finished, !waits);
+    QCOMPARE(secondStop->finished, !waits);
 
     if (step == "mint"_L1)
         f.pipeline.mintStep.release();
-    else if (step == "client"_L1)
-        f.pipeline.client().startStep.release();
     else if (step == "system"_L1)
         f.pipeline.backend.finishStarts(FakeAudioCaptureBackend::output);
-    else
+    else if (step == "microphone"_L1)
         f.pipeline.backend.finishStarts(QString());
     QTest::qWaitFor([&] { return started->finished && firstStop->finished && secondStop->finished; }, 5000);
+    f.settle();
 
     QVERIFY(!firstStop->error && !firstStop->value.value_or(std::nullopt));
     QVERIFY(!secondStop->error && !secondStop->value.value_or(std::nullopt));
     QCOMPARE(f.recorder.phase().kind(), MeetingRecorder::Phase::Idle);
     QVERIFY(!f.pipeline.isCapturing());
+    // A credential that comes after the stop opens nothing.
+    if (step == "mint"_L1)
+        QVERIFY(f.pipeline.clients.empty());
     for (const auto& client : f.pipeline.clients)
         QVERIFY(client->cancelled);
     QVERIFY(!f.badgeShowing());
     QVERIFY(f.store.meetings().isEmpty());
     QVERIFY(!f.log().join(u',').contains(u"sound"_s));
+    QVERIFY(!f.prompt->spec());
 
     // A new start works.
     f.pipeline.prepareClient = {};
@@ -615,15 +784,14 @@ void TestMeetingRecorder::movieNames()
 {
     QTemporaryDir folder;
     const QDateTime start(QDate(2026, 3, 5), QTime(14, 7, 59));
-    const QString first = MeetingRecorder::recordingPath(folder.path(), start);
+    const QString first = MeetingMovie::pathFor(folder.path(), start);
     QCOMPARE(first, folder.filePath(u"Meeting 2026-03-05 14.07.mp4"_s));
     QFile(first).open(QIODevice::WriteOnly);
-    const QString second = MeetingRecorder::recordingPath(folder.path(), start);
+    const QString second = MeetingMovie::pathFor(folder.path(), start);
     QCOMPARE(second, folder.filePath(u"Meeting 2026-03-05 14.07 (2).mp4"_s));
     // A link to nowhere is a taken name too.
     QVERIFY(QFile::link(folder.filePath(u"gone"_s), second));
-    QCOMPARE(MeetingRecorder::recordingPath(folder.path(), start),
-             folder.filePath(u"Meeting 2026-03-05 14.07 (3).mp4"_s));
+    QCOMPARE(MeetingMovie::pathFor(folder.path(), start), folder.filePath(u"Meeting 2026-03-05 14.07 (3).mp4"_s));
 }
 
 void TestMeetingRecorder::liveLine_data()

@@ -105,12 +105,15 @@ private slots:
         QTest::newRow("a capture error after 2 s keeps what was written")
             << false << QList<Step> {{S::Frame, 0}, {S::Frame, 2000}, {S::CaptureFails}, {S::Audio, 640}}
             << QList<qint64> {0, 2000} << QList<Written> {{0, 640, 0}} << true;
-        QTest::newRow("a writer that failed while recording is discarded")
+        // What the writer wrote before it failed, or before its finish ran out of time, still plays.
+        QTest::newRow("a writer that failed while recording keeps what it wrote")
             << false << QList<Step> {{S::FailWriterAfterFrames, 1}, {S::Frame, 0}, {S::Frame, 100}} << QList<qint64> {0}
+            << QList<Written> {} << true;
+        QTest::newRow("a movie the writer cannot complete keeps what it wrote")
+            << false << QList<Step> {{S::FinishFails}, {S::Frame, 0}} << QList<qint64> {0} << QList<Written> {} << true;
+        QTest::newRow("a writer that failed before its first frame leaves no file")
+            << false << QList<Step> {{S::FailWriterAfterFrames, 0}, {S::Frame, 0}, {S::Frame, 100}} << QList<qint64> {}
             << QList<Written> {} << false;
-        QTest::newRow("a movie the writer cannot complete is removed")
-            << false << QList<Step> {{S::FinishFails}, {S::Frame, 0}} << QList<qint64> {0} << QList<Written> {}
-            << false;
     }
 
     void writesFramesAndAudioFromTheFirstFrame()

@@ -158,6 +158,8 @@ private slots:
     void aDeclineHoldsUntilTheMicrophoneIdled();
     void nothingIsOfferedWhileDetectionIsOff();
     void theFirstTickComesFourSecondsAfterStart();
+    void aTickActsOnlyOnAnswersInTime_data();
+    void aTickActsOnlyOnAnswersInTime();
 
     void calendarMeetingsAreDueFromAMinuteBefore_data();
     void calendarMeetingsAreDueFromAMinuteBefore();
@@ -174,8 +176,12 @@ private slots:
     void theQuestionsAnswers_data();
     void theQuestionsAnswers();
     void silenceIsAskedAboutEveryThreeMinutes();
+    void voiceWithoutTranscriptionIsNoSilence_data();
+    void voiceWithoutTranscriptionIsNoSilence();
     void aRecordingStartedElsewhereIsWatchedForSilenceOnly();
     void theAppIsAskedAboutOnce();
+    void aCallWatchesOnlyTheRecordingItStarted_data();
+    void aCallWatchesOnlyTheRecordingItStarted();
 
     void aStaleQuestionStopsNoOtherRecording_data();
     void aStaleQuestionStopsNoOtherRecording();
@@ -281,6 +287,42 @@ void TestMeetingDetector::theFirstTickComesFourSecondsAfterStart()
     // A second start adds no second timer.
     d.detector.start();
     QVERIFY(d.detector.isStarted());
+}
+
+void TestMeetingDetector::aTickActsOnlyOnAnswersInTime_data()
+{
+    QTest::addColumn<int>("answerAfterMs");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<int>("questions");
+
+    // Twelve ticks come in the 48 s of each row.
+    QTest::newRow("the sound server answers in a second") << 1000 << true << 3;
+    // The tick that comes meanwhile is skipped: one question is out at a time.
+    QTest::newRow("it answers after the next tick was due") << 5000 << false << 6;
+}
+
+void TestMeetingDetector::aTickActsOnlyOnAnswersInTime()
+{
+    QFETCH(int, answerAfterMs);
+    QFETCH(bool, offered);
+    QFETCH(int, questions);
+    Detector d;
+    const QDateTime started = d.clock.now();
+    d.microphone.answersLater = true;
+    d.microphone.inUse = true;
+    d.showZoomWindow();
+    const auto untilNextTick = [&] {
+        const qint64 elapsed = started.msecsTo(d.clock.now());
+        return std::chrono::milliseconds((elapsed / 4000 + 1) * 4000 - elapsed);
+    };
+    while (started.secsTo(d.clock.now()) < 48 && !d.prompts->spec()) {
+        d.clock.advance(untilNextTick());
+        d.clock.advance(std::chrono::milliseconds(answerAfterMs));
+        d.microphone.answerAll();
+        QTest::qWait(1);
+    }
+    QCOMPARE(bool(d.prompts->spec()), offered);
+    QCOMPARE(d.microphone.questions, questions);
 }
 
 void TestMeetingDetector::calendarMeetingsAreDueFromAMinuteBefore_data()
@@ -518,6 +560,38 @@ void TestMeetingDetector::silenceIsAskedAboutEveryThreeMinutes()
     QCOMPARE(d.promptTitle(), u"Is the meeting over?"_s);
 }
 
+void TestMeetingDetector::voiceWithoutTranscriptionIsNoSilence_data()
+{
+    QTest::addColumn<int>("voicedTicks");
+    QTest::addColumn<int>("askedOnTick");
+
+    // Transcription is down for the whole five minutes: no words come.
+    QTest::newRow("voices throughout") << 75 << 0;
+    QTest::newRow("silence throughout") << 0 << 45;
+    // The last voice at 96 s: asked three minutes later.
+    QTest::newRow("voices for 100 s, then silence") << 25 << 69;
+}
+
+void TestMeetingDetector::voiceWithoutTranscriptionIsNoSilence()
+{
+    QFETCH(int, voicedTicks);
+    QFETCH(int, askedOnTick);
+    Detector d;
+    d.recordingStarted();
+    int asked = 0;
+    for (int tick = 1; tick <= 75 && asked == 0; ++tick) {
+        if (tick <= voicedTicks)
+            d.recorder.setUntranscribedVoiceAt(d.clock.now());
+        d.advanceTick();
+        if (d.prompts->spec())
+            asked = tick;
+    }
+    QCOMPARE(asked, askedOnTick);
+    if (asked != 0)
+        QCOMPARE(d.prompts->spec()->detail,
+                 u"Nothing has been said for a few minutes. Stop now and the notes are ready in a moment."_s);
+}
+
 void TestMeetingDetector::aRecordingStartedElsewhereIsWatchedForSilenceOnly()
 {
     Detector d;
@@ -547,6 +621,65 @@ void TestMeetingDetector::theAppIsAskedAboutOnce()
         d.advanceTick();
     }
     QVERIFY(!d.prompts->spec());
+}
+
+void TestMeetingDetector::aCallWatchesOnlyTheRecordingItStarted_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("appQuits");
+
+    // What happened to the call's own recording before the tray started another.
+    QTest::newRow("stopped, then the app quits") << u"stopped"_s << true;
+    QTest::newRow("stopped, the app stays without a call window") << u"stopped"_s << false;
+    QTest::newRow("its start failed, then the app quits") << u"failed"_s << true;
+    QTest::newRow("still offered, then the app quits") << u"offered"_s << true;
+    QTest::newRow("still offered, the app stays without a call window") << u"offered"_s << false;
+}
+
+void TestMeetingDetector::aCallWatchesOnlyTheRecordingItStarted()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, appQuits);
+    Detector d;
+    const auto speak = [&d] {
+        d.recorder.setLastSpeechAt(d.clock.now());
+    };
+    if (before == u"offered") {
+        QCOMPARE(d.firstPromptTick(u"ZZZ"), 3);
+    } else if (before == u"failed") {
+        QCOMPARE(d.firstPromptTick(u"ZZZ"), 3);
+        d.prompts->answer(true);
+        d.recorder.enter(MeetingRecorder::Phase::failed(u"No microphone"_s));
+        d.recorder.enter(MeetingRecorder::Phase::Idle);
+    } else {
+        QVERIFY(d.recordZoomCall());
+        for (int tick = 0; tick < 5; ++tick) {
+            speak();
+            d.advanceTick();
+        }
+        // The badge's Stop.
+        d.recorder.enter(MeetingRecorder::Phase::Stopping);
+        d.recorder.enter(MeetingRecorder::Phase::Idle);
+        d.recorder.setStartedAt(std::nullopt);
+    }
+    d.clock.advance(1s);
+
+    // A recording from the tray menu.
+    d.recordingStarted();
+    // An offer still on screen is taken back: pressing it cannot tie the call to this recording.
+    QVERIFY(!d.prompts->spec());
+    d.recorder.calls.clear();
+    d.windows.windows.clear();
+    if (appQuits)
+        d.windows.applications.clear();
+    for (int tick = 0; tick < 50; ++tick) {
+        speak();
+        d.advanceTick();
+        QVERIFY2(!d.prompts->spec(), qPrintable(d.promptTitle()));
+    }
+    d.clock.advance(120s);
+    QCOMPARE(d.recorder.calls, QStringList {});
+    QCOMPARE(d.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
 }
 
 void TestMeetingDetector::aStaleQuestionStopsNoOtherRecording_data()
@@ -588,35 +721,41 @@ void TestMeetingDetector::aStaleQuestionStopsNoOtherRecording()
 
 void TestMeetingDetector::aReplacedPromptHoldsNothingBack_data()
 {
-    QTest::addColumn<bool>("question");
+    QTest::addColumn<QString>("asked");
 
-    QTest::newRow("a call offer") << false;
-    QTest::newRow("is the meeting over") << true;
+    QTest::newRow("a call offer") << u"call"_s;
+    QTest::newRow("a calendar offer") << u"calendar"_s;
+    QTest::newRow("is the meeting over") << u"question"_s;
 }
 
 void TestMeetingDetector::aReplacedPromptHoldsNothingBack()
 {
-    QFETCH(bool, question);
+    QFETCH(QString, asked);
     Detector d;
-    if (question) {
+    if (asked == u"question") {
         QVERIFY(d.recordZoomCall());
         d.windows.applications.clear();
         d.advanceTick();
+    } else if (asked == u"calendar") {
+        d.settings.setMeetingsMacCalendar(true);
+        d.calendarEvents.stored = {videoMeeting(u"standup"_s, d.clock.now().addSecs(30))};
+        QCOMPARE(d.firstPromptTick(u"m"), 1);
     } else {
         QCOMPARE(d.firstPromptTick(u"ZZZ"), 3);
     }
-    const QString asked = d.promptTitle();
+    const QString shown = d.promptTitle();
+    // An appointment's offer takes its place.
     d.prompts->show(otherPrompt(u"Meeting with Ana Lee"_s));
     // Another part's prompt stays on screen until it is answered.
     d.advanceTick();
     QCOMPARE(d.promptTitle(), u"Meeting with Ana Lee"_s);
     d.prompts->answer(false);
     d.settle();
-    // A replaced offer is no decline; a replaced question comes again when
-    // nothing has been said for three minutes.
+    // A replaced offer is no decline and no offer made; a replaced question
+    // comes again when nothing has been said for three minutes.
     for (int tick = 0; tick < 60 && !d.prompts->spec(); ++tick)
         d.tick(u'Z');
-    QCOMPARE(d.promptTitle(), asked);
+    QCOMPARE(d.promptTitle(), shown);
 }
 
 TAMSO_TEST_MAIN(TestMeetingDetector)

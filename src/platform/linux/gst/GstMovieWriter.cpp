@@ -1,5 +1,6 @@
 #include "platform/linux/gst/GstMovieWriter.h"
 
+#include "platform/linux/gst/FragmentedMovie.h"
 #include "platform/linux/gst/GstPicture.h"
 #include "platform/linux/gst/GstRuntime.h"
 
@@ -252,4 +253,9 @@ void GstMovieWriter::cancel()
     m_pipeline = nullptr;
     delete m_bus;
     m_bus = nullptr;
+}
+
+bool GstMovieWriter::holdsPlayablePart(const QString& path) const
+{
+    return FragmentedMovie::holdsCompleteFragment(path);
 }

@@ -44,6 +44,8 @@ public:
     bool appendAudio(const QByteArray& pcm, std::chrono::nanoseconds time) override;
     bool finish(std::chrono::milliseconds timeout) override;
     void cancel() override;
+    // At least one fragment whole: it plays up to the end of the last one.
+    bool holdsPlayablePart(const QString& path) const override;
 
     // The encoder of the open movie, or of the last one; empty before.
     const QByteArray& encoder() const { return m_encoder; }

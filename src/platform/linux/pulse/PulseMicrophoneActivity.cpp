@@ -3,15 +3,17 @@
 #include "platform/linux/pulse/PulseConnection.h"
 #include "platform/linux/pulse/PulseQueries.h"
 
+#include <QPromise>
+#include <QTimer>
+
+#include <atomic>
 #include <future>
 #include <unistd.h>
-
-namespace {
 
 // One question in the making on the loop thread: the default source's name,
 // the source itself, then the streams recording. It keeps itself alive
 // through the query it waits for.
-struct Question : std::enable_shared_from_this<Question>
+struct PulseMicrophoneActivity::Question : std::enable_shared_from_this<Question>
 {
     explicit Question(qint64 ownProcessId)
         : ownProcessId(ownProcessId)
@@ -19,28 +21,32 @@ struct Question : std::enable_shared_from_this<Question>
     }
 
     const qint64 ownProcessId;
-    std::promise<bool> answer;
+    // Settled once, from the loop thread or by the time limit on the asking
+    // thread: for an asker that waits, and for one that does not.
+    std::promise<bool> awaited;
+    QPromise<bool> answer;
+    std::atomic<bool> settled = false;
     PulseQueries::Pending query;
 
     void start(PulseConnection& connection)
     {
         connection.whenConnected([self = shared_from_this()](pa_context* context, int) {
             if (!context) {
-                self->settle(false);
+                self->settleHere(false);
                 return;
             }
             self->query = PulseQueries::serverDefaults(context, [self, context](auto defaults) {
                 if (!defaults) {
-                    self->settle(false);
+                    self->settleHere(false);
                     return;
                 }
                 self->query = PulseQueries::source(context, defaults->sourceName, [self, context](auto source) {
                     if (!source || source->isMonitor) {
-                        self->settle(false);
+                        self->settleHere(false);
                         return;
                     }
                     self->query = PulseQueries::sourceOutputs(context, [self, index = source->index](auto outputs) {
-                        self->settle(outputs && self->anyRecords(*outputs, index));
+                        self->settleHere(outputs && self->anyRecords(*outputs, index));
                     });
                     self->settleIfRefused();
                 });
@@ -61,24 +67,27 @@ struct Question : std::enable_shared_from_this<Question>
     void settleIfRefused()
     {
         if (!query) {
-            settle(false);
+            settleHere(false);
         }
     }
 
     void settle(bool inUse)
     {
-        if (settled) {
+        if (settled.exchange(true)) {
             return;
         }
-        settled = true;
-        answer.set_value(inUse);
-        query.reset();
+        awaited.set_value(inUse);
+        answer.addResult(inUse);
+        answer.finish();
     }
 
-    bool settled = false;
+    // On the loop thread, which owns the query.
+    void settleHere(bool inUse)
+    {
+        settle(inUse);
+        query.reset();
+    }
 };
-
-} // namespace
 
 PulseMicrophoneActivity::PulseMicrophoneActivity(std::shared_ptr<PulseConnection> connection, qint64 ownProcessId)
     : m_connection(std::move(connection))
@@ -92,11 +101,28 @@ bool PulseMicrophoneActivity::defaultInputInUse()
     if (m_connection->isLoopThread()) {
         return false;
     }
-    auto question = std::make_shared<Question>(m_ownProcessId);
-    std::future<bool> answered = question->answer.get_future();
-    m_connection->post([connection = m_connection.get(), question] { question->start(*connection); });
+    std::future<bool> answered = ask()->awaited.get_future();
     if (answered.wait_for(m_connection->timeout()) != std::future_status::ready) {
         return false;
     }
     return answered.get();
+}
+
+QFuture<bool> PulseMicrophoneActivity::askDefaultInputInUse()
+{
+    if (m_connection->isLoopThread()) {
+        return QtFuture::makeReadyFuture(false);
+    }
+    const std::shared_ptr<Question> question = ask();
+    // A server that does not answer in time (stopped, or gone) reads as idle.
+    QTimer::singleShot(m_connection->timeout(), [question] { question->settle(false); });
+    return question->answer.future();
+}
+
+std::shared_ptr<PulseMicrophoneActivity::Question> PulseMicrophoneActivity::ask()
+{
+    auto question = std::make_shared<Question>(m_ownProcessId);
+    question->answer.start();
+    m_connection->post([connection = m_connection.get(), question] { question->start(*connection); });
+    return question;
 }

@@ -21,8 +21,15 @@ public:
     explicit PulseMicrophoneActivity(std::shared_ptr<PulseConnection> connection, qint64 ownProcessId = -1);
 
     bool defaultInputInUse() override;
+    // Settles false when the server has not answered within the connection's time limit.
+    QFuture<bool> askDefaultInputInUse() override;
 
 private:
+    struct Question;
+
+    // The question posted to the loop thread.
+    std::shared_ptr<Question> ask();
+
     std::shared_ptr<PulseConnection> m_connection;
     qint64 m_ownProcessId;
 };

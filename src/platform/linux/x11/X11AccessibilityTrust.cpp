@@ -5,7 +5,9 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QPromise>
 #include <QVariantMap>
 
 #include <X11/Xlib.h>
@@ -52,12 +54,37 @@ void X11AccessibilityTrust::requestAccess()
     m_bus.asyncCall(enable);
 }
 
-bool X11AccessibilityTrust::isAccessibilityBusOn() const
+QFuture<bool> X11AccessibilityTrust::askIsProcessTrusted() const
+{
+    if (!m_display || m_display->isLost() || !m_hasXTest)
+        return QtFuture::makeReadyFuture(false);
+    auto answer = std::make_shared<QPromise<bool>>();
+    answer->start();
+    QFuture<bool> future = answer->future();
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(statusQuery(), statusTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [answer](QDBusPendingCallWatcher* call) {
+        answer->addResult(!call->isError() && busOnIn(call->reply()));
+        answer->finish();
+        call->deleteLater();
+    });
+    return future;
+}
+
+QDBusMessage X11AccessibilityTrust::statusQuery() const
 {
     QDBusMessage query =
         QDBusMessage::createMethodCall(launcherService, launcherPath, propertiesInterface, u"GetAll"_s);
     query << statusInterface;
-    const QDBusMessage reply = m_bus.call(query, QDBus::Block, statusTimeoutMs);
+    return query;
+}
+
+bool X11AccessibilityTrust::isAccessibilityBusOn() const
+{
+    return busOnIn(m_bus.call(statusQuery(), QDBus::Block, statusTimeoutMs));
+}
+
+bool X11AccessibilityTrust::busOnIn(const QDBusMessage& reply)
+{
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return false;
     const QVariantMap status = qdbus_cast<QVariantMap>(reply.arguments().constFirst());

@@ -3,6 +3,7 @@
 #include "platform/AccessibilityTrust.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QPointer>
 
 class X11Display;
@@ -19,12 +20,17 @@ public:
     explicit X11AccessibilityTrust(X11Display* display, const QDBusConnection& bus = QDBusConnection::sessionBus());
 
     bool isProcessTrusted() const override;
+    // The bus launcher asked without blocking; a launcher that is missing or
+    // does not answer in time reads as off.
+    QFuture<bool> askIsProcessTrusted() const override;
     // Turns the bus on; the bus launcher keeps the desktop's own accessibility
     // setting in step.
     void requestAccess() override;
 
 private:
     bool isAccessibilityBusOn() const;
+    QDBusMessage statusQuery() const;
+    static bool busOnIn(const QDBusMessage& reply);
 
     QPointer<X11Display> m_display;
     bool m_hasXTest = false;

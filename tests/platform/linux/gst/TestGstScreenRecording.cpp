@@ -13,13 +13,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+#include <csignal>
 #include <stop_token>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -56,6 +60,64 @@ protected:
 private:
     QTimer m_timer;
     int m_tick = 0;
+};
+
+// The real writer, noting whether it had failed by the time the movie was
+// given up, and able to run out of time on its finish.
+class WatchedWriter : public GstMovieWriter
+{
+public:
+    WatchedWriter(bool slowFinish, std::atomic<int>& failedWhenGivenUp)
+        : m_slowFinish(slowFinish)
+        , m_failedWhenGivenUp(failedWhenGivenUp)
+    {
+    }
+
+    bool finish(std::chrono::milliseconds timeout) override
+    {
+        // A finish that takes longer than it may: the end of the stream is not waited for.
+        return GstMovieWriter::finish(m_slowFinish ? 0ms : timeout);
+    }
+
+    void cancel() override
+    {
+        if (!m_givenUp.exchange(true))
+            m_failedWhenGivenUp = isWriting() ? 0 : 1;
+        GstMovieWriter::cancel();
+    }
+
+private:
+    bool m_slowFinish;
+    std::atomic<bool> m_givenUp = false;
+    std::atomic<int>& m_failedWhenGivenUp;
+};
+
+// While it lives, no file of this process may grow past `bytes`: the next
+// write the movie's pipeline makes fails with an error.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit
+        {
+            bytes, m_before.rlim_max
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    struct rlimit m_before
+    {
+    };
+    void (*m_signal)(int) = nullptr;
 };
 
 std::unique_ptr<ScreenRecorder> realRecorder(const QString& path)
@@ -121,6 +183,52 @@ private slots:
         QCOMPARE(probe.topLevelBoxes.last(), "moov");
         QVERIFY(probe.topLevelBoxes.contains("mdat"));
         QVERIFY(!probe.topLevelBoxes.contains("moof"));
+    }
+
+    void aMovieCutShortKeepsWhatItWrote_data()
+    {
+        QTest::addColumn<bool>("writerFails");
+        QTest::addColumn<bool>("slowFinish");
+
+        QTest::newRow("the pipeline fails mid-recording") << true << false;
+        QTest::newRow("the finish takes too long") << false << true;
+    }
+
+    void aMovieCutShortKeepsWhatItWrote()
+    {
+        QFETCH(bool, writerFails);
+        QFETCH(bool, slowFinish);
+        MovingPattern window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"Meeting 2026-12-13 09.30.mp4"_s);
+        std::atomic<int> failedWhenGivenUp = -1;
+        auto recorder = std::make_unique<ScreenRecorder>(
+            path, std::make_unique<GstFrameSource>(), std::make_unique<WatchedWriter>(slowFinish, failedWhenGivenUp));
+
+        QVERIFY(!CoroutineTesting::outcomeOf(recorder->start()).threw());
+        std::jthread feeder([&recorder](std::stop_token stop) { TonePcm::feed(*recorder, 14s, stop); });
+        // A key frame every 5 s closes a fragment.
+        QTest::qWait(7000);
+        std::optional<FileSizeLimit> full;
+        if (writerFails)
+            full.emplace(rlim_t(QFileInfo(path).size() + 1));
+        QTest::qWait(6000);
+        feeder.request_stop();
+        feeder.join();
+        const TaskOutcome<std::optional<QString>> stopped = TaskTesting::await(recorder->stop());
+        full.reset();
+
+        QCOMPARE(failedWhenGivenUp.load(), writerFails ? 1 : 0);
+        QCOMPARE(*stopped.value, std::optional(path));
+        const MovieProbe probe = MovieProbe::of(path);
+        QVERIFY(probe.playable);
+        QCOMPARE(probe.video.size(), 1);
+        QVERIFY(probe.videoSpan);
+        // At least the first fragment, about two seconds, plays.
+        QVERIFY2(probe.videoSpan->end >= 1.5, qPrintable(QString::number(probe.videoSpan->end)));
+        QVERIFY(probe.topLevelBoxes.contains("moof"));
     }
 
     void withoutAnXDisplayThereIsNoDisplayToRecord()

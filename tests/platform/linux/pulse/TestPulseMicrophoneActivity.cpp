@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <future>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,18 @@ int sourceOutputCount()
 
 Q_DECLARE_METATYPE(Recorder)
 
+namespace {
+
+// The answer to a question asked without waiting, once it came; none when it
+// never did. The event loop runs meanwhile, as the app's does.
+std::optional<bool> answerOf(QFuture<bool> answer)
+{
+    QTest::qWaitFor([&] { return answer.isFinished(); }, 10000);
+    return answer.isFinished() ? std::optional(answer.result()) : std::nullopt;
+}
+
+} // namespace
+
 class TestPulseMicrophoneActivity : public QObject
 {
     Q_OBJECT
@@ -49,6 +62,7 @@ private slots:
     void onlyAnotherApplicationsRecordingCounts_data();
     void onlyAnotherApplicationsRecordingCounts();
     void deadServerAnswersNotInUse();
+    void aStoppedServerIsAskedWithoutWaiting();
 
 private:
     // A record stream of this process on the default source.
@@ -201,6 +215,7 @@ void TestPulseMicrophoneActivity::onlyAnotherApplicationsRecordingCounts()
 
     if (inUse) {
         QTRY_VERIFY_WITH_TIMEOUT(activity.defaultInputInUse(), 5000);
+        QCOMPARE(answerOf(activity.askDefaultInputInUse()), std::optional(true));
         return;
     }
     if (recorder != Recorder::None) {
@@ -209,6 +224,7 @@ void TestPulseMicrophoneActivity::onlyAnotherApplicationsRecordingCounts()
     // Settled: the stream has been recording a while.
     QTest::qWait(300);
     QVERIFY(!activity.defaultInputInUse());
+    QCOMPARE(answerOf(activity.askDefaultInputInUse()), std::optional(false));
 }
 
 void TestPulseMicrophoneActivity::deadServerAnswersNotInUse()
@@ -221,6 +237,26 @@ void TestPulseMicrophoneActivity::deadServerAnswersNotInUse()
     const auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", server); });
     const auto elsewhere = std::make_shared<PulseConnection>(m_speechIo.thread(), std::chrono::milliseconds(500));
     QVERIFY(!PulseMicrophoneActivity(elsewhere, 0).defaultInputInUse());
+}
+
+void TestPulseMicrophoneActivity::aStoppedServerIsAskedWithoutWaiting()
+{
+    QVERIFY(startParec(u"@DEFAULT_SOURCE@"_s));
+    const auto connection = std::make_shared<PulseConnection>(m_speechIo.thread(), std::chrono::milliseconds(500));
+    PulseMicrophoneActivity activity(connection, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(activity.defaultInputInUse(), 5000);
+
+    const pid_t server = PulseTesting::serverProcess();
+    QVERIFY(server > 0);
+    QCOMPARE(::kill(server, SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(server, SIGCONT); });
+    // The question returns before the server could answer; its silence reads as idle.
+    const QFuture<bool> answer = activity.askDefaultInputInUse();
+    QVERIFY(!answer.isFinished());
+    QCOMPARE(answerOf(answer), std::optional(false));
+    ::kill(server, SIGCONT);
+    // Back, it answers again.
+    QTRY_COMPARE_WITH_TIMEOUT(answerOf(activity.askDefaultInputInUse()), std::optional(true), 5000);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestPulseMicrophoneActivity)

@@ -47,6 +47,14 @@ public:
     bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
 };
 
+// The answer to a question asked without waiting, once it came; none when it
+// never did. The event loop runs meanwhile, as the app's does.
+std::optional<bool> answerOf(QFuture<bool> answer)
+{
+    QTest::qWaitFor([&] { return answer.isFinished(); }, 10000);
+    return answer.isFinished() ? std::optional(answer.result()) : std::nullopt;
+}
+
 } // namespace
 
 class TestX11AccessibilityTrust : public QObject
@@ -96,10 +104,12 @@ void TestX11AccessibilityTrust::launcherStates()
         setLauncherSwitch(bus.connection(), change, true);
 
     QTRY_COMPARE(trust.isProcessTrusted(), trusted);
+    QCOMPARE(answerOf(trust.askIsProcessTrusted()), std::optional(trusted));
     if (change == u"requestAccess"_s)
         QCOMPARE(launcherSwitch(bus.connection(), u"IsEnabled"_s), std::optional(true));
     // Without a display nothing can be typed, whatever the bus says.
     QVERIFY(!X11AccessibilityTrust(nullptr, bus.connection()).isProcessTrusted());
+    QCOMPARE(answerOf(X11AccessibilityTrust(nullptr, bus.connection()).askIsProcessTrusted()), std::optional(false));
 }
 
 void TestX11AccessibilityTrust::missingLauncherReadsOff()
@@ -111,6 +121,7 @@ void TestX11AccessibilityTrust::missingLauncherReadsOff()
     trust.requestAccess();
     QTest::qWait(200);
     QVERIFY(!trust.isProcessTrusted());
+    QCOMPARE(answerOf(trust.askIsProcessTrusted()), std::optional(false));
 }
 
 void TestX11AccessibilityTrust::silentLauncherReadsOffInTime()
@@ -128,6 +139,12 @@ void TestX11AccessibilityTrust::silentLauncherReadsOffInTime()
     QVERIFY(!trust.isProcessTrusted());
     // Well short of D-Bus's own 25 s: the app is asked before every insertion.
     QVERIFY2(asked.elapsed() < 5000, qPrintable(QString::number(asked.elapsed())));
+
+    // Asked without waiting: the question returns before any answer, and
+    // the launcher's silence settles it as off.
+    const QFuture<bool> answer = trust.askIsProcessTrusted();
+    QVERIFY(!answer.isFinished());
+    QCOMPARE(answerOf(answer), std::optional(false));
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestX11AccessibilityTrust)

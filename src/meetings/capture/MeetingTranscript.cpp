@@ -1,0 +1,50 @@
+#include "meetings/capture/MeetingTranscript.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+void MeetingTranscript::endSession()
+{
+    if (m_sessionText.isEmpty())
+        return;
+    if (!m_completedText.isEmpty())
+        m_completedText += u'\n';
+    m_completedText += std::exchange(m_sessionText, QString());
+}
+
+void MeetingTranscript::addFinalTokens(const QList<SonioxResult::Token>& tokens, qint64 offsetMs)
+{
+    m_segmenter.append(tokens, offsetMs);
+    // Counted per token, not per word or per second.
+    for (const SonioxResult::Token& token : tokens) {
+        if (!token.language || token.language->isEmpty())
+            continue;
+        const auto counted = std::find_if(m_languageCounts.begin(), m_languageCounts.end(),
+                                          [&](const auto& entry) { return entry.first == *token.language; });
+        if (counted == m_languageCounts.end())
+            m_languageCounts.emplace_back(*token.language, 1);
+        else
+            ++counted->second;
+    }
+}
+
+QString MeetingTranscript::text() const
+{
+    QStringList sessions;
+    for (const QString& text : {m_completedText, m_sessionText}) {
+        if (!text.isEmpty())
+            sessions.append(text);
+    }
+    return sessions.join(u'\n');
+}
+
+std::optional<QString> MeetingTranscript::dominantLanguage() const
+{
+    std::optional<std::pair<QString, qint64>> best;
+    for (const auto& entry : m_languageCounts) {
+        if (!best || entry.second > best->second)
+            best = entry;
+    }
+    return best ? std::optional(best->first) : std::nullopt;
+}
