@@ -664,6 +664,9 @@ void TestMeetingRecorder::voiceWhileNoSessionListens()
     QCOMPARE(f.recorder.untranscribedVoiceAt(), noted ? std::optional(f.clock.now()) : std::nullopt);
     f.stopRecording();
     QCOMPARE(f.recorder.untranscribedVoiceAt(), std::nullopt);
+    // The stop wakes the waiting reconnect loop, which ends on the clock's next turn.
+    f.clock.advance(1ms);
+    f.settle();
 }
 
 void TestMeetingRecorder::lastWordsReachTheRecord()
