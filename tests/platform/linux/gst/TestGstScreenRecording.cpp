@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 #include <QWidget>
 
 #include <atomic>
@@ -176,8 +177,10 @@ private slots:
             QVERIFY2(span.start < 0.05, qPrintable(QString::number(span.start)));
             QVERIFY2(qAbs(span.end - span.start - 3.0) <= 0.5, qPrintable(QString::number(span.end - span.start)));
         }
-        // At most 10 frames a second.
-        QVERIFY2(probe.videoSpan->samples <= 32, qPrintable(QString::number(probe.videoSpan->samples)));
+        // At most 10 frames a second, over however long the stop took to arrive.
+        const double videoSeconds = probe.videoSpan->end - probe.videoSpan->start;
+        QVERIFY2(probe.videoSpan->samples <= qCeil(videoSeconds * 10) + 1,
+                 qPrintable(u"%1 frames in %2 s"_s.arg(probe.videoSpan->samples).arg(videoSeconds)));
         QVERIFY(probe.topLevelBoxes.size() >= 3);
         QCOMPARE(probe.topLevelBoxes.first(), "ftyp");
         QCOMPARE(probe.topLevelBoxes.last(), "moov");
