@@ -1,19 +1,16 @@
 #include "meetings/capture/MeetingRecorder.h"
 
-#include "audio/AudioCapture.h"
-#include "audio/SystemAudioCapture.h"
 #include "core/Graphemes.h"
 #include "core/SettingsStore.h"
-#include "dictation/DictationAudioMixer.h"
 #include "dictation/DictationPipeline.h"
 #include "dictation/DictationSpeechClient.h"
 #include "dictation/ProductSound.h"
 #include "meetings/MeetingSourceAttribution.h"
 #include "meetings/MeetingStore.h"
+#include "meetings/capture/MeetingAudioInputs.h"
 #include "meetings/capture/MeetingBadgeController.h"
 #include "meetings/capture/MeetingCaptureTexts.h"
 #include "meetings/capture/MeetingMovie.h"
-#include "meetings/capture/ReconnectSchedule.h"
 #include "meetings/capture/ScreenRecorder.h"
 #include "meetings/prompt/MeetingPromptController.h"
 #include "platform/Clock.h"
@@ -21,52 +18,11 @@
 #include "platform/TamsoError.h"
 
 #include <QCoreApplication>
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-qint64 wordCount(const QString& text)
-{
-    qint64 words = 0;
-    bool inWord = false;
-    for (const QChar character : text) {
-        const bool blank = character.isSpace();
-        if (!blank && !inWord)
-            ++words;
-        inWord = !blank;
-    }
-    return words;
-}
-
-// What a step ended with, kept for whoever still waits for it.
-template<typename T>
-struct StepOutcome
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool ended = false;
-};
-
-// Runs `step` to its end, whether or not anyone still waits for it, and says
-// when it has ended.
-template<typename T>
-QCoro::Task<> relayStep(QCoro::Task<T> step, std::shared_ptr<StepOutcome<T>> outcome, std::function<void()> ended)
-{
-    try {
-        outcome->value = co_await std::move(step);
-    } catch (...) {
-        outcome->error = std::current_exception();
-    }
-    outcome->ended = true;
-    ended();
-}
-
-} // namespace
 
 MeetingRecorder::Phase MeetingRecorder::Phase::failed(QString message)
 {
@@ -95,12 +51,9 @@ MeetingRecorder::MeetingRecorder(Dependencies dependencies, QObject* parent)
 
 MeetingRecorder::~MeetingRecorder()
 {
-    // Nothing of a recording outlives the recorder: captures stop here, the
-    // rest goes with its last owner.
-    if (m_audioCapture)
-        m_audioCapture->stop();
-    if (m_systemAudioCapture)
-        m_systemAudioCapture->stop();
+    // Nothing of a recording outlives the recorder: captures stop with their
+    // inputs, the rest goes with its last owner.
+    m_audio.reset();
     if (m_speechClient)
         m_speechClient->cancel();
     if (m_pendingClient)
@@ -145,8 +98,7 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     m_transcript = MeetingTranscript();
     m_sourceTimeline.clear();
     m_sourceTimeline.reserve(timelineReserve);
-    m_sessionOffsetMs = 0;
-    m_reconnectAttempts = 0;
+    m_reconnect.reset();
     setLiveLine(QString());
     setAudioLevel(0);
     setLastSpeechAt(std::nullopt);
@@ -165,20 +117,18 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
     if (!self || !co_await startGoesOn(epoch, failure))
         co_return;
 
-    // Mixer and system audio; the mixer's chunks go to the pipe on its own thread.
+    // The mixer and the desktop's audio; the mixer's chunks go to the pipe on its own thread.
     MeetingAudioPipe& pipe = m_parts->pipe;
-    const std::shared_ptr<DictationAudioMixer> mixer =
-        m_parts->pipeline.makeMixer([&pipe](const QByteArray& chunk) { pipe.push(chunk); },
-                                    [self, epoch](qint64 index, std::optional<RealtimeAudioMixer::Source> dominant) {
-                                        onGuiThread([self, epoch, index, dominant] {
-                                            if (self && self->m_epoch == epoch)
-                                                self->noteActivity(index, dominant);
-                                        });
-                                    });
-    m_mixer = mixer;
-    m_systemAudioCapture = m_parts->pipeline.makeSystemAudioCapture(
-        [mixer](QByteArray pcm) { mixer->append(std::move(pcm), RealtimeAudioMixer::Source::system); });
-    failure = co_await failureOf(m_systemAudioCapture->start());
+    const auto audio = std::make_shared<MeetingAudioInputs>(
+        m_parts->pipeline, [&pipe](const QByteArray& chunk) { pipe.push(chunk); },
+        [self, epoch](qint64 index, std::optional<RealtimeAudioMixer::Source> dominant) {
+            onGuiThread([self, epoch, index, dominant] {
+                if (self && self->m_epoch == epoch)
+                    self->noteActivity(index, dominant);
+            });
+        });
+    m_audio = audio;
+    failure = co_await audio->startDesktopAudio();
     if (!self || !co_await startGoesOn(epoch, failure))
         co_return;
 
@@ -202,16 +152,15 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
         }
     }
 
-    // The microphone last.
-    m_audioCapture = m_parts->pipeline.makeMicrophoneCapture(
-        [mixer](QByteArray pcm) { mixer->append(std::move(pcm), RealtimeAudioMixer::Source::microphone); },
-        [self, epoch](double level) {
-            onGuiThread([self, epoch, level] {
-                if (self && self->m_epoch == epoch)
-                    self->noteLevel(level);
-            });
+    // The microphone last. Its level handler is made before the await: GCC
+    // destroys a lambda made inside a co_await expression twice.
+    AudioCapture::LevelHandler onLevel = [self, epoch](double level) {
+        onGuiThread([self, epoch, level] {
+            if (self && self->m_epoch == epoch)
+                self->noteLevel(level);
         });
-    failure = co_await failureOf(m_audioCapture->start(m_parts->settings.preferredInputUID()));
+    };
+    failure = co_await audio->startMicrophone(m_parts->settings.preferredInputUID(), std::move(onLevel));
     if (!self || !co_await startGoesOn(epoch, failure))
         co_return;
 
@@ -274,12 +223,8 @@ QCoro::Task<> MeetingRecorder::failStart(QString message)
 QCoro::Task<> MeetingRecorder::teardown()
 {
     const QPointer<MeetingRecorder> self(this);
-    if (const auto microphone = std::exchange(m_audioCapture, nullptr))
-        microphone->stop();
-    if (const auto system = std::exchange(m_systemAudioCapture, nullptr))
-        system->stop();
-    if (const auto mixer = std::exchange(m_mixer, nullptr)) {
-        co_await mixer->finish();
+    if (const auto audio = std::exchange(m_audio, nullptr)) {
+        co_await audio->finish();
         if (!self)
             co_return;
     }
@@ -340,39 +285,16 @@ QCoro::Task<bool> MeetingRecorder::openSpeechSession(quint64 epoch)
     }
 
     m_speechClient = client;
-    const qint64 first = co_await m_parts->pipe.attach(client, firstChunk);
-    if (self && generation == m_sessionGeneration)
-        m_sessionOffsetMs = first * chunkMilliseconds;
+    // Token times count from the first chunk the client gets, which the pipe writes to `firstChunk`.
+    co_await m_parts->pipe.attach(client, firstChunk);
     co_return true;
 }
 
 QCoro::Task<std::optional<SonioxTemporaryCredential>> MeetingRecorder::mintUnlessStopped(quint64 epoch)
 {
     const QPointer<MeetingRecorder> self(this);
-    const auto outcome = std::make_shared<StepOutcome<SonioxTemporaryCredential>>();
-    // Left to end by itself when nobody waits any more; its outcome is dropped.
-    QCoro::Task<> mint =
-        relayStep(m_parts->pipeline.mintCredential(MeetingCaptureTexts::credentialPurpose.toString()), outcome, [self] {
-            if (self)
-                self->wakeStepWaits();
-        });
-    while (!outcome->ended) {
-        if (!self || m_epoch != epoch || m_stopRequested)
-            co_return std::nullopt;
-        const auto wait = std::make_shared<QPromise<void>>();
-        wait->start();
-        m_stepWaits.push_back(wait);
-        co_await wait->future();
-    }
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    co_return std::move(outcome->value);
-}
-
-void MeetingRecorder::wakeStepWaits()
-{
-    for (const std::shared_ptr<QPromise<void>>& wait : std::exchange(m_stepWaits, {}))
-        wait->finish();
+    return m_startSteps.awaitUnless(m_parts->pipeline.mintCredential(MeetingCaptureTexts::credentialPurpose.toString()),
+                                    [self, epoch] { return !self || self->m_epoch != epoch || self->m_stopRequested; });
 }
 
 SonioxRealtimeClient::Callbacks MeetingRecorder::sessionCallbacks(quint64 generation,
@@ -460,39 +382,18 @@ QCoro::Task<> MeetingRecorder::handleSessionLoss(quint64 generation)
 QCoro::Task<> MeetingRecorder::reconnect(quint64 epoch)
 {
     const QPointer<MeetingRecorder> self(this);
-    const auto stillRecording = [&] {
-        return self && m_epoch == epoch && m_phase.kind() == Phase::Recording;
-    };
-    // An outage of any length costs only the words spoken while it lasts.
-    while (stillRecording()) {
-        ++m_reconnectAttempts;
-        const bool quick = ReconnectSchedule::isQuick(m_reconnectAttempts);
-        // Past the quick attempts the reason stays shown between attempts.
-        if (quick)
-            setLiveLine(MeetingCaptureTexts::reconnecting.toString());
-        co_await asyncSleep(m_parts->scheduler, ReconnectSchedule::delayBefore(m_reconnectAttempts), &m_backoffWaker);
-        if (!stillRecording())
-            co_return;
-        if (!quick)
-            setLiveLine(MeetingCaptureTexts::reconnecting.toString());
-        std::optional<QString> failure;
-        bool opened = false;
-        try {
-            opened = co_await openSpeechSession(epoch);
-        } catch (...) {
-            failure = descriptionOf(std::current_exception());
-        }
-        if (!stillRecording())
-            co_return;
-        if (!failure) {
-            if (opened) {
-                m_reconnectAttempts = 0;
-                setLiveLine(QString());
-            }
-            co_return;
-        }
-        setLiveLine(MeetingCaptureTexts::transcriptionPaused.toString() + *failure);
-    }
+    return m_reconnect.run(
+        m_parts->scheduler,
+        SessionReconnect::Steps {
+            .stillWanted =
+                [self, epoch] { return self && self->m_epoch == epoch && self->m_phase.kind() == Phase::Recording; },
+            .open = [self, epoch] { return self->openSpeechSession(epoch); },
+            .showLine =
+                [self](QString line) {
+                    if (self)
+                        self->setLiveLine(std::move(line));
+                },
+        });
 }
 
 void MeetingRecorder::noteActivity(qint64 index, std::optional<RealtimeAudioMixer::Source> dominant)
@@ -536,7 +437,7 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stop()
         m_stopRequested = true;
         if (m_pendingClient)
             m_pendingClient->cancel();
-        wakeStepWaits();
+        m_startSteps.wake();
         if (self && m_phase.kind() == Phase::Starting)
             co_await qCoro(this, &MeetingRecorder::startSettled);
         if (!self)
@@ -559,16 +460,12 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     ++m_epoch;
     m_lastStopResult.reset();
     setPhase(Phase::Stopping);
-    m_backoffWaker.wake();
-    wakeStepWaits();
+    m_reconnect.wake();
+    m_startSteps.wake();
 
-    if (const auto microphone = std::exchange(m_audioCapture, nullptr))
-        microphone->stop();
-    if (const auto system = std::exchange(m_systemAudioCapture, nullptr))
-        system->stop();
-    if (const auto mixer = std::exchange(m_mixer, nullptr)) {
+    if (const auto audio = std::exchange(m_audio, nullptr)) {
         // The last chunks go through the pipe to the session.
-        co_await mixer->finish();
+        co_await audio->finish();
         if (!self)
             co_return std::nullopt;
     }
@@ -608,7 +505,7 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     record.calendarMeetingID = m_calendarMeetingID;
     reset();
 
-    const qint64 words = wordCount(record.transcript);
+    const qint64 words = MeetingTranscript::wordCount(record.transcript);
     const double seconds = double(startedAt.msecsTo(record.endedAt)) / 1000.0;
     m_parts->settings.recordUsage(words, seconds);
     m_parts->reportUsage(seconds);

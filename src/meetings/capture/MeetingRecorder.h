@@ -2,9 +2,10 @@
 
 #include "audio/RealtimeAudioMixer.h"
 #include "meetings/MeetingRecord.h"
+#include "meetings/capture/AbandonableSteps.h"
 #include "meetings/capture/MeetingAudioPipe.h"
 #include "meetings/capture/MeetingTranscript.h"
-#include "platform/AsyncSleep.h"
+#include "meetings/capture/SessionReconnect.h"
 #include "platform/SharedInstance.h"
 #include "speech/SonioxRealtimeClient.h"
 #include "speech/SonioxTemporaryCredential.h"
@@ -14,7 +15,6 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
-#include <QPromise>
 #include <QString>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -25,18 +25,16 @@
 #include <optional>
 #include <vector>
 
-class AudioCapture;
 class Clock;
-class DictationAudioMixer;
 class DictationPipeline;
 class DictationSpeechClient;
+class MeetingAudioInputs;
 class MeetingBadgeController;
 class MeetingPromptController;
 class MeetingStore;
 class Scheduler;
 class ScreenRecorder;
 class SettingsStore;
-class SystemAudioCapture;
 
 // The one object that records a meeting: a speech session with separated
 // speakers over the microphone and the desktop's audio mixed into one stream,
@@ -217,8 +215,6 @@ private:
     // The credential for a session of `epoch`; none when a stop came first:
     // the token endpoint may take a minute, and a stop (a quit) does not wait.
     QCoro::Task<std::optional<SonioxTemporaryCredential>> mintUnlessStopped(quint64 epoch);
-    // Wakes whoever waits in mintUnlessStopped() to look again: the step ended, or a stop came.
-    void wakeStepWaits();
     SonioxRealtimeClient::Callbacks sessionCallbacks(quint64 generation, MeetingAudioPipe::FirstChunk firstChunk);
     void handleUpdate(const QString& finalText, const QString& liveText, quint64 generation);
     void handleFinalTokens(const QList<SonioxResult::Token>& tokens, qint64 offsetMs, quint64 generation);
@@ -249,9 +245,7 @@ private:
     std::optional<QDateTime> m_untranscribedVoiceAt;
     std::optional<QDateTime> m_silenceAcknowledgedAt;
 
-    std::shared_ptr<AudioCapture> m_audioCapture;
-    std::shared_ptr<SystemAudioCapture> m_systemAudioCapture;
-    std::shared_ptr<DictationAudioMixer> m_mixer;
+    std::shared_ptr<MeetingAudioInputs> m_audio;
     std::shared_ptr<DictationSpeechClient> m_speechClient;
     // A session still connecting.
     std::shared_ptr<DictationSpeechClient> m_pendingClient;
@@ -259,9 +253,7 @@ private:
 
     MeetingTranscript m_transcript;
     std::vector<std::uint8_t> m_sourceTimeline;
-    qint64 m_sessionOffsetMs = 0;
     quint64 m_sessionGeneration = 0;
-    int m_reconnectAttempts = 0;
     QString m_source;
     std::optional<QString> m_calendarMeetingID;
 
@@ -272,10 +264,10 @@ private:
     bool m_lostWhileStarting = false;
     // The outcome of the last stop, for a stop that came while it ran.
     std::optional<MeetingRecord> m_lastStopResult;
-    // One per wait in mintUnlessStopped(), each finished once.
-    std::vector<std::shared_ptr<QPromise<void>>> m_stepWaits;
-    // Ends a reconnect's back-off when the recording stops.
-    SleepWaker m_backoffWaker;
+    // The steps of a start a stop does not wait for.
+    AbandonableSteps m_startSteps;
+    // Reopens a lost session while the recording runs.
+    SessionReconnect m_reconnect;
     std::unique_ptr<ScheduledTask> m_failedPhaseEnd;
 };
 

@@ -48,3 +48,16 @@ std::optional<QString> MeetingTranscript::dominantLanguage() const
     }
     return best ? std::optional(best->first) : std::nullopt;
 }
+
+qint64 MeetingTranscript::wordCount(const QString& text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (const QChar character : text) {
+        const bool blank = character.isSpace();
+        if (!blank && !inWord)
+            ++words;
+        inWord = !blank;
+    }
+    return words;
+}

@@ -32,6 +32,9 @@ public:
     // The language with the most tokens; of two equal, the first met.
     std::optional<QString> dominantLanguage() const;
 
+    // The words of `text`, as the month's usage counts them: runs of non-blanks.
+    static qint64 wordCount(const QString& text);
+
 private:
     MeetingSegmenter m_segmenter;
     QString m_completedText;
