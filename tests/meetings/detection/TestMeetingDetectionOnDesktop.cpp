@@ -5,6 +5,7 @@
 #include "FakeMeetingRecorder.h"
 #include "PrivateDesktopTest.h"
 #include "PulseTesting.h"
+#include "StartedTask.h"
 #include "TargetApp.h"
 #include "audio/SpeechIoThread.h"
 #include "core/KeychainStore.h"
@@ -16,6 +17,7 @@
 #include "meetings/detection/MeetingWindowScanner.h"
 #include "meetings/prompt/MeetingPromptController.h"
 #include "meetings/prompt/MeetingPromptWindow.h"
+#include "platform/Scheduler.h"
 #include "platform/fake/FakeCalendarEvents.h"
 #include "platform/fake/FakeLoginItems.h"
 #include "platform/fake/FakeSecretStore.h"
@@ -47,6 +49,38 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+namespace {
+
+// Counts the ticks of the repeating timers it makes, so that a test can wait
+// for the detector to have looked again.
+class TickCountingScheduler final : public Scheduler
+{
+public:
+    explicit TickCountingScheduler(Scheduler& scheduler)
+        : m_scheduler(scheduler)
+    {
+    }
+
+    int ticks = 0;
+
+    std::unique_ptr<ScheduledTask> singleShot(Duration delay, Callback callback) override
+    {
+        return m_scheduler.singleShot(delay, std::move(callback));
+    }
+    std::unique_ptr<ScheduledTask> repeating(Duration interval, Callback callback) override
+    {
+        return m_scheduler.repeating(interval, [this, callback = std::move(callback)] {
+            ++ticks;
+            callback();
+        });
+    }
+
+private:
+    Scheduler& m_scheduler;
+};
+
+} // namespace
+
 class TestMeetingDetectionOnDesktop : public QObject
 {
     Q_OBJECT
@@ -59,14 +93,94 @@ public:
 
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void aZoomCallIsOfferedAndRecordedUntilTheAppQuits();
+    void aTrayRecordingOutlivesTheCallRecordedBefore();
 
 private:
+    struct Desk;
+    // Starts "zoom" with its call window and a recording of the default microphone.
+    void startCall(TargetApp& zoom);
+    // Waits for the offer of the running call, then presses its Record button.
+    void recordTheOffer(Desk& desk);
+    void press(Desk& desk, TamsoButton& (MeetingPromptView::*button)());
+
     PrivateDesktop& m_desktop;
     QTemporaryDir m_programs;
     std::unique_ptr<X11Display> m_display;
     QProcess m_parec;
+};
+
+// What the app builds, with a stand-in recorder and an empty calendar.
+struct TestMeetingDetectionOnDesktop::Desk
+{
+    explicit Desk(X11Display* display)
+        : windowSystem(display)
+        , compositor(display)
+        , trust(display)
+        , applications(display)
+    {
+    }
+
+    SystemClock clock;
+    QtScheduler scheduler;
+    TickCountingScheduler detectorScheduler {scheduler};
+    QtScreenLayout screens;
+    QRandomGenerator random {7};
+    X11WindowSystem windowSystem;
+    X11CompositingManager compositor;
+    X11AccessibilityTrust trust;
+    X11ApplicationWindows applications;
+    MeetingWindowScanner scanner {applications, trust};
+    SpeechIoThread speechIo;
+    PulseMicrophoneActivity microphone {std::make_shared<PulseConnection>(speechIo.thread()),
+                                        QCoreApplication::applicationPid()};
+    FakeCalendarEvents calendarEvents;
+    CalendarWatch calendar {calendarEvents};
+    InMemoryUserDefaults defaults;
+    FakeSecretStore secrets;
+    KeychainStore keychain {secrets};
+    FakeLoginItems loginItems;
+    SettingsStore settings {defaults, keychain, loginItems, QString(), {}};
+    IcuDateFormatter times {"en_US", QString(), IcuDateFormatter::Style::None, IcuDateFormatter::Style::Short};
+    FakeMeetingRecorder recorder;
+    MeetingPromptWindow* promptWindow = nullptr;
+    MeetingPromptController prompts {{
+        .makeWindow =
+            [this](MeetingPromptModel& model, MeetingPromptController& answers) {
+                auto window = std::make_unique<MeetingPromptWindow>(MeetingPromptView::Dependencies {
+                    .model = model,
+                    .answers = answers,
+                    .clock = clock,
+                    .scheduler = scheduler,
+                    .random = random,
+                });
+                promptWindow = window.get();
+                return window;
+            },
+        .context = {screens, windowSystem, compositor, clock, scheduler},
+    }};
+    MeetingDetector detector {{
+        .settings = settings,
+        .recorder = recorder,
+        .prompts = prompts,
+        .scanner = scanner,
+        .microphone = microphone,
+        .calendar = calendar,
+        .dictationActive = [] { return false; },
+        .clock = clock,
+        .scheduler = detectorScheduler,
+        .startTimes = times,
+    }};
+
+    // The recorder as a recording that has begun would leave it.
+    void recording()
+    {
+        recorder.setStartedAt(clock.now());
+        recorder.setLastSpeechAt(clock.now());
+        recorder.enter(MeetingRecorder::Phase::Recording);
+    }
 };
 
 void TestMeetingDetectionOnDesktop::initTestCase()
@@ -80,114 +194,128 @@ void TestMeetingDetectionOnDesktop::initTestCase()
     QVERIFY(m_display);
 }
 
-void TestMeetingDetectionOnDesktop::cleanupTestCase()
+void TestMeetingDetectionOnDesktop::cleanup()
 {
     if (m_parec.state() != QProcess::NotRunning) {
         m_parec.kill();
         m_parec.waitForFinished();
     }
+}
+
+void TestMeetingDetectionOnDesktop::cleanupTestCase()
+{
     PulseTesting::drainInputPipe();
 }
 
-void TestMeetingDetectionOnDesktop::aZoomCallIsOfferedAndRecordedUntilTheAppQuits()
+void TestMeetingDetectionOnDesktop::startCall(TargetApp& zoom)
 {
-    // What the app builds, with a stand-in recorder and an empty calendar.
-    SystemClock clock;
-    QtScheduler scheduler;
-    QtScreenLayout screens;
-    QRandomGenerator random {7};
-    X11WindowSystem windowSystem(m_display.get());
-    X11CompositingManager compositor(m_display.get());
-    X11AccessibilityTrust trust(m_display.get());
-    X11ApplicationWindows applications(m_display.get());
-    MeetingWindowScanner scanner(applications, trust);
-    SpeechIoThread speechIo;
-    PulseMicrophoneActivity microphone(std::make_shared<PulseConnection>(speechIo.thread()),
-                                       QCoreApplication::applicationPid());
-    FakeCalendarEvents calendarEvents;
-    CalendarWatch calendar(calendarEvents);
-    InMemoryUserDefaults defaults;
-    FakeSecretStore secrets;
-    KeychainStore keychain(secrets);
-    FakeLoginItems loginItems;
-    SettingsStore settings(defaults, keychain, loginItems, QString(), {});
-    IcuDateFormatter times("en_US", QString(), IcuDateFormatter::Style::None, IcuDateFormatter::Style::Short);
-    FakeMeetingRecorder recorder;
-    MeetingPromptWindow* promptWindow = nullptr;
-    MeetingPromptController prompts({
-        .makeWindow =
-            [&](MeetingPromptModel& model, MeetingPromptController& answers) {
-                auto window = std::make_unique<MeetingPromptWindow>(MeetingPromptView::Dependencies {
-                    .model = model,
-                    .answers = answers,
-                    .clock = clock,
-                    .scheduler = scheduler,
-                    .random = random,
-                });
-                promptWindow = window.get();
-                return window;
-            },
-        .context = {screens, windowSystem, compositor, clock, scheduler},
-    });
-    MeetingDetector detector({
-        .settings = settings,
-        .recorder = recorder,
-        .prompts = prompts,
-        .scanner = scanner,
-        .microphone = microphone,
-        .calendar = calendar,
-        .dictationActive = [] { return false; },
-        .clock = clock,
-        .scheduler = scheduler,
-        .startTimes = times,
-    });
-
     // Zoom's client, known by its executable and window class.
     const QString program = m_programs.filePath(u"zoom"_s);
-    QVERIFY(QFile::copy(TargetApp::programPath(), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    TargetApp zoom;
+    if (!QFile::exists(program)) {
+        QVERIFY(QFile::copy(TargetApp::programPath(), program));
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     zoom.setProgram(program);
     zoom.setArguments({u"--class"_s, u"zoom"_s, u"--title"_s, u"Zoom Meeting"_s});
     QVERIFY(zoom.start(m_desktop.environment()));
     m_parec.setStandardOutputFile(QProcess::nullDevice());
     m_parec.start(u"parec"_s, {u"--format=s16le"_s, u"--rate=16000"_s, u"--channels=1"_s});
     QVERIFY(m_parec.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(microphone.defaultInputInUse() && !scanner.sightings().isEmpty(), 10000);
+}
+
+void TestMeetingDetectionOnDesktop::press(Desk& desk, TamsoButton& (MeetingPromptView::*button)())
+{
+    QVERIFY(desk.promptWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(desk.promptWindow));
+    // The card is whole after 0.42 s.
+    QTest::qWait(600);
+    TamsoButton& pressed = (desk.promptWindow->view().*button)();
+    XTestInput::clickAt(*m_display, pressed.mapToGlobal(pressed.bodyRect().center().toPoint()));
+}
+
+void TestMeetingDetectionOnDesktop::recordTheOffer(Desk& desk)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(desk.prompts.spec(), 20000);
+    QCOMPARE(desk.prompts.spec()->title, u"A call started in Zoom"_s);
+    const qsizetype calls = desk.recorder.calls.size();
+    press(desk, &MeetingPromptView::primaryButton);
+    QTRY_COMPARE(desk.recorder.calls.size(), calls + 1);
+    QCOMPARE(desk.recorder.calls.last(), u"start Zoom meeting detected:Zoom -"_s);
+}
+
+void TestMeetingDetectionOnDesktop::aZoomCallIsOfferedAndRecordedUntilTheAppQuits()
+{
+    Desk desk(m_display.get());
+    TargetApp zoom;
+    startCall(zoom);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(desk.microphone.defaultInputInUse() && !desk.scanner.sightings().isEmpty(), 10000);
 
     QElapsedTimer sinceStart;
     sinceStart.start();
-    detector.start();
-    QTRY_VERIFY_WITH_TIMEOUT(prompts.spec(), 20000);
+    desk.detector.start();
+    QTRY_VERIFY_WITH_TIMEOUT(desk.prompts.spec(), 20000);
     // Seen on the first tick, confirmed on the third.
     QVERIFY2(sinceStart.elapsed() >= 11500, qPrintable(QString::number(sinceStart.elapsed())));
-    QCOMPARE(prompts.spec()->title, u"A call started in Zoom"_s);
-    QVERIFY(promptWindow);
-    QVERIFY(QTest::qWaitForWindowExposed(promptWindow));
-    // The card is whole after 0.42 s.
-    QTest::qWait(600);
-    TamsoButton& record = promptWindow->view().primaryButton();
-    XTestInput::clickAt(*m_display, record.mapToGlobal(record.bodyRect().center().toPoint()));
-    QTRY_COMPARE(recorder.calls, QStringList {u"start Zoom meeting detected:Zoom -"_s});
+    recordTheOffer(desk);
+    if (QTest::currentTestFailed())
+        return;
 
-    recorder.setStartedAt(clock.now());
-    recorder.setLastSpeechAt(clock.now());
-    recorder.enter(MeetingRecorder::Phase::Recording);
-    QTRY_VERIFY(!promptWindow->isVisible());
+    desk.recording();
+    QTRY_VERIFY(!desk.promptWindow->isVisible());
     zoom.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(prompts.spec(), 10000);
-    QCOMPARE(prompts.spec()->title, u"Is the meeting over?"_s);
-    QCOMPARE(prompts.spec()->detail, u"The meeting app has closed. Stop now and the notes are ready in a moment."_s);
+    QTRY_VERIFY_WITH_TIMEOUT(desk.prompts.spec(), 10000);
+    QCOMPARE(desk.prompts.spec()->title, u"Is the meeting over?"_s);
+    QCOMPARE(desk.prompts.spec()->detail,
+             u"The meeting app has closed. Stop now and the notes are ready in a moment."_s);
 
-    TamsoButton& stop = promptWindow->view().primaryButton();
-    QVERIFY(QTest::qWaitForWindowExposed(promptWindow));
-    QTest::qWait(600);
-    XTestInput::clickAt(*m_display, stop.mapToGlobal(stop.bodyRect().center().toPoint()));
-    QTRY_COMPARE(recorder.calls.size(), 2);
-    QCOMPARE(recorder.calls.last(), u"stop"_s);
+    press(desk, &MeetingPromptView::primaryButton);
+    QTRY_COMPARE(desk.recorder.calls.size(), 2);
+    QCOMPARE(desk.recorder.calls.last(), u"stop"_s);
     // The stop ends once its signal has come round.
-    recorder.finishStop();
+    desk.recorder.finishStop();
     QTest::qWait(10);
+}
+
+void TestMeetingDetectionOnDesktop::aTrayRecordingOutlivesTheCallRecordedBefore()
+{
+    Desk desk(m_display.get());
+    TargetApp zoom;
+    startCall(zoom);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY_WITH_TIMEOUT(desk.microphone.defaultInputInUse() && !desk.scanner.sightings().isEmpty(), 10000);
+    desk.detector.start();
+
+    // The call is recorded, then stopped with the badge.
+    recordTheOffer(desk);
+    if (QTest::currentTestFailed())
+        return;
+    desk.recording();
+    QTRY_VERIFY(!desk.promptWindow->isVisible());
+    auto stopped = startTask(desk.recorder.stop());
+    desk.recorder.finishStop();
+    QTRY_VERIFY(stopped->finished);
+    desk.recorder.setStartedAt(std::nullopt);
+
+    // The call goes on, so it is offered again; the user records from the
+    // tray instead, which takes the offer back.
+    QTRY_VERIFY_WITH_TIMEOUT(desk.prompts.spec() && desk.promptWindow->isVisible(), 20000);
+    QCOMPARE(desk.prompts.spec()->title, u"A call started in Zoom"_s);
+    startTask(desk.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
+    QCOMPARE(desk.recorder.calls.last(), u"start - manual -"_s);
+    desk.recording();
+    QTRY_VERIFY(!desk.prompts.spec());
+
+    // The call app quits: the tray recording is not asked about, nor stopped,
+    // however many times the detector looks.
+    zoom.stop();
+    const int ticks = desk.detectorScheduler.ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(desk.detectorScheduler.ticks >= ticks + 3, 20000);
+    QVERIFY2(!desk.prompts.spec(), qPrintable(desk.prompts.spec() ? desk.prompts.spec()->title : QString()));
+    QCOMPARE(desk.recorder.calls.count(u"stop"_s), 1);
+    QCOMPARE(desk.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
 }
 
 int main(int argc, char** argv)
