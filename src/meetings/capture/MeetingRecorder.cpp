@@ -491,6 +491,16 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
         co_return std::nullopt;
     m_parts->badge.dismiss();
 
+    const MeetingRecord record = finishedRecord(startedAt, movie);
+    reset();
+    const std::optional<MeetingRecord> result = keep(record);
+    m_lastStopResult = result;
+    emit stopSettled();
+    co_return result;
+}
+
+MeetingRecord MeetingRecorder::finishedRecord(const QDateTime& startedAt, const std::optional<QString>& movie)
+{
     MeetingRecord record;
     record.transcript = m_transcript.text();
     record.segments = m_transcript.finishSegments();
@@ -503,25 +513,25 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     record.languageCode = m_transcript.dominantLanguage();
     record.recordingPath = movie;
     record.calendarMeetingID = m_calendarMeetingID;
-    reset();
+    return record;
+}
 
+std::optional<MeetingRecord> MeetingRecorder::keep(const MeetingRecord& record)
+{
     const qint64 words = MeetingTranscript::wordCount(record.transcript);
-    const double seconds = double(startedAt.msecsTo(record.endedAt)) / 1000.0;
+    const double seconds = double(record.startedAt.msecsTo(record.endedAt)) / 1000.0;
     m_parts->settings.recordUsage(words, seconds);
     m_parts->reportUsage(seconds);
     m_parts->playSound(ProductSound::endRecording);
 
-    std::optional<MeetingRecord> result;
-    if (words > 0 || movie) {
-        m_parts->store.add(record);
-        m_parts->openReview(record.id);
-        if (words > 0 && m_parts->settings.meetingsAutoAnalyze() && m_parts->notesAvailable())
-            m_parts->requestNotes(record.id);
-        result = record;
-    }
-    m_lastStopResult = result;
-    emit stopSettled();
-    co_return result;
+    // An empty meeting stores nothing.
+    if (words == 0 && !record.recordingPath)
+        return std::nullopt;
+    m_parts->store.add(record);
+    m_parts->openReview(record.id);
+    if (words > 0 && m_parts->settings.meetingsAutoAnalyze() && m_parts->notesAvailable())
+        m_parts->requestNotes(record.id);
+    return record;
 }
 
 void MeetingRecorder::reset()

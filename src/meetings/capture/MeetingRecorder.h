@@ -231,6 +231,11 @@ private:
     QCoro::Task<> failStart(QString message);
     QCoro::Task<> teardown();
     QCoro::Task<std::optional<MeetingRecord>> stopRecording();
+    // The record of the recording that just ended, made of what it heard.
+    MeetingRecord finishedRecord(const QDateTime& startedAt, const std::optional<QString>& movie);
+    // Books the usage and plays the end sound; a record with words or a movie
+    // is stored, reviewed and, when wanted, analysed: that record, else none.
+    std::optional<MeetingRecord> keep(const MeetingRecord& record);
     void reset();
 
     std::unique_ptr<Dependencies> m_parts;
