@@ -34,9 +34,11 @@ MeetingPromptSpec sampleSpec()
     };
 }
 
+// 12 above and below, not 14: with the rows as high as their details need,
+// the page then fits its window with the bundled faces.
 QWidget* insetRow(TamsoToggleRow* row, QWidget* parent)
 {
-    return WidgetBuilders::padded(row, QMargins(18, 14, 18, 14), parent);
+    return WidgetBuilders::padded(row, QMargins(18, 12, 18, 12), parent);
 }
 
 } // namespace
@@ -98,7 +100,8 @@ MeetingsStep::MeetingsStep(Dependencies dependencies, MeetingPromptModel& prompt
     m_notes->tamsoLeading(12, 1.5);
     setTextColour(*m_notes, TamsoPalette::alpha48());
     const int gutter = GridFrame::gutter;
-    column->addWidget(WidgetBuilders::padded(m_notes, QMargins(gutter, gutter, gutter, gutter), this));
+    // Nothing under the notes: the page's own inset is the room below them.
+    column->addWidget(WidgetBuilders::padded(m_notes, QMargins(gutter, gutter, gutter, 0), this));
     column->addStretch(1);
 
     connect(m_autoDetect, &TamsoToggleRow::toggleRequested, &m_settings, &SettingsStore::setMeetingsAutoDetect);

@@ -326,6 +326,17 @@ void TestOnboardingPages::meetingSwitches()
     QCOMPARE(page.notesText()->text(),
              u"Meeting notes are written by Tamso's model from the transcript, in the meeting's own language. "
              u"Everything else stays on this computer until you send it."_s);
+    // Each switch row is as high as its title and detail need, as in the settings window, and the page fits
+    // its window with them.
+    for (const TamsoToggleRow* row : {page.autoDetectRow(), page.recordScreenRow(), page.appointmentsRow()}) {
+        for (const TamsoLabel* text : row->findChildren<TamsoLabel*>()) {
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
+            QVERIFY2(row->rect().contains(text->geometry()), qPrintable(text->text()));
+        }
+    }
+    const QRect notes(page.notesText()->mapTo(&page, QPoint(0, 0)), page.notesText()->size());
+    QVERIFY(page.rect().contains(notes));
+    QVERIFY(notes.height() >= page.notesText()->heightForWidth(notes.width()));
 
     // Signed out: the appointments switch shows its value and cannot change it.
     QVERIFY(!page.appointmentsRow()->isEnabled());
