@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -98,6 +100,12 @@ void TestOnboardingPages::welcomePage()
     for (TamsoLabel* text : texts)
         QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
     QVERIFY(page.footnoteText()->text().startsWith(u"One benchmarked alternative reaches 1.21% WER"_s));
+    // With the bundled faces the page fits its window: no scroll bar from the start, no note cut at its edge.
+    const auto* scroll = page.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    const QRect note(page.footnoteText()->mapTo(scroll->viewport(), QPoint(0, 0)), page.footnoteText()->size());
+    QVERIFY(scroll->viewport()->rect().contains(note));
 
     // The language chosen elsewhere shows at once; leaving the page stops the frames.
     f.disk.store.setPreferredLanguageCode(QString());
