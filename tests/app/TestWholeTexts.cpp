@@ -1,0 +1,223 @@
+// Every window and panel state at its fixed size, drawn with the app's own
+// faces only (a fontconfig that sees no system folder), reads whole: no text is
+// cut mid-line or mid-word, except a one-line text elided on purpose whose
+// whole text is one hover away. Run at scale 1 and, as test_whole_texts_at_2x,
+// at QT_SCALE_FACTOR=2.
+#include "../onboarding/OnboardingFixture.h"
+#include "../settings/SettingsFixture.h"
+#include "InMemorySettings.h"
+#include "TestMain.h"
+#include "WholeTexts.h"
+#include "audio/AudioCaptureError.h"
+#include "audio/SystemAudioCaptureError.h"
+#include "core/DictationStatus.h"
+#include "design/FontRegistrar.h"
+#include "dictation/DictationTexts.h"
+#include "insertion/TextInsertionError.h"
+#include "overlay/DictationOverlayView.h"
+#include "overlay/NotchPanelController.h"
+#include "overlay/OverlayModel.h"
+#include "overlay/OverlayTexts.h"
+#include "platform/fake/FakeAudioSourceDirectory.h"
+#include "platform/fake/VirtualClock.h"
+#include "speech/SpeechTexts.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window in one of its states, and what in it cannot be read whole.
+using Walk = std::function<QStringList()>;
+
+// Every text the recording panel's title can be given by a failure.
+QStringList failureTexts()
+{
+    QStringList texts {
+        DictationTexts::noAudio.toString(),
+        TextInsertionError(TextInsertionError::accessibilityMissing).description(),
+        TextInsertionError(TextInsertionError::targetUnavailable).description(),
+        TextInsertionError(TextInsertionError::pasteFailed).description(),
+        AudioCaptureError(AudioCaptureError::MicrophoneDenied).description(),
+        AudioCaptureError(AudioCaptureError::FormatUnavailable).description(),
+        AudioCaptureError(AudioCaptureError::SelectedMicrophoneUnavailable).description(),
+        SystemAudioCaptureError(SystemAudioCaptureError::NoDisplay).description(),
+        SystemAudioCaptureError(SystemAudioCaptureError::Unavailable).description(),
+        SpeechTexts::missingCredential.toString(),
+        SpeechTexts::invalidEndpoint.toString(),
+        SpeechTexts::invalidResponse.toString(),
+        SpeechTexts::authenticationFailed.toString().arg(503),
+        SpeechTexts::connectionInterrupted.toString(),
+        SpeechTexts::serviceStoppedResponding.toString(),
+        SpeechTexts::serviceError.toString().arg(503),
+    };
+    for (const auto& [code, text] : SpeechTexts::knownRefusals) {
+        if (!text.isEmpty())
+            texts.append(text.toString());
+    }
+    // A failure after words were spoken says that they were copied.
+    const qsizetype own = texts.size();
+    for (qsizetype i = 0; i < own; ++i)
+        texts.append(DictationTexts::copiedPrefix.toString() + texts.at(i));
+    return texts;
+}
+
+// The recording panel at its fixed size, built whole, in `status`.
+QStringList panelCuts(bool compact, bool offer, const DictationStatus& status)
+{
+    VirtualClock clock;
+    InMemorySettings stored;
+    stored.settings.setOverlayCompact(compact);
+    FakeAudioSourceDirectory directory;
+    OverlayModel model {clock};
+    DictationOverlayView view {{
+        .model = model,
+        .settings = stored.settings,
+        .catalog = AudioDeviceCatalog(directory),
+        .actions = {},
+        .clock = clock,
+        .scheduler = clock,
+    }};
+    QSize size = compact ? NotchPanelController::compactSize : NotchPanelController::fullSize;
+    if (offer)
+        size.rheight() += NotchPanelController::offerHeight;
+    view.resize(size);
+    model.setShowSwitchMic(offer);
+    model.setStatus(status);
+    model.setModeTitle(DictationTexts::meetingTitle.toString());
+    model.setIsShowing(true);
+    model.setRevealStart(clock.now().addSecs(-1));
+
+    QStringList cuts;
+    const DictationOverlayView::Layout at = view.layout(1);
+    const QString title = DictationOverlayView::title(status);
+    // The title's line, or else the message's area, holds it whole.
+    if (view.shownTitle(at) != title && view.shownMessage(at) != title)
+        cuts.append(
+            u"\"%1\" shows as \"%2\""_s.arg(title, at.message.isNull() ? view.shownTitle(at) : view.shownMessage(at)));
+    if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty()) {
+        QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.paintPanel(painter, 1);
+        painter.end();
+        image.save(shots + u'/' + QString::fromUtf8(QTest::currentDataTag()).left(60).replace(u'/', u'_')
+                   + QStringLiteral(".png"));
+    }
+    if (!at.card.isNull() && !QRectF(view.rect()).contains(at.card))
+        cuts.append(u"the card leaves the panel"_s);
+    return cuts;
+}
+
+template<typename Fixture>
+QStringList settle(Fixture& fixture, QWidget& window, WholeTexts::ScrollEdges edges)
+{
+    fixture.settle();
+    // For a look by eye: TAMSO_WHOLE_TEXTS_SHOTS=<folder> keeps each window as it was checked.
+    if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty())
+        window.grab().save(shots + u'/' + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png"));
+    return WholeTexts::cuts(window, edges);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Walk)
+
+class TestWholeTexts : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain()
+    {
+        // Only the faces the app registers itself.
+        static QTemporaryDir config;
+        QFile file(config.filePath(u"fonts.conf"_s));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                       "<cachedir>"
+                       + config.filePath(u"cache"_s).toUtf8() + "</cachedir>\n</fontconfig>\n");
+        }
+        qputenv("FONTCONFIG_FILE", QFile::encodeName(file.fileName()));
+    }
+
+private slots:
+    void initTestCase();
+    void windows_data();
+    void windows();
+};
+
+void TestWholeTexts::initTestCase()
+{
+    FontRegistrar::registerBundledFonts(QStringLiteral(TAMSO_RESOURCE_DIR));
+    QVERIFY2(!QFontDatabase::families().contains(u"DejaVu Sans"_s), "a system face is in reach");
+}
+
+void TestWholeTexts::windows_data()
+{
+    QTest::addColumn<Walk>("walk");
+
+    const std::array<std::pair<const char*, SettingsTab>, 4> tabs {{
+        {"settings rorev", SettingsTab::Dictation},
+        {"settings meetings", SettingsTab::Meetings},
+        {"settings capture", SettingsTab::Capture},
+        {"settings account", SettingsTab::Account},
+    }};
+    for (const auto& [name, tab] : tabs) {
+        QTest::newRow(name) << Walk([tab] {
+            SettingsFixture f;
+            f.router.setTab(tab);
+            f.show();
+            return settle(f, f.window(), WholeTexts::ScrollEdges::MayCutLines);
+        });
+    }
+
+    for (int step = 0; step < 5; ++step) {
+        QTest::addRow("onboarding step %d", step + 1) << Walk([step] {
+            OnboardingFixture f;
+            f.open();
+            f.goTo(step);
+            // A page that must scroll cuts no line at rest.
+            QStringList cuts = settle(f, f.window(), WholeTexts::ScrollEdges::KeepLinesWhole);
+            // The welcome and meetings pages fit their window without scrolling.
+            for (const QScrollArea* page : f.view().currentPage()->findChildren<QScrollArea*>()) {
+                if (page->verticalScrollBar()->maximum() > 0)
+                    cuts.append(u"the page scrolls by %1"_s.arg(page->verticalScrollBar()->maximum()));
+            }
+            return cuts;
+        });
+    }
+
+    QTest::newRow("panel ready") << Walk([] { return panelCuts(false, false, DictationStatus()); });
+    QTest::newRow("panel compact ready") << Walk([] { return panelCuts(true, false, DictationStatus()); });
+    const QStringList failures = failureTexts();
+    for (const QString& text : failures) {
+        const bool offer = DictationTexts::microphoneSwitchWords.end()
+                           != std::ranges::find_if(DictationTexts::microphoneSwitchWords, [&](QStringView word) {
+                                  return text.contains(word, Qt::CaseInsensitive);
+                              });
+        for (const bool compact : {false, true}) {
+            QTest::addRow("panel%s: %s", compact ? " compact" : "", qPrintable(text))
+                << Walk([=] { return panelCuts(compact, offer, DictationStatus::failed(text)); });
+        }
+    }
+}
+
+void TestWholeTexts::windows()
+{
+    QFETCH(Walk, walk);
+    const QStringList cuts = walk();
+    QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u"\n"_s)));
+}
+
+TAMSO_TEST_MAIN(TestWholeTexts)
+#include "TestWholeTexts.moc"
