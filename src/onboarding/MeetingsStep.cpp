@@ -63,8 +63,9 @@ MeetingsStep::MeetingsStep(Dependencies dependencies, MeetingPromptModel& prompt
             .random = dependencies.random,
         },
         this);
-    // For show: a press would answer the real prompt, which may be open now.
-    m_prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // For show: a press, also an assistive tool's, would answer the real
+    // prompt, which may be open now.
+    m_prompt->setForShow();
     // 168 high where the card fits, taller where the faces need more, so the
     // card's shadow is never cut off at the bottom.
     m_prompt->setFixedSize(MeetingPromptView::panelSize(sampleSpec()));

@@ -21,6 +21,7 @@
 #include "onboarding/WelcomeHero.h"
 #include "onboarding/WelcomeStep.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
@@ -312,6 +313,23 @@ void TestOnboardingPages::sampleButtonsAnswerNothing()
     QVERIFY(card.testAttribute(Qt::WA_TransparentForMouseEvents));
     clickThroughTheWindow(card.primaryButton(), f.window());
     clickThroughTheWindow(card.secondaryButton(), f.window());
+    f.settle();
+    QCOMPARE(answered, 0);
+
+    // Assistive tools pass over the sample: no button of it to find or press. A press that reaches its buttons
+    // all the same answers nothing.
+    QAccessibleInterface* sample = QAccessible::queryAccessibleInterface(&card);
+    QVERIFY(sample);
+    QVERIFY(sample->state().invisible);
+    QCOMPARE(sample->childCount(), 0);
+    for (QWidget* button : std::initializer_list<QWidget*> {&card.primaryButton(), &card.secondaryButton()}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QVERIFY(accessible->text(QAccessible::Name).isEmpty());
+        QVERIFY(!accessible->actionInterface());
+    }
+    card.primaryButton().click();
+    card.secondaryButton().click();
     f.settle();
     QCOMPARE(answered, 0);
     QVERIFY(f.prompts->openPrompt().has_value());

@@ -1,5 +1,6 @@
 #include "meetings/prompt/MeetingPromptView.h"
 
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoMark.h"
 #include "design/TamsoPalette.h"
@@ -95,8 +96,14 @@ MeetingPromptView::MeetingPromptView(Dependencies dependencies, QWidget* parent)
     m_secondary->setFocusPolicy(Qt::NoFocus);
     m_primary->setGraphicsEffect(m_primaryFade);
     m_secondary->setGraphicsEffect(m_secondaryFade);
-    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_answers.answer(true); });
-    connect(m_secondary, &QAbstractButton::clicked, this, [this] { m_answers.answer(false); });
+    connect(m_primary, &QAbstractButton::clicked, this, [this] {
+        if (!m_forShow)
+            m_answers.answer(true);
+    });
+    connect(m_secondary, &QAbstractButton::clicked, this, [this] {
+        if (!m_forShow)
+            m_answers.answer(false);
+    });
 
     connect(&m_model, &MeetingPromptModel::specChanged, this, &MeetingPromptView::followSpec);
     connect(&m_model, &FloatingPanelModel::isShowingChanged, this, &MeetingPromptView::followReveal);
@@ -106,6 +113,15 @@ MeetingPromptView::MeetingPromptView(Dependencies dependencies, QWidget* parent)
 }
 
 MeetingPromptView::~MeetingPromptView() = default;
+
+void MeetingPromptView::setForShow()
+{
+    m_forShow = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hideFromAssistiveTools(*this);
+    hideFromAssistiveTools(*m_primary);
+    hideFromAssistiveTools(*m_secondary);
+}
 
 QSize MeetingPromptView::panelSize(const std::optional<MeetingPromptSpec>& spec)
 {

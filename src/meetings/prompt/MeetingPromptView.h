@@ -82,6 +82,12 @@ public:
     TamsoButton& primaryButton() { return *m_primary; }
     TamsoScrambleButton& secondaryButton() { return *m_secondary; }
 
+    // A card for show, as onboarding's sample: its buttons answer nothing,
+    // whatever presses them, and assistive tools pass over it and them, so
+    // nothing reached through it can answer a real prompt open meanwhile.
+    void setForShow();
+    bool isForShow() const { return m_forShow; }
+
     // The card at `reveal` (its buttons are widgets of their own).
     void paintCard(QPainter& painter, double reveal) const;
 
@@ -100,6 +106,7 @@ private:
 
     MeetingPromptModel& m_model;
     MeetingPromptController& m_answers;
+    bool m_forShow = false;
     const Clock& m_clock;
     std::optional<MeetingPromptSpec> m_shown;
     QStringList m_detailLines;
