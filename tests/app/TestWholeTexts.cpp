@@ -14,6 +14,7 @@
 #include "design/FontRegistrar.h"
 #include "dictation/DictationTexts.h"
 #include "insertion/TextInsertionError.h"
+#include "onboarding/TryStep.h"
 #include "overlay/DictationOverlayView.h"
 #include "overlay/NotchPanelController.h"
 #include "overlay/OverlayModel.h"
@@ -186,6 +187,8 @@ void TestWholeTexts::windows_data()
             OnboardingFixture f;
             f.open();
             f.goTo(step);
+            // The sample prompt and the hero built up.
+            f.advance(std::chrono::milliseconds(1500));
             // A page that must scroll cuts no line at rest.
             QStringList cuts = settle(f, f.window(), WholeTexts::ScrollEdges::KeepLinesWhole);
             // The welcome and meetings pages fit their window without scrolling.
@@ -196,6 +199,18 @@ void TestWholeTexts::windows_data()
             return cuts;
         });
     }
+
+    QTest::newRow("onboarding try-out after a long dictation") << Walk([] {
+        OnboardingFixture f;
+        f.disk.store.setTokenEndpoint(u"https://tokens.test/mint"_s);
+        f.open();
+        f.goTo(3);
+        f.view().tryStep()->tryButton()->click();
+        f.run();
+        f.pipeline.client().report(QString(u"Forty seconds of speech, one sentence after another. "_s).repeated(30),
+                                   QString());
+        return settle(f, f.window(), WholeTexts::ScrollEdges::KeepLinesWhole);
+    });
 
     QTest::newRow("panel ready") << Walk([] { return panelCuts(false, false, DictationStatus()); });
     QTest::newRow("panel compact ready") << Walk([] { return panelCuts(true, false, DictationStatus()); });

@@ -82,7 +82,9 @@ inline Need needOf(QWidget& widget, QStringList& cuts)
         need.known = true;
     } else if (auto* tamso = qobject_cast<TamsoLabel*>(&widget)) {
         need.text = tamso->text();
-        need.height = tamso->heightForWidth(tamso->width());
+        // A label that shows its tail needs the height of the lines it shows.
+        need.height = tamso->showsTail() ? std::min(tamso->heightForWidth(tamso->width()), tamso->height())
+                                         : tamso->heightForWidth(tamso->width());
         need.pitch += tamso->lineSpacing();
         need.known = !need.text.isEmpty();
     } else if (auto* headline = qobject_cast<TamsoHeadline*>(&widget)) {
