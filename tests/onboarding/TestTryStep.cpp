@@ -421,8 +421,10 @@ void TestTryStep::languageButtonAndPicker()
     // It opens above the button where the screen has room there, below it otherwise.
     const QRect buttonOnScreen(button.mapToGlobal(QPoint(0, 0)), button.size());
     const QRect available = button.screen()->availableGeometry();
-    QCOMPARE(picker.pos(),
-             LanguagePicker::placement(buttonOnScreen, picker.size(), available, LanguagePicker::Side::Above));
+    QCOMPARE(picker.geometry(), LanguagePicker::placement(buttonOnScreen, LanguagePicker::pickerSize, available,
+                                                          LanguagePicker::Side::Above));
+    QVERIFY(available.contains(picker.geometry()));
+    QVERIFY(!picker.geometry().intersects(buttonOnScreen));
     if (buttonOnScreen.top() - LanguagePicker::gap - picker.height() >= available.top())
         QCOMPARE(picker.geometry().bottom() + 1 + LanguagePicker::gap, buttonOnScreen.top());
 
