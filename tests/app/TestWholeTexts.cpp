@@ -3,6 +3,7 @@
 // cut mid-line or mid-word, except a one-line text elided on purpose whose
 // whole text is one hover away. Run at scale 1 and, as test_whole_texts_at_2x,
 // at QT_SCALE_FACTOR=2.
+#include "../history/HistoryFixture.h"
 #include "../onboarding/OnboardingFixture.h"
 #include "../settings/SettingsFixture.h"
 #include "InMemorySettings.h"
@@ -13,13 +14,18 @@
 #include "core/DictationStatus.h"
 #include "design/FontRegistrar.h"
 #include "dictation/DictationTexts.h"
+#include "history/HistoryWindow.h"
+#include "history/HistoryWindowController.h"
 #include "insertion/TextInsertionError.h"
+#include "meetings/NotesDateFormatter.h"
+#include "meetings/review/MeetingReviewWindow.h"
 #include "onboarding/TryStep.h"
 #include "overlay/DictationOverlayView.h"
 #include "overlay/NotchPanelController.h"
 #include "overlay/OverlayModel.h"
 #include "overlay/OverlayTexts.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
+#include "platform/fake/FakeClipboard.h"
 #include "platform/fake/VirtualClock.h"
 #include "speech/SpeechTexts.h"
 
@@ -119,13 +125,18 @@ QStringList panelCuts(bool compact, bool offer, const DictationStatus& status)
     return cuts;
 }
 
+// For a look by eye: TAMSO_WHOLE_TEXTS_SHOTS=<folder> keeps each window as it was checked.
+void shoot(QWidget& window)
+{
+    if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty())
+        window.grab().save(shots + u'/' + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png"));
+}
+
 template<typename Fixture>
 QStringList settle(Fixture& fixture, QWidget& window, WholeTexts::ScrollEdges edges)
 {
     fixture.settle();
-    // For a look by eye: TAMSO_WHOLE_TEXTS_SHOTS=<folder> keeps each window as it was checked.
-    if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty())
-        window.grab().save(shots + u'/' + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png"));
+    shoot(window);
     return WholeTexts::cuts(window, edges);
 }
 
@@ -210,6 +221,83 @@ void TestWholeTexts::windows_data()
         f.pipeline.client().report(QString(u"Forty seconds of speech, one sentence after another. "_s).repeated(30),
                                    QString());
         return settle(f, f.window(), WholeTexts::ScrollEdges::KeepLinesWhole);
+    });
+
+    QTest::newRow("history with long entries") << Walk([] {
+        HistoryFixture f;
+        QRandomGenerator random {20};
+        QList<HistoryEntry> entries;
+        entries.append(HistoryFixture::entry(QString(u"A long dictation about the quarterly plan. "_s).repeated(40)));
+        entries.append(HistoryFixture::entry(u"Short one."_s));
+        entries.append(HistoryFixture::entry(
+            u"Speaker 1: "_s + QString(u"A meeting line that goes on. "_s).repeated(12) + u"\nSpeaker 2: Yes."_s,
+            HistoryFixture::Names {{u"1"_s, u"Anna-Katharina Rautiainen-Lindqvist"_s}, {u"2"_s, u"Bo"_s}}));
+        entries.append(HistoryFixture::entry(QString(u"Unbroken"_s).repeated(60)));
+        f.keep(entries);
+        HistoryWindowController controller {HistoryWindow::Dependencies {
+            .history = *f.store,
+            .clipboard = f.clipboard,
+            .clock = f.clock,
+            .scheduler = f.clock,
+            .random = random,
+            .settingsWindow = [] { return static_cast<QWidget*>(nullptr); },
+        }};
+        HistoryWindow& window = *controller.window();
+        window.show();
+        settleEvents();
+        f.clock.advance(std::chrono::seconds(2));
+        settleEvents();
+        shoot(window);
+        return WholeTexts::cuts(window);
+    });
+
+    QTest::newRow("review of a long meeting") << Walk([] {
+        VoiceMeetingsFixture voice;
+        if (!voice.start())
+            return QStringList {u"the loopback service did not start"_s};
+        MeetingRecord record;
+        record.id = QUuid::createUuid();
+        record.startedAt = QDateTime(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC);
+        record.endedAt = record.startedAt.addSecs(2 * 3600 + 17 * 60);
+        record.title = u"Quarterly planning with the Helsinki, Stockholm and Copenhagen product teams"_s;
+        record.source = u"manual"_s;
+        QStringList lines;
+        for (int turn = 0; turn < 200; ++turn)
+            lines << u"Speaker %1: "_s.arg(turn % 3 + 1)
+                         + QString(u"A turn of the long meeting. "_s).repeated(turn % 7 + 1);
+        record.transcript = lines.join(u'\n');
+        record.segments = {{u"1"_s, 0, 5000, u"Hello there"_s},
+                           {u"2"_s, 5000, 40000, u"Hi, all good"_s},
+                           {u"3"_s, 40000, 90000, u"Let us begin"_s}};
+        record.speakerSources = QMap<QString, SpeakerSource> {
+            {u"1"_s, SpeakerSource::Microphone}, {u"2"_s, SpeakerSource::Call}, {u"3"_s, SpeakerSource::Call}};
+        record.speakerNames = QMap<QString, QString> {{u"1"_s, u"Anna-Katharina Rautiainen-Lindqvist"_s},
+                                                      {u"2"_s, u"Bartholomew Featherstonehaugh"_s}};
+        voice.store->add(record);
+        FakeClipboard clipboard;
+        QRandomGenerator random {5};
+        NotesDateFormatter dates {"en_US", u"UTC"_s};
+        QWidget settingsWindow;
+        MeetingReviewWindow window({
+            .store = *voice.store,
+            .intelligence = *voice.intelligence,
+            .account = *voice.account,
+            .clipboard = clipboard,
+            .clock = voice.clock,
+            .scheduler = voice.clock,
+            .random = random,
+            .dates = dates,
+            .accountSettings = [&] { return &settingsWindow; },
+            .openFile = [](const QString&) {},
+            .confirmDelete = [](QWidget*, const QString&) { return false; },
+        });
+        window.showMeeting(record.id);
+        window.show();
+        settleEvents();
+        voice.clock.advance(std::chrono::seconds(2));
+        settleEvents();
+        shoot(window);
+        return WholeTexts::cuts(window);
     });
 
     QTest::newRow("panel ready") << Walk([] { return panelCuts(false, false, DictationStatus()); });

@@ -5,6 +5,7 @@
 #include "design/TamsoButton.h"
 #include "design/TamsoHeadline.h"
 #include "design/TamsoLabel.h"
+#include "design/TamsoType.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
@@ -102,7 +103,10 @@ inline Need needOf(QWidget& widget, QStringList& cuts)
     } else if (auto* plain = qobject_cast<ClampedPlainText*>(&widget)) {
         // Its line limit is its own; what it shows must fit.
         need.text = plain->text();
-        need.height = plain->document()->size().height() + 2 * plain->frameWidth();
+        // The spacing after the last line is not the text's.
+        const ClampedPlainText::Style& style = plain->style();
+        need.height = plain->document()->size().height() + 2 * plain->frameWidth()
+                      - TamsoType::lineSpacing(style.size, style.lineRatio, TamsoType::sansFamily);
         need.pitch = 0;
         need.known = !need.text.isEmpty();
     }
