@@ -6,7 +6,9 @@
 #include "../history/HistoryFixture.h"
 #include "../onboarding/OnboardingFixture.h"
 #include "../settings/SettingsFixture.h"
+#include "FakeMeetingRecorder.h"
 #include "InMemorySettings.h"
+#include "PromptFakes.h"
 #include "TestMain.h"
 #include "WholeTexts.h"
 #include "audio/AudioCaptureError.h"
@@ -18,7 +20,15 @@
 #include "history/HistoryWindowController.h"
 #include "insertion/TextInsertionError.h"
 #include "meetings/NotesDateFormatter.h"
+#include "meetings/capture/MeetingBadgeView.h"
+#include "meetings/capture/MeetingCaptureTexts.h"
+#include "meetings/capture/ScreenRecorderError.h"
+#include "meetings/detection/MeetingDetectorTexts.h"
+#include "meetings/notes/VoiceMeetingsTexts.h"
+#include "meetings/prompt/MeetingPromptModel.h"
+#include "meetings/prompt/MeetingPromptView.h"
 #include "meetings/review/MeetingReviewWindow.h"
+#include "onboarding/OnboardingTexts.h"
 #include "onboarding/TryStep.h"
 #include "overlay/DictationOverlayView.h"
 #include "overlay/NotchPanelController.h"
@@ -35,6 +45,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 
@@ -130,6 +141,80 @@ void shoot(QWidget& window)
 {
     if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty())
         window.grab().save(shots + u'/' + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png"));
+}
+
+// The prompt card at its size for `spec`, built whole: its title on its line,
+// its detail in its three lines and its buttons, all whole.
+QStringList promptCuts(const MeetingPromptSpec& spec)
+{
+    VirtualClock clock;
+    PromptFakes fakes {clock};
+    std::unique_ptr<MeetingPromptController> prompts = fakes.make();
+    MeetingPromptModel model {clock};
+    QRandomGenerator random {7};
+    MeetingPromptView view {{
+        .model = model,
+        .answers = *prompts,
+        .clock = clock,
+        .scheduler = clock,
+        .random = random,
+    }};
+    model.setSpec(spec);
+    view.resize(MeetingPromptView::panelSize(spec));
+    model.setIsShowing(true);
+    model.setRevealStart(clock.now().addSecs(-1));
+    view.show();
+    clock.advance(std::chrono::milliseconds(20));
+    settleEvents();
+    QStringList cuts = WholeTexts::cuts(view);
+    if (MeetingPromptView::shownTitle(spec.title) != spec.title)
+        cuts.append(u"the title shows as \"%1\""_s.arg(MeetingPromptView::shownTitle(spec.title)));
+    if (const QString lines = MeetingPromptView::detailLines(spec.detail).join(u' ').simplified();
+        lines != spec.detail.simplified()) {
+        cuts.append(u"the detail shows as \"%1\""_s.arg(lines));
+    }
+    return cuts;
+}
+
+// The recording badge at its size, built whole, in `phase` of a meeting called `title`.
+QStringList badgeCuts(MeetingRecorder::Phase phase, const QString& title)
+{
+    VirtualClock clock;
+    FakeMeetingRecorder recorder;
+    recorder.setTitle(title);
+    recorder.enter(phase);
+    recorder.setStartedAt(clock.now().addSecs(-3 * 3600));
+    FloatingPanelModel model {clock};
+    QRandomGenerator random {7};
+    MeetingBadgeView view {{
+        .model = model,
+        .recorder = recorder,
+        .clock = clock,
+        .scheduler = clock,
+        .random = random,
+    }};
+    view.resize(MeetingBadgeView::panelSize());
+    model.setIsShowing(true);
+    model.setRevealStart(clock.now().addSecs(-1));
+    view.show();
+    clock.advance(std::chrono::milliseconds(20));
+    settleEvents();
+    QStringList cuts = WholeTexts::cuts(view);
+    // A status line cut on purpose (a long meeting title) reads whole on hover and for assistive tools.
+    const QString status = MeetingBadgeView::statusLine(phase, QString(), title);
+    const MeetingBadgeView::Layout at = view.layout(1);
+    if (view.shownStatus(at.status.width()) != status) {
+        const QPoint inside = at.status.center().toPoint();
+        QHelpEvent hover(QEvent::ToolTip, inside, view.mapToGlobal(inside));
+        QCoreApplication::sendEvent(&view, &hover);
+        if (!QTest::qWaitFor([&] { return QToolTip::text() == status; }, 2000)
+            || view.accessibleDescription() != status) {
+            cuts.append(
+                u"the status shows as \"%1\" without its whole text"_s.arg(view.shownStatus(at.status.width())));
+        }
+        QToolTip::hideText();
+    }
+    return cuts;
 }
 
 template<typename Fixture>
@@ -299,6 +384,55 @@ void TestWholeTexts::windows_data()
         shoot(window);
         return WholeTexts::cuts(window);
     });
+
+    const auto prompt = [](const QString& title, const QString& detail, const QString& primary,
+                           const std::optional<QString>& secondary) {
+        return MeetingPromptSpec {
+            .title = title,
+            .detail = detail,
+            .primary = primary,
+            .secondary = secondary,
+            .timeout = std::nullopt,
+            .onPrimary = [] {},
+            .onSecondary = {},
+            .onTimeout = {},
+        };
+    };
+    const QString record = MeetingDetectorTexts::record.toString();
+    const QString notNow = MeetingDetectorTexts::notNow.toString();
+    const std::vector<std::pair<QString, MeetingPromptSpec>> prompts {
+        {u"onboarding's sample"_s,
+         prompt(OnboardingTexts::sampleTitle.toString(), OnboardingTexts::sampleDetail.toString(),
+                OnboardingTexts::samplePrimary.toString(), OnboardingTexts::sampleSecondary.toString())},
+        {u"a call in Microsoft Teams"_s,
+         prompt(MeetingDetectorTexts::callOfferTitle.toString().arg(u"Microsoft Teams"_s),
+                MeetingDetectorTexts::callOfferDetail.toString(), record, notNow)},
+        {u"a calendar meeting"_s,
+         prompt(u"Weekly sync"_s,
+                MeetingDetectorTexts::calendarOfferDetail.toString().arg(u"10:30 AM"_s, u"Microsoft Teams"_s), record,
+                MeetingDetectorTexts::skip.toString())},
+        {u"an appointment"_s, prompt(u"Intro call"_s, VoiceMeetingsTexts::offerDetail.toString().arg(u"10:30 AM"_s),
+                                     VoiceMeetingsTexts::offerRecord.toString(), notNow)},
+        {u"is the meeting over"_s,
+         prompt(MeetingDetectorTexts::questionTitle.toString(),
+                MeetingDetectorTexts::questionDetail.toString().arg(MeetingDetectorTexts::silence.toString()),
+                MeetingDetectorTexts::stopAndReview.toString(), MeetingDetectorTexts::keepRecording.toString())},
+        {u"the screen recording failed"_s,
+         prompt(MeetingCaptureTexts::startFailedTitle.toString(),
+                ScreenRecorderError(ScreenRecorderError::Unavailable).description(), u"OK"_s, std::nullopt)},
+        {u"system audio failed"_s,
+         prompt(MeetingCaptureTexts::startFailedTitle.toString(),
+                SystemAudioCaptureError(SystemAudioCaptureError::Unavailable).description(), u"OK"_s, std::nullopt)},
+    };
+    for (const auto& [name, spec] : prompts)
+        QTest::addRow("prompt: %s", qPrintable(name)) << Walk([spec] { return promptCuts(spec); });
+
+    QTest::newRow("badge starting") << Walk([] { return badgeCuts(MeetingRecorder::Phase::Starting, QString()); });
+    QTest::newRow("badge recording") << Walk([] {
+        return badgeCuts(MeetingRecorder::Phase::Recording,
+                         MeetingDetectorTexts::callRecordingTitle.toString().arg(u"Zoom"_s));
+    });
+    QTest::newRow("badge saving") << Walk([] { return badgeCuts(MeetingRecorder::Phase::Stopping, QString()); });
 
     QTest::newRow("panel ready") << Walk([] { return panelCuts(false, false, DictationStatus()); });
     QTest::newRow("panel compact ready") << Walk([] { return panelCuts(true, false, DictationStatus()); });

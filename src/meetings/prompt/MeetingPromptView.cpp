@@ -154,6 +154,11 @@ MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingP
     return at;
 }
 
+QString MeetingPromptView::shownTitle(const QString& title)
+{
+    return QFontMetricsF(titleFont()).elidedText(title.left(longestText), Qt::ElideRight, textWidth);
+}
+
 QStringList MeetingPromptView::detailLines(const QString& detail)
 {
     if (detail.isEmpty())
@@ -230,12 +235,10 @@ void MeetingPromptView::paintCard(QPainter& painter, double reveal) const
                                 at.header.right() - mark.right() - headerSpacing, at.header.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, MeetingPromptTexts::brand.toString());
 
-        const QString title = m_shown ? m_shown->title.left(longestText) : QString();
-        const QFont titleFace = titleFont();
-        painter.setFont(titleFace);
+        painter.setFont(titleFont());
         painter.setPen(TamsoPalette::ink());
         painter.drawText(at.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(titleFace).elidedText(title, Qt::ElideRight, at.title.width()));
+                         shownTitle(m_shown ? m_shown->title : QString()));
 
         painter.setFont(detailFont());
         painter.setPen(TamsoPalette::alpha56());

@@ -68,6 +68,8 @@ public:
     static Layout layout(const std::optional<MeetingPromptSpec>& spec, double reveal);
     // The detail as drawn: wrapped to the card, the last of three lines cut short.
     static QStringList detailLines(const QString& detail);
+    // The title as drawn: one line, cut short where the card cannot hold it.
+    static QString shownTitle(const QString& title);
 
     // How far the card is built now: 0 withdrawn, 1 whole.
     double reveal() const;
