@@ -296,6 +296,17 @@ void TestWholeTexts::windows_data()
         });
     }
 
+    // The permissions page as a new user on a desktop without an accessibility panel finds it.
+    QTest::newRow("onboarding permissions, none granted, no panel") << Walk([] {
+        OnboardingFixture f;
+        f.microphone.authorised = false;
+        f.trust.setTrusted(false);
+        f.systemSettings.hasPanel = false;
+        f.open();
+        f.view().goOn();
+        return settle(f, f.window(), WholeTexts::ScrollEdges::KeepLinesWhole);
+    });
+
     QTest::newRow("onboarding try-out after a long dictation") << Walk([] {
         OnboardingFixture f;
         f.disk.store.setTokenEndpoint(u"https://tokens.test/mint"_s);
