@@ -52,7 +52,9 @@ MeetingsStep::MeetingsStep(Dependencies dependencies, MeetingPromptModel& prompt
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(OnboardingSteps::pageSpacing - 2 * GridFrame::gutter);
+    // The items keep room of their own around them: the sample its shadow's
+    // reach, the card and the note their gutter.
+    column->setSpacing(0);
 
     m_prompt = new MeetingPromptView(
         {
@@ -66,9 +68,10 @@ MeetingsStep::MeetingsStep(Dependencies dependencies, MeetingPromptModel& prompt
     // For show: a press, also an assistive tool's, would answer the real
     // prompt, which may be open now.
     m_prompt->setForShow();
-    // 168 high where the card fits, taller where the faces need more, so the
-    // card's shadow is never cut off at the bottom.
-    m_prompt->setFixedSize(MeetingPromptView::panelSize(sampleSpec()));
+    // Inside the page no panel edge may cut the card's shadow: the sample
+    // keeps the shadow's whole reach around the card.
+    m_prompt->keepWholeShadow();
+    m_prompt->setFixedSize(MeetingPromptView::sizeWithWholeShadow(sampleSpec()));
     auto* promptRow = new QHBoxLayout;
     promptRow->addStretch(1);
     promptRow->addWidget(m_prompt);

@@ -8,6 +8,7 @@
 #include "design/FontRegistrar.h"
 #include "design/GridFrame.h"
 #include "design/ProductProofRow.h"
+#include "design/SoftShadow.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoPalette.h"
@@ -267,16 +268,19 @@ void TestOnboardingPages::meetingsSample()
     QVERIFY(model.isShowing());
     QCOMPARE(model.revealStart(), f.clock.now());
 
-    // The card, 168 high or as high as its panel with the shadow needs,
-    // centred on the page, and built up after its reveal.
+    // The card with its shadow's whole reach around it, so that no edge cuts
+    // the shadow, centred on the page, and built up after its reveal.
     MeetingPromptView& card = *page.promptView();
     QVERIFY(card.height() >= 168);
-    QCOMPARE(card.size(), MeetingPromptView::panelSize(spec));
+    QCOMPARE(card.size(), MeetingPromptView::sizeWithWholeShadow(spec));
     const int left = card.mapTo(&page, QPoint(0, 0)).x();
     QVERIFY(qAbs(left - (page.width() - card.width() - left)) <= 1);
     f.advance(1500ms);
     QCOMPARE(card.reveal(), 1.0);
     QVERIFY(card.primaryButton().isVisible());
+    const QRect drawn = card.drawnRegion().boundingRect();
+    const QMarginsF reach = SoftShadow::reach(MeetingPromptView::shadow.radius, MeetingPromptView::shadow.offset);
+    QVERIFY(QRectF(card.rect()).contains(QRectF(drawn).marginsAdded(reach)));
     // The shared prompt was never asked to show anything.
     QVERIFY(!f.prompts->spec().has_value());
     QVERIFY(!f.promptDesk.window);

@@ -1,5 +1,6 @@
 #include "meetings/prompt/MeetingPromptView.h"
 
+#include "design/SoftShadow.h"
 #include "design/TamsoAccessibility.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoMark.h"
@@ -200,7 +201,7 @@ double MeetingPromptView::reveal() const
 QRegion MeetingPromptView::drawnRegion() const
 {
     const double shown = reveal();
-    return CardReveal::drawnRegion(layout(m_shown, shown).card, shown);
+    return CardReveal::drawnRegion(placed(shown).card, shown);
 }
 
 void MeetingPromptView::setCompositing(bool compositing)
@@ -219,7 +220,7 @@ void MeetingPromptView::paintCard(QPainter& painter, double reveal) const
 {
     if (reveal <= 0.001)
         return;
-    const Layout at = layout(m_shown, reveal);
+    const Layout at = placed(reveal);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     m_surface.paint(painter, at.card, reveal, m_compositing);
@@ -278,9 +279,32 @@ void MeetingPromptView::frame()
     emit drawnRegionChanged();
 }
 
+MeetingPromptView::Layout MeetingPromptView::placed(double reveal) const
+{
+    Layout at = layout(m_shown, reveal);
+    for (QRectF* part : {&at.card, &at.header, &at.title, &at.detail, &at.buttonRow})
+        part->translate(m_cardShift);
+    return at;
+}
+
+QSize MeetingPromptView::sizeWithWholeShadow(const std::optional<MeetingPromptSpec>& spec)
+{
+    const QRectF card = layout(spec, 1).card;
+    const QMarginsF reach = SoftShadow::reach(shadow.radius, shadow.offset);
+    return QSize(int(std::ceil(reach.left() + card.width() + reach.right())),
+                 int(std::ceil(reach.top() + card.height() + reach.bottom())));
+}
+
+void MeetingPromptView::keepWholeShadow()
+{
+    const QMarginsF reach = SoftShadow::reach(shadow.radius, shadow.offset);
+    m_cardShift = QPointF(reach.left() - inset, reach.top() - inset);
+    frame();
+}
+
 void MeetingPromptView::placeButtons(double reveal)
 {
-    const Layout at = layout(m_shown, reveal);
+    const Layout at = placed(reveal);
     const double content = CardReveal::contentOpacity(reveal);
     double left = at.buttonRow.left();
     for (TamsoButton* button : {static_cast<TamsoButton*>(m_primary), static_cast<TamsoButton*>(m_secondary)}) {

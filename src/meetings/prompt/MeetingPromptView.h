@@ -84,6 +84,13 @@ public:
     TamsoButton& primaryButton() { return *m_primary; }
     TamsoScrambleButton& secondaryButton() { return *m_secondary; }
 
+    // The view for a card shown inside a window (onboarding's sample), where
+    // no panel edge may cut its shadow: the card with the shadow's whole reach
+    // on every side.
+    static QSize sizeWithWholeShadow(const std::optional<MeetingPromptSpec>& spec);
+    // Puts the card where sizeWithWholeShadow() leaves that room around it.
+    void keepWholeShadow();
+
     // A card for show, as onboarding's sample: its buttons answer nothing,
     // whatever presses them, and assistive tools pass over it and them, so
     // nothing reached through it can answer a real prompt open meanwhile.
@@ -105,10 +112,14 @@ private:
     void followReveal();
     void frame();
     void placeButtons(double reveal);
+    // layout() for the shown prompt, moved by the card's shift.
+    Layout placed(double reveal) const;
 
     MeetingPromptModel& m_model;
     MeetingPromptController& m_answers;
     bool m_forShow = false;
+    // Where the card sits beyond where layout() puts it.
+    QPointF m_cardShift;
     const Clock& m_clock;
     std::optional<MeetingPromptSpec> m_shown;
     QStringList m_detailLines;
