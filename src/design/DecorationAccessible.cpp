@@ -21,3 +21,18 @@ void* DecorationAccessible::interface_cast(QAccessible::InterfaceType)
 {
     return nullptr;
 }
+
+int DecorationAccessible::childCount() const
+{
+    return 0;
+}
+
+QAccessibleInterface* DecorationAccessible::child(int) const
+{
+    return nullptr;
+}
+
+int DecorationAccessible::indexOfChild(const QAccessibleInterface*) const
+{
+    return -1;
+}

@@ -58,4 +58,10 @@ void ElidedLabel::elide()
     const QString shown = QFontMetrics(font()).elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
     if (shown != text())
         setText(shown);
+    // A cut text is one hover away, and whole for assistive tools.
+    const QString whole = shown == m_fullText ? QString() : m_fullText;
+    if (toolTip() != whole)
+        setToolTip(whole);
+    if (accessibleDescription() != whole)
+        setAccessibleDescription(whole);
 }

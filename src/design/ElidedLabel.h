@@ -2,8 +2,9 @@
 
 #include <QLabel>
 
-// One line of plain text that ends in "…" when its width cannot hold it all.
-// Never markup: what shows is the text as it is.
+// One line of plain text that ends in "…" when its width cannot hold it all;
+// its whole text is then its tooltip and accessible description. Never
+// markup: what shows is the text as it is.
 class ElidedLabel final : public QLabel
 {
     Q_OBJECT

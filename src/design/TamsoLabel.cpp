@@ -30,6 +30,39 @@ void TamsoLabel::setText(const QString& text)
     announceNameChange(*this);
 }
 
+void TamsoLabel::setShowsTail(bool showsTail)
+{
+    m_showsTail = showsTail;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(!showsTail);
+    setSizePolicy(policy);
+    relayout();
+}
+
+int TamsoLabel::firstShownLine(const QTextLayout& layout) const
+{
+    const int count = layout.lineCount();
+    if (!m_showsTail || count == 0)
+        return 0;
+    // The last line's bottom, back to the earliest line whose top leaves it in the height.
+    const qreal scale = TamsoType::renderScale(font());
+    const qreal bottom = (layout.lineAt(count - 1).y() + QFontMetricsF(font()).lineSpacing()) * scale;
+    int first = count - 1;
+    while (first > 0 && bottom - layout.lineAt(first - 1).y() * scale <= height() + 0.5)
+        --first;
+    return first;
+}
+
+QString TamsoLabel::shownText() const
+{
+    QTextLayout layout;
+    layOut(layout, width());
+    const int first = firstShownLine(layout);
+    if (first == 0)
+        return m_text;
+    return m_text.mid(layout.lineAt(first).textStart());
+}
+
 void TamsoLabel::setLineSpacing(qreal spacing)
 {
     if (!std::isfinite(spacing))
@@ -109,7 +142,9 @@ void TamsoLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::WindowText));
     const qreal scale = TamsoType::renderScale(font());
     painter.scale(scale, scale);
-    layout.draw(&painter, QPointF(0, 0));
+    // Lines above the first shown end above the widget's top: none is cut through.
+    const int first = firstShownLine(layout);
+    layout.draw(&painter, QPointF(0, first > 0 ? -layout.lineAt(first).y() : 0));
 }
 
 void TamsoLabel::changeEvent(QEvent* event)

@@ -29,7 +29,16 @@ public:
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
 
-    bool hasHeightForWidth() const override { return true; }
+    // A label that grows with text from outside (a live transcript) keeps the
+    // height its layout gives it and, when its text needs more, shows the
+    // newest lines that fit whole, as the recording panel shows the newest
+    // words. Its whole text stays its accessible name.
+    bool showsTail() const { return m_showsTail; }
+    void setShowsTail(bool showsTail);
+    // The text of the lines that show now: all of it unless a tail is shown.
+    QString shownText() const;
+
+    bool hasHeightForWidth() const override { return !m_showsTail; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
@@ -43,7 +52,11 @@ private:
     qreal layOut(QTextLayout& layout, qreal width) const;
     void relayout();
 
+    // The index of the first line drawn, at the widget's size.
+    int firstShownLine(const QTextLayout& layout) const;
+
     QString m_text;
     qreal m_lineSpacing = 0;
+    bool m_showsTail = false;
     Qt::Alignment m_alignment = Qt::AlignLeading;
 };

@@ -95,8 +95,20 @@ GridFrame* MacStep::makeShortcutCard(ShortcutRecorder::Services recorder)
     words->addWidget(help);
     row->addLayout(words, 1);
 
-    m_recorder = new ShortcutRecorder(m_settings, std::move(recorder), content);
-    row->addWidget(m_recorder, 0, Qt::AlignVCenter);
+    // The recorder is wider while it records: its slot keeps the widest
+    // look's room, so the help beside it keeps its lines.
+    auto* slot = new QWidget(content);
+    auto* slotRow = new QHBoxLayout(slot);
+    slotRow->setContentsMargins(0, 0, 0, 0);
+    slotRow->addStretch(1);
+    m_recorder = new ShortcutRecorder(m_settings, std::move(recorder), slot);
+    slotRow->addWidget(m_recorder, 0, Qt::AlignVCenter);
+    const auto reserve = [this, slot] {
+        slot->setMinimumWidth(m_recorder->widestSize().width());
+    };
+    reserve();
+    connect(&m_settings, &SettingsStore::shortcutChanged, slot, reserve);
+    row->addWidget(slot, 0, Qt::AlignVCenter);
     return new GridFrame(true, content, this);
 }
 

@@ -34,9 +34,11 @@ MeetingPromptSpec sampleSpec()
     };
 }
 
+// 12 above and below, not 14: with the rows as high as their details need,
+// the page then fits its window with the bundled faces.
 QWidget* insetRow(TamsoToggleRow* row, QWidget* parent)
 {
-    return WidgetBuilders::padded(row, QMargins(18, 14, 18, 14), parent);
+    return WidgetBuilders::padded(row, QMargins(18, 12, 18, 12), parent);
 }
 
 } // namespace
@@ -50,7 +52,9 @@ MeetingsStep::MeetingsStep(Dependencies dependencies, MeetingPromptModel& prompt
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(OnboardingSteps::pageSpacing - 2 * GridFrame::gutter);
+    // The items keep room of their own around them: the sample its shadow's
+    // reach, the card and the note their gutter.
+    column->setSpacing(0);
 
     m_prompt = new MeetingPromptView(
         {
@@ -61,11 +65,13 @@ MeetingsStep::MeetingsStep(Dependencies dependencies, MeetingPromptModel& prompt
             .random = dependencies.random,
         },
         this);
-    // For show: a press would answer the real prompt, which may be open now.
-    m_prompt->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // 168 high where the card fits, taller where the faces need more, so the
-    // card's shadow is never cut off at the bottom.
-    m_prompt->setFixedSize(MeetingPromptView::panelSize(sampleSpec()));
+    // For show: a press, also an assistive tool's, would answer the real
+    // prompt, which may be open now.
+    m_prompt->setForShow();
+    // Inside the page no panel edge may cut the card's shadow: the sample
+    // keeps the shadow's whole reach around the card.
+    m_prompt->keepWholeShadow();
+    m_prompt->setFixedSize(MeetingPromptView::sizeWithWholeShadow(sampleSpec()));
     auto* promptRow = new QHBoxLayout;
     promptRow->addStretch(1);
     promptRow->addWidget(m_prompt);
@@ -98,7 +104,8 @@ MeetingsStep::MeetingsStep(Dependencies dependencies, MeetingPromptModel& prompt
     m_notes->tamsoLeading(12, 1.5);
     setTextColour(*m_notes, TamsoPalette::alpha48());
     const int gutter = GridFrame::gutter;
-    column->addWidget(WidgetBuilders::padded(m_notes, QMargins(gutter, gutter, gutter, gutter), this));
+    // Nothing under the notes: the page's own inset is the room below them.
+    column->addWidget(WidgetBuilders::padded(m_notes, QMargins(gutter, gutter, gutter, 0), this));
     column->addStretch(1);
 
     connect(m_autoDetect, &TamsoToggleRow::toggleRequested, &m_settings, &SettingsStore::setMeetingsAutoDetect);

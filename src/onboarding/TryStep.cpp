@@ -65,6 +65,8 @@ TryStep::TryStep(Dependencies dependencies, QWidget* parent)
     m_transcript = new TamsoLabel(QString(), bands);
     m_transcript->setFont(TamsoType::sans(16));
     m_transcript->setMinimumHeight(transcriptMinimumHeight);
+    // A long dictation keeps its newest words in view and "Stop test" on the page.
+    m_transcript->setShowsTail(true);
     stack->addWidget(WidgetBuilders::padded(m_transcript, QMargins(18, 18, 18, 18), bands));
     stack->addWidget(WidgetBuilders::divider(bands));
 

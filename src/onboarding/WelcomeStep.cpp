@@ -52,9 +52,10 @@ WelcomeStep::WelcomeStep(SettingsStore& settings, const Clock& clock, Scheduler&
     column->addWidget(m_valueCard);
 
     const int gutter = GridFrame::gutter;
+    // Nothing under the footnote: the page's own inset is the room below it.
     column->addWidget(WidgetBuilders::padded(
         footnote(OnboardingTexts::footnoteNumber.toString(), OnboardingTexts::footnote.toString()),
-        QMargins(gutter, gutter, gutter, gutter), content));
+        QMargins(gutter, gutter, gutter, 0), content));
     column->addStretch(1);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +73,9 @@ QWidget* WelcomeStep::valueRow(TamsoGlyph glyph, const QString& title, const QSt
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(18, 12, 18, 12);
+    // 8 above and below, not 12: with the bundled faces the page then fits
+    // its window without scrolling.
+    layout->setContentsMargins(18, 8, 18, 8);
     layout->setSpacing(14);
 
     auto* icon = new TamsoGlyphView(glyph, 1.6, row);

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
@@ -62,6 +63,14 @@ QFont modeFont()
 QFont transcriptFont()
 {
     return TamsoType::sans(12);
+}
+
+// A message breaks between words, and inside a word longer than its width.
+QTextOption messageOption()
+{
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
 }
 
 QColor withAlpha(QColor colour, double alpha)
@@ -201,8 +210,19 @@ DictationOverlayView::Layout DictationOverlayView::layout(double reveal) const
     result.header = QRectF(inner.left(), inner.top(), inner.width(), headerHeight);
     result.grid = QRectF(inner.left(), result.header.bottom() + rowSpacing, inner.width(), gridHeight);
     double bottom = result.grid.bottom();
+    const bool message = showsMessage(result.header);
+    if (message && compact) {
+        // No room for a row: the message starts on the title's line, beside
+        // the mark, and wraps on over the grid's place.
+        result.message =
+            QRectF(inner.left(), result.header.top(), inner.width(), result.grid.bottom() - result.header.top());
+        result.messageBesideMark = titleRect(result).width();
+    }
     if (!compact) {
-        const QRectF row(inner.left(), bottom + rowSpacing, inner.width(), transcriptRowHeight);
+        // The message's row reaches up over the grid's place.
+        const QRectF row = message ? QRectF(inner.left(), result.grid.top(), inner.width(),
+                                            bottom + rowSpacing + transcriptRowHeight - result.grid.top())
+                                   : QRectF(inner.left(), bottom + rowSpacing, inner.width(), transcriptRowHeight);
         result.transcriptRow = row;
         result.copyButton = QRectF(QPointF(row.right() - transcriptPadding - copyButtonSize.width(),
                                            row.center().y() - copyButtonSize.height() / 2),
@@ -213,6 +233,13 @@ DictationOverlayView::Layout DictationOverlayView::layout(double reveal) const
         const double textRight = result.caretCentre.x() - caretWidth / 2 - transcriptItemSpacing;
         result.transcriptText = QRectF(row.left() + transcriptPadding, row.top(),
                                        std::max(0.0, textRight - row.left() - transcriptPadding), row.height());
+        if (message) {
+            // No caret while failed: the message takes its room too.
+            const double right = result.copyButton.left() - transcriptItemSpacing;
+            result.message = QRectF(row.left() + transcriptPadding, row.top() + transcriptPadding / 2,
+                                    std::max(0.0, right - row.left() - transcriptPadding),
+                                    std::max(0.0, row.height() - transcriptPadding));
+        }
         bottom = row.bottom();
     }
     if (offer) {
@@ -261,9 +288,12 @@ void DictationOverlayView::paintPanel(QPainter& painter, double reveal) const
     if (const double content = CardReveal::contentOpacity(reveal); content > 0) {
         painter.setOpacity(content);
         paintHeader(painter, at);
-        PixelVoiceGrid::paint(painter, at.grid, m_model.audioLevel(), isCompact(), gridTime());
+        if (at.message.isNull())
+            PixelVoiceGrid::paint(painter, at.grid, m_model.audioLevel(), isCompact(), gridTime());
         if (!at.transcriptRow.isNull())
             paintTranscriptRow(painter, at);
+        if (!at.message.isNull())
+            paintMessage(painter, at);
         if (!at.rule.isNull())
             paintMicrophoneRow(painter, at);
     }
@@ -306,7 +336,9 @@ void DictationOverlayView::paintHeader(QPainter& painter, const Layout& at) cons
     const QRectF titleAt = titleRect(at);
     painter.setFont(titleFont());
     painter.setPen(TamsoPalette::alpha72());
-    painter.drawText(titleAt, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle(at));
+    // The compact card writes a long failure's message from the title's line down instead.
+    if (at.message.isNull() || !isCompact())
+        painter.drawText(titleAt, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle(at));
     if (!isCompact()) {
         const double subtitleHeight = QFontMetricsF(subtitleFont()).height();
         painter.setFont(subtitleFont());
@@ -324,7 +356,9 @@ void DictationOverlayView::paintTranscriptRow(QPainter& painter, const Layout& a
     const QString text = displayText(m_model.finalText(), m_model.partialText());
     const QFont font = transcriptFont();
     painter.setFont(font);
-    if (text.isEmpty()) {
+    if (!at.message.isNull()) {
+        // The row holds the message instead.
+    } else if (text.isEmpty()) {
         painter.setPen(TamsoPalette::alpha32());
         painter.drawText(at.transcriptText, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          OverlayTexts::transcriptPlaceholder.toString());
@@ -335,7 +369,8 @@ void DictationOverlayView::paintTranscriptRow(QPainter& painter, const Layout& a
                          QFontMetricsF(font).elidedText(text, Qt::ElideLeft, at.transcriptText.width()));
     }
 
-    m_caret.paint(painter, at.caretCentre);
+    if (at.message.isNull())
+        m_caret.paint(painter, at.caretCentre);
 
     painter.save();
     if (!isCopyEnabled())
@@ -374,6 +409,82 @@ void DictationOverlayView::paintMicrophoneRow(QPainter& painter, const Layout& a
 
     TamsoGlyphView::paint(painter, centredIn(at.closeButton, {12, 12}), TamsoGlyph::Close, 1.6,
                           TamsoPalette::alpha40());
+}
+
+bool DictationOverlayView::showsMessage(const QRectF& header) const
+{
+    if (m_model.status().kind() != DictationStatus::Failed)
+        return false;
+    Layout headerOnly;
+    headerOnly.header = header;
+    return shownTitle(headerOnly) != title(m_model.status());
+}
+
+QFont DictationOverlayView::messageFont(bool compact)
+{
+    // The compact card holds four lines of this from its title's line down.
+    return compact ? TamsoType::sans(11) : transcriptFont();
+}
+
+double DictationOverlayView::layOutMessage(QTextLayout& lines, const Layout& at)
+{
+    lines.setTextOption(messageOption());
+    lines.beginLayout();
+    double height = 0;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        // Lines that start beside the mark keep clear of it.
+        const bool besideMark = at.messageBesideMark > 0 && at.message.top() + height < at.header.bottom();
+        line.setLineWidth(besideMark ? at.messageBesideMark : at.message.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    lines.endLayout();
+    return height;
+}
+
+double DictationOverlayView::messageHeight(const QString& text, const Layout& at) const
+{
+    QTextLayout lines(text, messageFont(isCompact()));
+    return layOutMessage(lines, at);
+}
+
+QString DictationOverlayView::shownMessage(const Layout& at) const
+{
+    if (at.message.isNull())
+        return {};
+    const QString message = title(m_model.status());
+    const double room = at.message.height();
+    if (messageHeight(message, at) <= room)
+        return message;
+    // The longest head, whole characters as the reader counts them, that fits
+    // with "…" after it. A text from outside is bounded by the service, so the
+    // search's few layouts stay cheap.
+    QList<qsizetype> cuts;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, message);
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary())
+        cuts.append(at);
+    qsizetype low = 0;
+    qsizetype high = cuts.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        const QString head = message.left(cuts[middle - 1]).trimmed() + u'…';
+        if (messageHeight(head, at) <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return (low == 0 ? QString() : message.left(cuts[low - 1]).trimmed()) + u'…';
+}
+
+void DictationOverlayView::paintMessage(QPainter& painter, const Layout& at) const
+{
+    QTextLayout lines(shownMessage(at), messageFont(isCompact()));
+    const double height = layOutMessage(lines, at);
+    painter.setPen(TamsoPalette::alpha72());
+    // In the row, centred as the one line of transcript is; in the compact
+    // card, from the title's line down.
+    const double top = isCompact() ? at.message.top() : at.message.center().y() - height / 2;
+    lines.draw(&painter, QPointF(at.message.left(), top));
 }
 
 QRectF DictationOverlayView::microphoneNameRect(const Layout& at)
@@ -506,6 +617,10 @@ bool DictationOverlayView::event(QEvent* event)
             // The compact panel has no room for a long name beside "Try again".
             QToolTip::showText(help->globalPos(), m_microphones.selectedName(), this,
                                at.microphoneMenu.toAlignedRect());
+        } else if (reveal() >= 0.999 && !at.message.isNull() && at.message.contains(help->pos())
+                   && shownMessage(at) != title(m_model.status())) {
+            // Only a message from outside can be longer than its area.
+            QToolTip::showText(help->globalPos(), title(m_model.status()), this, at.message.toAlignedRect());
         } else if (const QRectF titleAt = titleRect(at);
                    reveal() >= 0.999 && titleAt.contains(help->pos()) && shownTitle(at) != title(m_model.status())) {
             // A message cut to the title's line can still be read whole.

@@ -19,15 +19,16 @@
 class Clock;
 class DictationStatus;
 class OverlayModel;
+class QTextLayout;
 class SettingsStore;
 
 // The recording panel's card: the dictation's state as its title, the mark and
 // mode word, the voice grid, one line of live transcript with the streaming
 // caret and a copy button, and after some failures a microphone menu, "Try
-// again" and a close button. It assembles itself from cells over 0.42 s when
-// the model starts showing and takes itself apart when it stops, computing
-// each frame from the clock. Everything is painted here; nothing takes the
-// keyboard focus, which belongs to the application being typed into.
+// again" and a close button. A failure whose message the title's line cuts
+// shows it whole, wrapped, in place of the grid (and the transcript's line). It assembles itself from cells over 0.42 s
+// when the model starts showing and takes itself apart when it stops, computing each frame from the clock. Everything
+// is painted here; nothing takes the keyboard focus, which belongs to the application being typed into.
 class DictationOverlayView final : public QWidget
 {
     Q_OBJECT
@@ -82,6 +83,13 @@ public:
         QRectF transcriptText;
         QPointF caretCentre;
         QRectF copyButton;
+        // Null unless a failure's message shows whole: where it wraps. The
+        // grid is not drawn then; in the full layout the message takes the
+        // transcript's row, grown over the grid's place.
+        QRectF message;
+        // The width of the message's lines that start beside the mark (in the
+        // compact card, from the title's line down); 0 when none do.
+        double messageBesideMark = 0;
         // Null unless the microphone offer shows.
         QRectF rule;
         QRectF microphoneMenu;
@@ -96,6 +104,17 @@ public:
     // Without compositing nothing can be see-through: no shadow is drawn.
     void setCompositing(bool compositing);
     bool isCompositing() const { return m_compositing; }
+
+    // The title as its line shows it: cut short when it does not fit.
+    QString shownTitle(const Layout& layout) const;
+    // The font of the failure's message in each layout.
+    static QFont messageFont(bool compact);
+    // The failure's message as its area shows it: whole where it fits, else
+    // its lines that fit, the last ending in "…" (a text from outside may be
+    // longer than any panel). Empty while no message shows.
+    QString shownMessage(const Layout& layout) const;
+    // The height the message `text` takes wrapped in its area.
+    double messageHeight(const QString& text, const Layout& layout) const;
 
     // The card at `reveal`, with the rest of the state as it is now.
     void paintPanel(QPainter& painter, double reveal) const;
@@ -131,10 +150,13 @@ private:
     void followOffer();
     QRectF modeRect(const Layout& layout) const;
     QRectF titleRect(const Layout& layout) const;
-    // The title as its line shows it: cut short when it does not fit.
-    QString shownTitle(const Layout& layout) const;
     void paintHeader(QPainter& painter, const Layout& layout) const;
     void paintTranscriptRow(QPainter& painter, const Layout& layout) const;
+    void paintMessage(QPainter& painter, const Layout& layout) const;
+    // Lays `lines` out in the message's area; returns the height they take.
+    static double layOutMessage(QTextLayout& lines, const Layout& layout);
+    // Whether the status is a failure the title's line cannot hold.
+    bool showsMessage(const QRectF& header) const;
     void paintMicrophoneRow(QPainter& painter, const Layout& layout) const;
     // Where the microphone menu writes the chosen microphone's name.
     static QRectF microphoneNameRect(const Layout& layout);

@@ -53,6 +53,12 @@ void LanguagePicker::showEvent(QShowEvent* event)
 {
     PickerPopup::showEvent(event);
     m_search->setFocus(Qt::PopupFocusReason);
+    // It opens on the current choice, not on the top of the list.
+    if (const int row = m_list->rowOf(m_selection); row >= 0) {
+        const QModelIndex current = m_list->rows().index(row, 0);
+        m_list->setCurrentIndex(current);
+        m_list->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    }
 }
 
 void LanguagePicker::fill()

@@ -43,21 +43,32 @@ PickerPopup::PickerPopup(QWidget* parent)
     setPalette(colours);
 }
 
-QPoint PickerPopup::placement(const QRect& anchor, const QSize& size, const QRect& available, Side side)
+QRect PickerPopup::placement(const QRect& anchor, const QSize& size, const QRect& available, Side side)
 {
-    const int below = anchor.bottom() + 1 + gap;
-    const int above = anchor.top() - gap - size.height();
-    const bool roomBelow = below + size.height() <= available.bottom() + 1;
-    const bool roomAbove = above >= available.top();
-    int y = below;
-    if (side == Side::Below)
-        y = !roomBelow && roomAbove ? above : below;
-    else
-        y = !roomAbove && roomBelow ? below : above;
+    // The room on each side of the button, within the area (none for a button outside it).
+    const int belowTop = std::max(anchor.bottom() + 1 + gap, available.top());
+    const int aboveBottom = std::min(anchor.top() - gap, available.bottom() + 1);
+    const int roomBelow = std::max(0, available.bottom() + 1 - belowTop);
+    const int roomAbove = std::max(0, aboveBottom - available.top());
+    const bool fitsBelow = size.height() <= roomBelow;
+    const bool fitsAbove = size.height() <= roomAbove;
+    bool below = side == Side::Below;
+    if (below ? !fitsBelow : !fitsAbove) {
+        if (below ? fitsAbove : fitsBelow)
+            below = !below;
+        else if (roomAbove != roomBelow)
+            below = roomBelow > roomAbove;
+    }
+    int height = std::min(size.height(), below ? roomBelow : roomAbove);
+    int y = below ? belowTop : aboveBottom - height;
+    if (height == 0) {
+        // No room beside the button at all: inside the area, whole.
+        height = std::min(size.height(), available.height());
+        y = std::clamp(anchor.bottom() + 1 + gap, available.top(), available.bottom() + 1 - height);
+    }
     const int x =
         std::clamp(anchor.left(), available.left(), std::max(available.left(), available.right() + 1 - size.width()));
-    y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
-    return {x, y};
+    return {x, y, size.width(), height};
 }
 
 void PickerPopup::showBelow(const QWidget& anchor)
@@ -70,7 +81,11 @@ void PickerPopup::showBeside(const QWidget& anchor, Side side)
     const QRect anchorRect(anchor.mapToGlobal(QPoint(0, 0)), anchor.size());
     QScreen* screen = anchor.screen() ? anchor.screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(anchorRect.bottomLeft(), size());
-    move(placement(anchorRect, size(), available, side));
+    const QRect placed = placement(anchorRect, size(), available, side);
+    // Where neither side has room for all of it, it takes the room beside its button.
+    if (placed.height() < height())
+        setFixedHeight(placed.height());
+    move(placed.topLeft());
     show();
 }
 

@@ -25,8 +25,11 @@ public:
     // Shows it on `side` of `anchor` (on the other side when there is no room).
     void showBeside(const QWidget& anchor, Side side);
     // Where showBeside() puts a popup of `size` for an anchor at `anchor`
-    // within `available`, all in screen coordinates.
-    static QPoint placement(const QRect& anchor, const QSize& size, const QRect& available, Side side = Side::Below);
+    // within `available`, all in screen coordinates: on `side` while the
+    // popup has room there, else on the other side while it has room there,
+    // else on the side with more room, made as high as that room (its list
+    // scrolls). Never over its button, never outside the area.
+    static QRect placement(const QRect& anchor, const QSize& size, const QRect& available, Side side = Side::Below);
 
     static constexpr int gap = 4;
 

@@ -95,6 +95,11 @@ AccountPage::AccountPage(SettingsView& view, QWidget* parent)
             [this, &settings] { m_closeMinimises->setOn(settings.closeMinimizes()); });
     connect(&settings, &SettingsStore::changed, this, &AccountPage::followAccount);
     connect(&dependencies.account, &TamsoAccountStore::changed, this, &AccountPage::followAccount);
+    // Each message the store is given belongs to an attempt made since.
+    connect(&dependencies.account, &TamsoAccountStore::messageChanged, this, [this] {
+        m_hidesEarlierMessage = false;
+        followAccount();
+    });
     connect(&dependencies.updater, &AppUpdater::checkChanged, this, &AccountPage::followUpdater);
     connect(&dependencies.updater, &AppUpdater::availableVersionChanged, this, &AccountPage::followUpdater);
     followUpdater();
@@ -284,7 +289,14 @@ void AccountPage::followAccount()
 
     m_connect->setText((account.isBusy() ? SettingsTexts::connecting : SettingsTexts::connectAccount).toString());
     m_connect->setEnabled(!account.isBusy());
-    m_message->setText(account.message());
+    const QString message = m_hidesEarlierMessage ? QString() : account.message();
+    m_message->setText(message);
     setTextColour(*m_message, account.messageIsError() ? TamsoPalette::crimson() : TamsoPalette::alpha56());
-    m_message->setVisible(!account.message().isEmpty());
+    m_message->setVisible(!message.isEmpty());
+}
+
+void AccountPage::forgetEarlierMessage()
+{
+    m_hidesEarlierMessage = true;
+    followAccount();
 }

@@ -46,6 +46,11 @@ public:
     // Present only while the account store has a message.
     TamsoLabel* message() const { return m_message; }
 
+    // The window opened fresh: a message an earlier attempt left in the
+    // account store (one from onboarding's sign-in) is not this window's and
+    // does not show; the next message does.
+    void forgetEarlierMessage();
+
 private:
     QWidget* makeStatement();
     QWidget* makeAppSection();
@@ -72,4 +77,5 @@ private:
     TamsoButton* m_connect = nullptr;
     TamsoScrambleButton* m_createAccount = nullptr;
     TamsoLabel* m_message = nullptr;
+    bool m_hidesEarlierMessage = false;
 };

@@ -242,6 +242,7 @@ QCoro::Task<> SettingsView::watchAccessibility()
 
 void SettingsView::appeared()
 {
+    m_account->forgetEarlierMessage();
     refreshInputDevices();
     readAccessibility();
 }

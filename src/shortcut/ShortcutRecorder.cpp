@@ -103,6 +103,13 @@ QSizeF ShortcutRecorder::promptSize() const
     return {std::max(minimumControlWidth, metrics.horizontalAdvance(prompt) + 2 * promptPadding), controlHeight};
 }
 
+QSize ShortcutRecorder::widestSize() const
+{
+    const QSizeF caps = capsSize();
+    const QSizeF prompt = promptSize();
+    return roundedUp(QSizeF(std::max(caps.width(), prompt.width()), std::max(caps.height(), prompt.height())));
+}
+
 QSize ShortcutRecorder::sizeHint() const
 {
     return roundedUp(isRecording() ? promptSize() : capsSize());

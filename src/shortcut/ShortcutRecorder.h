@@ -69,6 +69,10 @@ public:
     // How far the look has gone from the caps (0) to the prompt (1).
     qreal recordingAmount() const { return m_recordingAmount.value(); }
 
+    // The most room the control takes in either look: a slot this wide keeps
+    // what stands beside it from moving when recording starts.
+    QSize widestSize() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

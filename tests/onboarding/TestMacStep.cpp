@@ -18,6 +18,7 @@
 #include "onboarding/OnboardingHeader.h"
 #include "onboarding/PermissionHelp.h"
 #include "onboarding/PermissionRow.h"
+#include "shortcut/ShortcutRecorder.h"
 
 #include <QLabel>
 #include <QTest>
@@ -68,6 +69,7 @@ private slots:
     void allowMicrophone_data();
     void allowMicrophone();
     void buttonsOfTheHelp();
+    void recordingMovesNothing();
     void shortcutFailureIsPlainText();
 };
 
@@ -302,6 +304,30 @@ void TestMacStep::buttonsOfTheHelp()
     QCOMPARE(f.relaunches, 1);
 }
 
+// Recording starts with a wider prompt than the caps: the help beside the
+// recorder keeps its width and lines, and nothing on the page moves.
+void TestMacStep::recordingMovesNothing()
+{
+    OnboardingFixture f;
+    f.open();
+    f.goTo(1);
+    MacStep& page = *f.view().macStep();
+    ShortcutRecorder& recorder = *page.shortcutRecorder();
+    const auto help = page.shortcutCard()->findChildren<TamsoLabel*>();
+    QCOMPARE(help.size(), 1);
+    const QRect helpBefore = onPage(*help.first(), page);
+    const QRect cardBefore = onPage(*page.shortcutCard(), page);
+    const int capsWidth = recorder.width();
+    QTest::mouseClick(&recorder, Qt::LeftButton, {}, recorder.rect().center());
+    f.settle();
+    QVERIFY(recorder.isRecording());
+    QVERIFY(recorder.width() > capsWidth);
+    QCOMPARE(onPage(*help.first(), page), helpBefore);
+    QCOMPARE(onPage(*page.shortcutCard(), page), cardBefore);
+    QTest::keyClick(&recorder, Qt::Key_Escape);
+    f.settle();
+}
+
 void TestMacStep::shortcutFailureIsPlainText()
 {
     OnboardingFixture f;
@@ -309,7 +335,7 @@ void TestMacStep::shortcutFailureIsPlainText()
     f.goTo(1);
     MacStep& page = *f.view().macStep();
     QVERIFY(!page.shortcutNotice()->isVisible());
-    QCOMPARE(page.shortcutRecorder()->parentWidget()->parentWidget(), page.shortcutCard());
+    QVERIFY(page.shortcutCard()->isAncestorOf(page.shortcutRecorder()));
 
     const QString failure = u"<b>Taken</b> by &lt;other&gt; app"_s;
     f.disk.store.setShortcutError(failure);

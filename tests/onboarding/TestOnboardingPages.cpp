@@ -8,6 +8,7 @@
 #include "design/FontRegistrar.h"
 #include "design/GridFrame.h"
 #include "design/ProductProofRow.h"
+#include "design/SoftShadow.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoLabel.h"
 #include "design/TamsoPalette.h"
@@ -21,9 +22,12 @@
 #include "onboarding/WelcomeHero.h"
 #include "onboarding/WelcomeStep.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -98,6 +102,12 @@ void TestOnboardingPages::welcomePage()
     for (TamsoLabel* text : texts)
         QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
     QVERIFY(page.footnoteText()->text().startsWith(u"One benchmarked alternative reaches 1.21% WER"_s));
+    // With the bundled faces the page fits its window: no scroll bar from the start, no note cut at its edge.
+    const auto* scroll = page.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    const QRect note(page.footnoteText()->mapTo(scroll->viewport(), QPoint(0, 0)), page.footnoteText()->size());
+    QVERIFY(scroll->viewport()->rect().contains(note));
 
     // The language chosen elsewhere shows at once; leaving the page stops the frames.
     f.disk.store.setPreferredLanguageCode(QString());
@@ -258,16 +268,19 @@ void TestOnboardingPages::meetingsSample()
     QVERIFY(model.isShowing());
     QCOMPARE(model.revealStart(), f.clock.now());
 
-    // The card, 168 high or as high as its panel with the shadow needs,
-    // centred on the page, and built up after its reveal.
+    // The card with its shadow's whole reach around it, so that no edge cuts
+    // the shadow, centred on the page, and built up after its reveal.
     MeetingPromptView& card = *page.promptView();
     QVERIFY(card.height() >= 168);
-    QCOMPARE(card.size(), MeetingPromptView::panelSize(spec));
+    QCOMPARE(card.size(), MeetingPromptView::sizeWithWholeShadow(spec));
     const int left = card.mapTo(&page, QPoint(0, 0)).x();
     QVERIFY(qAbs(left - (page.width() - card.width() - left)) <= 1);
     f.advance(1500ms);
     QCOMPARE(card.reveal(), 1.0);
     QVERIFY(card.primaryButton().isVisible());
+    const QRect drawn = card.drawnRegion().boundingRect();
+    const QMarginsF reach = SoftShadow::reach(MeetingPromptView::shadow.radius, MeetingPromptView::shadow.offset);
+    QVERIFY(QRectF(card.rect()).contains(QRectF(drawn).marginsAdded(reach)));
     // The shared prompt was never asked to show anything.
     QVERIFY(!f.prompts->spec().has_value());
     QVERIFY(!f.promptDesk.window);
@@ -306,6 +319,23 @@ void TestOnboardingPages::sampleButtonsAnswerNothing()
     clickThroughTheWindow(card.secondaryButton(), f.window());
     f.settle();
     QCOMPARE(answered, 0);
+
+    // Assistive tools pass over the sample: no button of it to find or press. A press that reaches its buttons
+    // all the same answers nothing.
+    QAccessibleInterface* sample = QAccessible::queryAccessibleInterface(&card);
+    QVERIFY(sample);
+    QVERIFY(sample->state().invisible);
+    QCOMPARE(sample->childCount(), 0);
+    for (QWidget* button : std::initializer_list<QWidget*> {&card.primaryButton(), &card.secondaryButton()}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(accessible);
+        QVERIFY(accessible->text(QAccessible::Name).isEmpty());
+        QVERIFY(!accessible->actionInterface());
+    }
+    card.primaryButton().click();
+    card.secondaryButton().click();
+    f.settle();
+    QCOMPARE(answered, 0);
     QVERIFY(f.prompts->openPrompt().has_value());
     QCOMPARE(f.view().promptModel().spec()->title, u"A call started in Zoom"_s);
 }
@@ -326,6 +356,17 @@ void TestOnboardingPages::meetingSwitches()
     QCOMPARE(page.notesText()->text(),
              u"Meeting notes are written by Tamso's model from the transcript, in the meeting's own language. "
              u"Everything else stays on this computer until you send it."_s);
+    // Each switch row is as high as its title and detail need, as in the settings window, and the page fits
+    // its window with them.
+    for (const TamsoToggleRow* row : {page.autoDetectRow(), page.recordScreenRow(), page.appointmentsRow()}) {
+        for (const TamsoLabel* text : row->findChildren<TamsoLabel*>()) {
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(text->text()));
+            QVERIFY2(row->rect().contains(text->geometry()), qPrintable(text->text()));
+        }
+    }
+    const QRect notes(page.notesText()->mapTo(&page, QPoint(0, 0)), page.notesText()->size());
+    QVERIFY(page.rect().contains(notes));
+    QVERIFY(notes.height() >= page.notesText()->heightForWidth(notes.width()));
 
     // Signed out: the appointments switch shows its value and cannot change it.
     QVERIFY(!page.appointmentsRow()->isEnabled());

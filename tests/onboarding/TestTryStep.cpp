@@ -20,6 +20,7 @@
 #include "pickers/PickerList.h"
 #include "pickers/PickerRowDelegate.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -57,6 +58,7 @@ private slots:
     void button();
     void aTryOutCanBeStoppedWhenItsMintUsedTheFreeTest();
     void tryOutOnThePage();
+    void aLongDictationShowsItsNewestWords();
     void languageButtonAndPicker();
     void outsideTextsArePlain();
 };
@@ -363,6 +365,39 @@ void TestTryStep::tryOutOnThePage()
     QCOMPARE(page.transcriptLabel()->text(), u"Hello world again"_s);
 }
 
+// Forty seconds of speech are longer than the band: it keeps its height and
+// shows the newest words, whole lines only, and "Stop test" stays on the page.
+void TestTryStep::aLongDictationShowsItsNewestWords()
+{
+    OnboardingFixture f;
+    f.disk.store.setTokenEndpoint(u"https://tokens.test/mint"_s);
+    f.open();
+    f.goTo(3);
+    TryStep& page = *f.view().tryStep();
+    TamsoLabel& band = *page.transcriptLabel();
+    QTest::mouseClick(page.tryButton(), Qt::LeftButton);
+    f.run();
+    const int height = band.height();
+    QString spoken;
+    for (int sentence = 1; sentence <= 40; ++sentence)
+        spoken += u"This is sentence number %1 of a long test dictation. "_s.arg(sentence);
+    spoken += u"Newest words"_s;
+    f.pipeline.client().report(spoken, QString());
+    f.settle();
+
+    QCOMPARE(band.text(), spoken);
+    QCOMPARE(band.height(), height);
+    QVERIFY(band.shownText().endsWith(u"Newest words"_s));
+    QVERIFY(band.shownText().size() < spoken.size());
+    QVERIFY(spoken.endsWith(band.shownText()));
+    const QRect button(page.tryButton()->mapTo(&f.window(), QPoint(0, 0)), page.tryButton()->size());
+    QVERIFY(f.window().rect().contains(button));
+    QVERIFY(page.tryButton()->isVisible());
+    QCOMPARE(page.tryButton()->text(), u"Stop test"_s);
+    // Assistive tools read the whole transcript.
+    QCOMPARE(QAccessible::queryAccessibleInterface(&band)->text(QAccessible::Name), spoken);
+}
+
 void TestTryStep::languageButtonAndPicker()
 {
     OnboardingFixture f;
@@ -386,8 +421,10 @@ void TestTryStep::languageButtonAndPicker()
     // It opens above the button where the screen has room there, below it otherwise.
     const QRect buttonOnScreen(button.mapToGlobal(QPoint(0, 0)), button.size());
     const QRect available = button.screen()->availableGeometry();
-    QCOMPARE(picker.pos(),
-             LanguagePicker::placement(buttonOnScreen, picker.size(), available, LanguagePicker::Side::Above));
+    QCOMPARE(picker.geometry(), LanguagePicker::placement(buttonOnScreen, LanguagePicker::pickerSize, available,
+                                                          LanguagePicker::Side::Above));
+    QVERIFY(available.contains(picker.geometry()));
+    QVERIFY(!picker.geometry().intersects(buttonOnScreen));
     if (buttonOnScreen.top() - LanguagePicker::gap - picker.height() >= available.top())
         QCOMPARE(picker.geometry().bottom() + 1 + LanguagePicker::gap, buttonOnScreen.top());
 

@@ -115,6 +115,8 @@ private slots:
     void compactLayout();
     void drawnRegionFollowsTheCells();
     void aLongFailureCanBeReadWhole();
+    void aCutFailureShowsWholeInThePanel_data();
+    void aCutFailureShowsWholeInThePanel();
     void aCutMicrophoneNameCanBeReadWhole();
 };
 
@@ -511,6 +513,68 @@ void TestDictationOverlayView::aLongFailureCanBeReadWhole()
     QCoreApplication::sendEvent(&f.view, &hover);
     QTRY_VERIFY(!QToolTip::isVisible());
     QCOMPARE(accessible->text(QAccessible::Description), u"Listening"_s);
+}
+
+void TestDictationOverlayView::aCutFailureShowsWholeInThePanel_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<bool>("offer");
+    QTest::newRow("full") << false << false;
+    QTest::newRow("full with the offer") << false << true;
+    QTest::newRow("compact") << true << false;
+    QTest::newRow("compact with the offer") << true << true;
+}
+
+// Nobody hovers a panel that goes after 2 s: a failure the title's line cuts
+// shows whole in the card, at the panel's fixed size, in place of the grid.
+void TestDictationOverlayView::aCutFailureShowsWholeInThePanel()
+{
+    QFETCH(bool, compact);
+    QFETCH(bool, offer);
+    Fixture f;
+    f.settings.setOverlayCompact(compact);
+    f.model.setShowSwitchMic(offer);
+    const QSize size(compact ? 300 : 390, (compact ? 104 : 216) + (offer ? 44 : 0));
+    f.view.resize(size);
+    f.revealTo(1);
+
+    f.model.setStatus(DictationStatus::failed(u"No audio"_s));
+    DictationOverlayView::Layout at = f.view.layout(1);
+    QVERIFY(at.message.isNull());
+    QCOMPARE(f.view.shownTitle(at), u"No audio"_s);
+
+    const QString cut = u"Speech access is not configured for this computer."_s;
+    f.model.setStatus(DictationStatus::failed(cut));
+    at = f.view.layout(1);
+    QVERIFY(f.view.shownTitle(at) != cut);
+    QVERIFY(!at.message.isNull());
+    QCOMPARE(f.view.shownMessage(at), cut);
+    QVERIFY(at.message.intersects(at.grid));
+    QVERIFY(at.card.contains(at.message));
+    QCOMPARE(f.view.size(), size);
+    // The message is drawn: ink where the grid's cells were.
+    const QImage shown = f.render(1);
+    int inked = 0;
+    for (int y = int(at.message.top()); y < int(at.message.bottom()); ++y) {
+        for (int x = int(at.message.left()); x < int(at.message.right()); ++x)
+            inked += shown.pixelColor(x, y).alpha() > 200 && shown.pixelColor(x, y).value() < 140;
+    }
+    QVERIFY2(inked > 100, qPrintable(QString::number(inked)));
+
+    // A text from outside can be longer than any panel: its lines that fit, the last ending in "…", the whole
+    // text on hover.
+    const QString endless = QString(u"The service refused the key. "_s).repeated(20);
+    f.model.setStatus(DictationStatus::failed(endless));
+    at = f.view.layout(1);
+    const QString head = f.view.shownMessage(at);
+    QVERIFY(head.endsWith(u'…'));
+    QVERIFY(endless.startsWith(head.chopped(1)));
+    QVERIFY(f.view.messageHeight(head, at) <= at.message.height());
+    f.view.show();
+    const QPoint inside = at.message.center().toPoint();
+    QHelpEvent hover(QEvent::ToolTip, inside, f.view.mapToGlobal(inside));
+    QCoreApplication::sendEvent(&f.view, &hover);
+    QTRY_COMPARE(QToolTip::text(), endless);
 }
 
 // The compact panel's menu cannot hold "System default" beside "Try again":

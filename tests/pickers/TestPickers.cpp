@@ -82,6 +82,7 @@ private slots:
     void anchorCellChoosesAndTheGridStays();
     void popupStaysInTheAvailableArea_data();
     void popupStaysInTheAvailableArea();
+    void languagePickerOpensOnTheCurrentChoice();
 
 private:
     std::unique_ptr<FlagImageCache> m_flags;
@@ -203,6 +204,9 @@ void TestPickers::microphoneListHeight()
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QCOMPARE(picker.size(), QSize(320, height));
     QCOMPARE(picker.list()->verticalScrollBar()->maximum() > 0, scrolls);
+    // A list that fits has no empty gutter for a scroller.
+    QCOMPARE(picker.list()->verticalScrollBar()->isVisible(), scrolls);
+    QCOMPARE(picker.list()->viewport()->width() < picker.list()->width(), scrolls);
     QCOMPARE(markedRows(*picker.list()), QStringList {u"System default"_s});
     // The choice is handed out by uid: "" stands for the system default.
     QSignalSpy chosen(&picker, &MicrophonePicker::chosen);
@@ -299,25 +303,50 @@ void TestPickers::popupStaysInTheAvailableArea_data()
 {
     QTest::addColumn<QRect>("anchor");
     QTest::addColumn<PickerPopup::Side>("side");
-    QTest::addColumn<QPoint>("placed");
+    QTest::addColumn<QRect>("placed");
     const auto below = PickerPopup::Side::Below;
     const auto above = PickerPopup::Side::Above;
-    QTest::newRow("room below") << QRect(100, 100, 200, 38) << below << QPoint(100, 142);
-    QTest::newRow("near the right edge") << QRect(900, 100, 200, 38) << below << QPoint(680, 142);
-    QTest::newRow("near the bottom: above") << QRect(100, 600, 200, 38) << below << QPoint(100, 166);
-    QTest::newRow("above, with room") << QRect(100, 600, 200, 38) << above << QPoint(100, 166);
-    QTest::newRow("above near the top: below") << QRect(100, 100, 200, 38) << above << QPoint(100, 142);
-    // Room on neither side: kept inside the area, over the button.
-    QTest::newRow("above, room nowhere") << QRect(100, 300, 200, 38) << above << QPoint(100, 30);
-    QTest::newRow("below, room nowhere") << QRect(100, 300, 200, 38) << below << QPoint(100, 300);
+    // The area runs from y 30 to 729; the popup is 320 × 430.
+    QTest::newRow("room below") << QRect(100, 100, 200, 38) << below << QRect(100, 142, 320, 430);
+    QTest::newRow("near the right edge") << QRect(900, 100, 200, 38) << below << QRect(680, 142, 320, 430);
+    QTest::newRow("near the bottom: above") << QRect(100, 600, 200, 38) << below << QRect(100, 166, 320, 430);
+    QTest::newRow("above, with room") << QRect(100, 600, 200, 38) << above << QRect(100, 166, 320, 430);
+    QTest::newRow("above near the top: below") << QRect(100, 100, 200, 38) << above << QRect(100, 142, 320, 430);
+    // Room on neither side, as onboarding's try-out on a 1366 × 768 screen: beside the button on the side with
+    // more room, as high as that room, never over the button.
+    QTest::newRow("above, more room below") << QRect(100, 300, 200, 38) << above << QRect(100, 342, 320, 388);
+    QTest::newRow("below, more room below") << QRect(100, 300, 200, 38) << below << QRect(100, 342, 320, 388);
+    QTest::newRow("below, more room above") << QRect(100, 400, 200, 38) << below << QRect(100, 30, 320, 366);
+    QTest::newRow("equal room: the side asked") << QRect(100, 361, 200, 38) << above << QRect(100, 30, 320, 327);
+    // A button below the area (a window partly off the screen): above it, at the area's edge.
+    QTest::newRow("a button below the area") << QRect(100, 900, 200, 38) << below << QRect(100, 300, 320, 430);
 }
 
 void TestPickers::popupStaysInTheAvailableArea()
 {
     QFETCH(QRect, anchor);
     QFETCH(PickerPopup::Side, side);
-    QFETCH(QPoint, placed);
-    QCOMPARE(PickerPopup::placement(anchor, QSize(320, 430), QRect(0, 30, 1000, 700), side), placed);
+    QFETCH(QRect, placed);
+    const QRect available(0, 30, 1000, 700);
+    const QRect popup = PickerPopup::placement(anchor, QSize(320, 430), available, side);
+    QCOMPARE(popup, placed);
+    QVERIFY(available.contains(popup));
+    QVERIFY(!popup.intersects(anchor));
+    QVERIFY(popup.height() > 0);
+}
+
+// The language picker opens with the current choice in view, as the current row.
+void TestPickers::languagePickerOpensOnTheCurrentChoice()
+{
+    LanguagePicker picker(u"sv"_s, *m_flags);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    PickerList& list = *picker.list();
+    const QModelIndex swedish = list.rows().index(list.rowOf(u"sv"_s), 0);
+    QVERIFY(swedish.isValid());
+    QVERIFY(list.verticalScrollBar()->value() > 0);
+    QVERIFY(list.viewport()->rect().contains(list.visualRect(swedish)));
+    QCOMPARE(list.currentIndex(), swedish);
 }
 
 TAMSO_TEST_MAIN(TestPickers)

@@ -59,6 +59,7 @@ private slots:
     void accountForms();
     void connectAndMessages_data();
     void connectAndMessages();
+    void anEarlierAttemptsMessageGoesWhenTheWindowOpens();
     void unlink();
     void launchAtLoginSpringsBack();
     void launchAtLoginWritesTheAutostartEntry();
@@ -312,6 +313,34 @@ void TestAccountPage::connectAndMessages()
     // A message below the buttons, and no room for one without it.
     QVERIFY(page.notLinkedForm()->sizeHint().height() > messageFree);
     QVERIFY(page.message()->geometry().top() > page.createAccountButton()->geometry().bottom());
+}
+
+// A message belongs to the attempt that made it: one onboarding's sign-in left
+// in the account store does not show when the settings window opens fresh;
+// the window's own next attempt shows its message again.
+void TestAccountPage::anEarlierAttemptsMessageGoesWhenTheWindowOpens()
+{
+    SettingsFixture fixture;
+    fixture.router.setTab(SettingsTab::Account);
+    fixture.browser.refuseToOpen = true;
+    fixture.account.connect();
+    SettingsFixture::settle();
+    QCOMPARE(fixture.account.message(), u"Could not open Tamso sign-in."_s);
+
+    fixture.show();
+    AccountPage& page = fixture.accountPage();
+    QVERIFY(!page.message()->isVisible());
+    QVERIFY(page.message()->text().isEmpty());
+
+    QTest::mouseClick(page.connectButton(), Qt::LeftButton);
+    SettingsFixture::settle();
+    QVERIFY(page.message()->isVisible());
+    QCOMPARE(page.message()->text(), u"Could not open Tamso sign-in."_s);
+
+    // Closed and opened again: the message was this window's last attempt's, and goes with it.
+    fixture.window().hide();
+    fixture.show();
+    QVERIFY(!page.message()->isVisible());
 }
 
 void TestAccountPage::unlink()

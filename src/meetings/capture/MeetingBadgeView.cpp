@@ -15,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QToolTip>
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
@@ -124,7 +125,7 @@ MeetingBadgeView::MeetingBadgeView(Dependencies dependencies, QWidget* parent)
         if (m_clockTicker)
             scheduleClock();
     });
-    frame();
+    followContent();
 }
 
 MeetingBadgeView::~MeetingBadgeView() = default;
@@ -326,7 +327,24 @@ void MeetingBadgeView::followReveal()
 
 void MeetingBadgeView::followContent()
 {
+    // Assistive tools read the whole line, also where the badge cuts it.
+    setAccessibleDescription(statusLine(m_recorder.phase(), m_recorder.liveLine(), m_recorder.title()));
     frame();
+}
+
+bool MeetingBadgeView::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // A status line the badge cuts (a long meeting title) can be read whole on hover.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const Layout at = layout(reveal());
+    const QString whole = statusLine(m_recorder.phase(), m_recorder.liveLine(), m_recorder.title());
+    if (at.status.contains(help->pos()) && shownStatus(at.status.width()) != whole)
+        QToolTip::showText(help->globalPos(), whole, this, at.status.toAlignedRect());
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void MeetingBadgeView::frame()

@@ -1,5 +1,7 @@
 #include "meetings/prompt/MeetingPromptView.h"
 
+#include "design/SoftShadow.h"
+#include "design/TamsoAccessibility.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoMark.h"
 #include "design/TamsoPalette.h"
@@ -95,8 +97,14 @@ MeetingPromptView::MeetingPromptView(Dependencies dependencies, QWidget* parent)
     m_secondary->setFocusPolicy(Qt::NoFocus);
     m_primary->setGraphicsEffect(m_primaryFade);
     m_secondary->setGraphicsEffect(m_secondaryFade);
-    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_answers.answer(true); });
-    connect(m_secondary, &QAbstractButton::clicked, this, [this] { m_answers.answer(false); });
+    connect(m_primary, &QAbstractButton::clicked, this, [this] {
+        if (!m_forShow)
+            m_answers.answer(true);
+    });
+    connect(m_secondary, &QAbstractButton::clicked, this, [this] {
+        if (!m_forShow)
+            m_answers.answer(false);
+    });
 
     connect(&m_model, &MeetingPromptModel::specChanged, this, &MeetingPromptView::followSpec);
     connect(&m_model, &FloatingPanelModel::isShowingChanged, this, &MeetingPromptView::followReveal);
@@ -106,6 +114,15 @@ MeetingPromptView::MeetingPromptView(Dependencies dependencies, QWidget* parent)
 }
 
 MeetingPromptView::~MeetingPromptView() = default;
+
+void MeetingPromptView::setForShow()
+{
+    m_forShow = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hideFromAssistiveTools(*this);
+    hideFromAssistiveTools(*m_primary);
+    hideFromAssistiveTools(*m_secondary);
+}
 
 QSize MeetingPromptView::panelSize(const std::optional<MeetingPromptSpec>& spec)
 {
@@ -136,6 +153,11 @@ MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingP
     const double rowTop = (detailHeight > 0 ? at.detail.bottom() + rowSpacing : at.detail.top()) + buttonRowTopInset;
     at.buttonRow = QRectF(left, rowTop, textWidth, rowHeight);
     return at;
+}
+
+QString MeetingPromptView::shownTitle(const QString& title)
+{
+    return QFontMetricsF(titleFont()).elidedText(title.left(longestText), Qt::ElideRight, textWidth);
 }
 
 QStringList MeetingPromptView::detailLines(const QString& detail)
@@ -179,7 +201,7 @@ double MeetingPromptView::reveal() const
 QRegion MeetingPromptView::drawnRegion() const
 {
     const double shown = reveal();
-    return CardReveal::drawnRegion(layout(m_shown, shown).card, shown);
+    return CardReveal::drawnRegion(placed(shown).card, shown);
 }
 
 void MeetingPromptView::setCompositing(bool compositing)
@@ -198,7 +220,7 @@ void MeetingPromptView::paintCard(QPainter& painter, double reveal) const
 {
     if (reveal <= 0.001)
         return;
-    const Layout at = layout(m_shown, reveal);
+    const Layout at = placed(reveal);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     m_surface.paint(painter, at.card, reveal, m_compositing);
@@ -214,12 +236,10 @@ void MeetingPromptView::paintCard(QPainter& painter, double reveal) const
                                 at.header.right() - mark.right() - headerSpacing, at.header.height()),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, MeetingPromptTexts::brand.toString());
 
-        const QString title = m_shown ? m_shown->title.left(longestText) : QString();
-        const QFont titleFace = titleFont();
-        painter.setFont(titleFace);
+        painter.setFont(titleFont());
         painter.setPen(TamsoPalette::ink());
         painter.drawText(at.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetricsF(titleFace).elidedText(title, Qt::ElideRight, at.title.width()));
+                         shownTitle(m_shown ? m_shown->title : QString()));
 
         painter.setFont(detailFont());
         painter.setPen(TamsoPalette::alpha56());
@@ -259,9 +279,32 @@ void MeetingPromptView::frame()
     emit drawnRegionChanged();
 }
 
+MeetingPromptView::Layout MeetingPromptView::placed(double reveal) const
+{
+    Layout at = layout(m_shown, reveal);
+    for (QRectF* part : {&at.card, &at.header, &at.title, &at.detail, &at.buttonRow})
+        part->translate(m_cardShift);
+    return at;
+}
+
+QSize MeetingPromptView::sizeWithWholeShadow(const std::optional<MeetingPromptSpec>& spec)
+{
+    const QRectF card = layout(spec, 1).card;
+    const QMarginsF reach = SoftShadow::reach(shadow.radius, shadow.offset);
+    return QSize(int(std::ceil(reach.left() + card.width() + reach.right())),
+                 int(std::ceil(reach.top() + card.height() + reach.bottom())));
+}
+
+void MeetingPromptView::keepWholeShadow()
+{
+    const QMarginsF reach = SoftShadow::reach(shadow.radius, shadow.offset);
+    m_cardShift = QPointF(reach.left() - inset, reach.top() - inset);
+    frame();
+}
+
 void MeetingPromptView::placeButtons(double reveal)
 {
-    const Layout at = layout(m_shown, reveal);
+    const Layout at = placed(reveal);
     const double content = CardReveal::contentOpacity(reveal);
     double left = at.buttonRow.left();
     for (TamsoButton* button : {static_cast<TamsoButton*>(m_primary), static_cast<TamsoButton*>(m_secondary)}) {

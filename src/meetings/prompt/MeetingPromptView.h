@@ -68,6 +68,8 @@ public:
     static Layout layout(const std::optional<MeetingPromptSpec>& spec, double reveal);
     // The detail as drawn: wrapped to the card, the last of three lines cut short.
     static QStringList detailLines(const QString& detail);
+    // The title as drawn: one line, cut short where the card cannot hold it.
+    static QString shownTitle(const QString& title);
 
     // How far the card is built now: 0 withdrawn, 1 whole.
     double reveal() const;
@@ -81,6 +83,19 @@ public:
     const std::optional<MeetingPromptSpec>& shownSpec() const { return m_shown; }
     TamsoButton& primaryButton() { return *m_primary; }
     TamsoScrambleButton& secondaryButton() { return *m_secondary; }
+
+    // The view for a card shown inside a window (onboarding's sample), where
+    // no panel edge may cut its shadow: the card with the shadow's whole reach
+    // on every side.
+    static QSize sizeWithWholeShadow(const std::optional<MeetingPromptSpec>& spec);
+    // Puts the card where sizeWithWholeShadow() leaves that room around it.
+    void keepWholeShadow();
+
+    // A card for show, as onboarding's sample: its buttons answer nothing,
+    // whatever presses them, and assistive tools pass over it and them, so
+    // nothing reached through it can answer a real prompt open meanwhile.
+    void setForShow();
+    bool isForShow() const { return m_forShow; }
 
     // The card at `reveal` (its buttons are widgets of their own).
     void paintCard(QPainter& painter, double reveal) const;
@@ -97,9 +112,14 @@ private:
     void followReveal();
     void frame();
     void placeButtons(double reveal);
+    // layout() for the shown prompt, moved by the card's shift.
+    Layout placed(double reveal) const;
 
     MeetingPromptModel& m_model;
     MeetingPromptController& m_answers;
+    bool m_forShow = false;
+    // Where the card sits beyond where layout() puts it.
+    QPointF m_cardShift;
     const Clock& m_clock;
     std::optional<MeetingPromptSpec> m_shown;
     QStringList m_detailLines;

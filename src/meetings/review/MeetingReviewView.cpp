@@ -3,6 +3,7 @@
 #include "core/SpeakerNames.h"
 #include "core/TamsoAccountStore.h"
 #include "design/ClampedPlainText.h"
+#include "design/ElidedLabel.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoCheckMark.h"
 #include "design/TamsoEyebrow.h"
@@ -475,7 +476,10 @@ QWidget* MeetingReviewView::makeTalkRatio(const MeetingRecord& record)
         auto* shareRow = new QWidget(section);
         QHBoxLayout* line = row(12);
         shareRow->setLayout(line);
-        QLabel* name = textLabel(share.name, 13, TamsoPalette::ink(), shareRow);
+        // A long name ends in "…" in its column, whole on hover.
+        auto* name = new ElidedLabel(share.name, shareRow);
+        name->setFont(TamsoType::sans(13));
+        setTextColour(*name, TamsoPalette::ink());
         name->setFixedWidth(150);
         name->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         line->addWidget(name);
