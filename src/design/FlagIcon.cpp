@@ -10,7 +10,7 @@
 namespace {
 
 // A size that is not a positive number draws nothing and takes no room.
-double usableSize(double size)
+double usableIconSize(double size)
 {
     return std::isfinite(size) && size > 0 ? std::min(size, double(QWIDGETSIZE_MAX)) : 0.0;
 }
@@ -21,7 +21,7 @@ FlagIcon::FlagIcon(FlagImageCache& cache, QString countryCode, double size, QWid
     : QWidget(parent)
     , m_cache(cache)
     , m_countryCode(std::move(countryCode))
-    , m_size(usableSize(size))
+    , m_size(usableIconSize(size))
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
@@ -42,7 +42,7 @@ QSize FlagIcon::sizeHint() const
 void FlagIcon::paint(QPainter& painter, const QRectF& frame, FlagImageCache& cache, QStringView countryCode,
                      double size)
 {
-    size = usableSize(size);
+    size = usableIconSize(size);
     if (size <= 0)
         return;
     const QRectF circle(frame.center().x() - size / 2, frame.center().y() - size / 2, size, size);

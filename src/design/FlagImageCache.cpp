@@ -16,7 +16,7 @@ constexpr double maximumDisplaySize = double(FlagImageCache::maximumPixelSize) /
 // The size in points the key and the drawing go by: NaN, infinities and
 // non-positive sizes become 0 and huge ones the largest drawn size, so that
 // turning it into an integer is always defined.
-double usableSize(double displaySize)
+double usableDisplaySize(double displaySize)
 {
     if (!std::isfinite(displaySize) || displaySize <= 0)
         return 0;
@@ -62,7 +62,7 @@ FlagImageCache::FlagImageCache(QString resourceFolder, BitmapMaker makeBitmap)
 QImage FlagImageCache::image(QStringView countryCode, double displaySize)
 {
     const QString code = countryCode.toString().toLower();
-    const double size = usableSize(displaySize);
+    const double size = usableDisplaySize(displaySize);
     const QString key = code + u'@' + QString::number(int(size));
     if (const auto cached = m_images.constFind(key); cached != m_images.cend())
         return *cached;

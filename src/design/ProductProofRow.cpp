@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double countSeconds = 0.3;
+constexpr double proofCountSeconds = 0.3;
 
 // Sizes of the compact and the regular row.
 struct Sizes
@@ -65,7 +65,7 @@ ProductProofRow::ProductProofRow(bool compact, const Clock& clock, Scheduler& sc
 {
     const Sizes& sizes = compact ? compactSizes : regularSizes;
     const auto counting = [&](double from, double to, CountingStat::Format format) {
-        return StatisticRow::styled(new CountingStat(from, to, countSeconds, std::move(format), clock, scheduler),
+        return StatisticRow::styled(new CountingStat(from, to, proofCountSeconds, std::move(format), clock, scheduler),
                                     TamsoType::display(sizes.number), TamsoPalette::ink());
     };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-qreal usableSize(qreal size)
+qreal usableMarkSize(qreal size)
 {
     return std::isfinite(size) && size > 0 ? size : 0;
 }
@@ -19,7 +19,7 @@ qreal usableSize(qreal size)
 
 TamsoCheckMark::TamsoCheckMark(qreal size, const QColor& tint, QWidget* parent)
     : QWidget(parent)
-    , m_size(usableSize(size))
+    , m_size(usableMarkSize(size))
     , m_tint(tint)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -13,7 +13,7 @@ namespace {
 
 // QLineEdit keeps two pixels of its own on each side of the text.
 constexpr int lineEditInnerMargin = 2;
-constexpr int horizontalPadding = 10;
+constexpr int fieldHorizontalPadding = 10;
 
 } // namespace
 
@@ -28,7 +28,7 @@ TamsoFieldBackground::TamsoFieldBackground(QLineEdit& field, qreal height)
     colours.setColor(QPalette::Base, TamsoPalette::surface());
     colours.setColor(QPalette::Text, TamsoPalette::ink());
     field.setPalette(colours);
-    const int margin = horizontalPadding - lineEditInnerMargin;
+    const int margin = fieldHorizontalPadding - lineEditInnerMargin;
     field.setTextMargins(margin, 0, margin, 0);
     field.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     field.setFixedHeight(qRound(height));

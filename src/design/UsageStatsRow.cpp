@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double countSeconds = 0.3;
+constexpr double statsCountSeconds = 0.3;
 constexpr qreal figureSize = 21;
 
 QLabel* figure(QLabel* label)
@@ -36,7 +36,7 @@ UsageStatsRow::UsageStatsRow(qint64 words, double seconds, const Clock& clock, S
     const double saved = std::max(0.0, total / typingWordsPerMinute - seconds / 60);
 
     const auto counting = [&](double to, CountingStat::Format format) {
-        return figure(new CountingStat(0, to, countSeconds, std::move(format), clock, scheduler));
+        return figure(new CountingStat(0, to, statsCountSeconds, std::move(format), clock, scheduler));
     };
     QLabel* wordsFigure = counting(total, wordsText);
     QLabel* savedFigure = counting(saved, savedText);

@@ -166,8 +166,11 @@ QCoro::Task<> TextInsertionService::paste(QString text, RunningApplication appli
 
     std::exception_ptr failure;
     bool sent = false;
+    // Counted after activation, so a clipboard manager copying our text meanwhile is no paste.
+    quint64 readsBeforeShortcut = 0;
     try {
         co_await activate(application, m_ports.windows.frontmostApplication(), cancellation);
+        readsBeforeShortcut = pasteboard.readCount();
         sent = co_await m_ports.keys.postChord(shortcut.chord, cancellation);
     } catch (...) {
         failure = std::current_exception();
@@ -179,8 +182,13 @@ QCoro::Task<> TextInsertionService::paste(QString text, RunningApplication appli
         }
         throw TextInsertionError(TextInsertionError::pasteFailed);
     }
-    // The target asks for the clipboard while we sleep; the event loop answers it.
+    // The target asks for the clipboard while we sleep; the event loop answers it. A busy
+    // target asks late, and would paste the user's contents if they were back by then.
     co_await asyncSleep(m_ports.scheduler, pasteReadTime);
+    for (auto waited = pasteReadTime; pasteboard.readCount() == readsBeforeShortcut && waited < pasteReadLimit;
+         waited += pasteReadCheckInterval) {
+        co_await asyncSleep(m_ports.scheduler, pasteReadCheckInterval);
+    }
     saved.restore(pasteboard, countAfterWrite, text);
 }
 

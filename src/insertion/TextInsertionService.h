@@ -53,8 +53,12 @@ public:
     static constexpr std::chrono::milliseconds activationCheckInterval {50};
     // How often a paste waiting for another one looks again.
     static constexpr std::chrono::milliseconds pasteWaitInterval {10};
-    // How long the target has to read the clipboard after the paste shortcut.
+    // The borrowed clipboard goes back once the target has read it, and no sooner than
+    // pasteReadTime after the paste shortcut (a target may read more than one format);
+    // a target that never reads it has pasteReadLimit.
     static constexpr std::chrono::milliseconds pasteReadTime {160};
+    static constexpr std::chrono::milliseconds pasteReadCheckInterval {20};
+    static constexpr std::chrono::milliseconds pasteReadLimit {2000};
 
     // What became of a live addition.
     enum class LiveAddition {

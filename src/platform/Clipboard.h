@@ -26,6 +26,9 @@ public:
     virtual quint64 changeCount() const = 0;
     // A copy of every format the clipboard offers now.
     virtual ClipboardContents contents() const = 0;
+    // Grows each time another application reads what we put there, as a paste does;
+    // asking only which formats are offered is no read.
+    virtual quint64 readCount() const = 0;
     // The plain text the clipboard offers, empty when none.
     virtual QString text() const = 0;
     // Replaces the contents with `text` alone. False when the clipboard refused it.

@@ -1,5 +1,7 @@
 #include "platform/DefaultsReading.h"
 
+#include "platform/Overloaded.h"
+
 #include <cmath>
 #include <limits>
 #include <locale.h>
@@ -8,12 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template<class... Ts>
-struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
 
 bool isAsciiDigit(QChar c)
 {

@@ -1,5 +1,7 @@
 #include "platform/DefaultsValue.h"
 
+#include "platform/Overloaded.h"
+
 #include <QCborValue>
 #include <QJsonObject>
 
@@ -8,12 +10,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString dataKey = u"data"_s;
-
-template<class... Ts>
-struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
 
 } // namespace
 

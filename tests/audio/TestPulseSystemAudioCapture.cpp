@@ -18,7 +18,7 @@ using PulseTesting::CaptureLog;
 
 namespace {
 
-constexpr int amplitude = 8000;
+constexpr int systemAmplitude = 8000;
 
 } // namespace
 
@@ -84,10 +84,10 @@ void TestPulseSystemAudioCapture::playedToneArrives()
     const auto started = outcomeOf(system->start());
     QVERIFY2(!started.threw(), qPrintable(started.description));
 
-    QVERIFY(PulseTesting::play(PulseTesting::sinkName(), PulseTesting::tone(440, amplitude, 500)));
+    QVERIFY(PulseTesting::play(PulseTesting::sinkName(), PulseTesting::tone(440, systemAmplitude, 500)));
     // Mixed into the sink's format and back: the tone comes through, though
     // not at its level everywhere (PipeWire's downmix adds 3 dB).
-    const double toneRms = amplitude / std::sqrt(2.0) / 32768.0;
+    const double toneRms = systemAmplitude / std::sqrt(2.0) / 32768.0;
     const auto loudest = [&] {
         double most = 0;
         for (const auto& entry : log.entries()) {

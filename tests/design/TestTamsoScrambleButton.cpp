@@ -27,9 +27,9 @@ struct PaintCounter : QObject
     }
 };
 
-struct Fixture
+struct ScrambleButtonFixture
 {
-    explicit Fixture(TamsoScrambleButton::Style style)
+    explicit ScrambleButtonFixture(TamsoScrambleButton::Style style)
         : button(title, style, clock, clock, random)
     {
         button.resize(button.sizeHint());
@@ -60,7 +60,7 @@ private slots:
     {
         QFETCH(TamsoScrambleButton::Style, style);
         QFETCH(int, height);
-        Fixture fixture(style);
+        ScrambleButtonFixture fixture(style);
         QCOMPARE(int(fixture.button.bodyRect().height()), height);
         const QSize size = fixture.button.sizeHint();
         const auto* label = fixture.button.findChild<ScrambleText*>();
@@ -84,7 +84,7 @@ private slots:
 
     void aNewTitleShowsAtOnce()
     {
-        Fixture fixture(TamsoScrambleButton::Style::Outline);
+        ScrambleButtonFixture fixture(TamsoScrambleButton::Style::Outline);
         ControlEvents::enter(fixture.button);
         fixture.clock.advance(34ms);
         fixture.button.setTitle(u"Stop"_s);
@@ -95,7 +95,7 @@ private slots:
 
     void aClickIsTheAction()
     {
-        Fixture fixture(TamsoScrambleButton::Style::Solid);
+        ScrambleButtonFixture fixture(TamsoScrambleButton::Style::Solid);
         QSignalSpy clicks(&fixture.button, &QAbstractButton::clicked);
         ControlEvents::click(fixture.button, fixture.button.bodyRect().center());
         QCOMPARE(clicks.count(), 1);
@@ -105,7 +105,7 @@ private slots:
     // and is idle otherwise: painting its title must not ask for another paint.
     void aShownButtonRestsBetweenFrames()
     {
-        Fixture fixture(TamsoScrambleButton::Style::Outline);
+        ScrambleButtonFixture fixture(TamsoScrambleButton::Style::Outline);
         PaintCounter paints;
         fixture.button.installEventFilter(&paints);
         fixture.button.show();

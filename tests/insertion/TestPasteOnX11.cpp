@@ -48,11 +48,13 @@ void TestPasteOnX11::clipboardAfterPaste_data()
     QTest::addColumn<QJsonObject>("before"); // what the target copied first
     QTest::addColumn<QString>("copiedOnReceipt"); // what the target copies the moment the text arrives
     QTest::addColumn<QJsonObject>("after");
+    QTest::addColumn<int>("busyMs"); // how long the target is too busy to read the paste shortcut
 
     const QJsonObject old {{u"text/plain"_s, u"old"_s}, {u"application/x-tamso-test"_s, u"custom bytes"_s}};
-    QTest::newRow("both formats come back") << old << QString() << old;
-    QTest::newRow("the user's copy stays") << old << u"mine"_s << QJsonObject {{u"text/plain"_s, u"mine"_s}};
-    QTest::newRow("empty stays empty") << QJsonObject() << QString() << QJsonObject();
+    QTest::newRow("both formats come back") << old << QString() << old << 0;
+    QTest::newRow("the user's copy stays") << old << u"mine"_s << QJsonObject {{u"text/plain"_s, u"mine"_s}} << 0;
+    QTest::newRow("empty stays empty") << QJsonObject() << QString() << QJsonObject() << 0;
+    QTest::newRow("a busy target still pastes the text") << old << QString() << old << 800;
 }
 
 void TestPasteOnX11::clipboardAfterPaste()
@@ -60,6 +62,7 @@ void TestPasteOnX11::clipboardAfterPaste()
     QFETCH(QJsonObject, before);
     QFETCH(QString, copiedOnReceipt);
     QFETCH(QJsonObject, after);
+    QFETCH(int, busyMs);
 
     m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
     m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
@@ -70,6 +73,9 @@ void TestPasteOnX11::clipboardAfterPaste()
     // Our view of the clipboard follows the target's copy once Qt has heard of it.
     QTRY_COMPARE(m_stack->clipboard.text(), before.value(u"text/plain"_s).toString());
 
+    if (busyMs > 0) {
+        m_target.request(u"busyOnPaste"_s, {{u"ms"_s, busyMs}});
+    }
     QCoro::waitFor(m_stack->service.insert(u"new"_s, m_target.processId()));
     QVERIFY(!m_stack->service.isKeyboardPasteInFlight());
     // The target tells of its text on its next turn, after the paste has ended here.

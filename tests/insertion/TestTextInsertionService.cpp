@@ -44,6 +44,8 @@ private slots:
     void activationGivesUpAfterTwelveChecks();
     void pasteRestoresTheClipboard_data();
     void pasteRestoresTheClipboard();
+    void aLateReaderStillGetsThePaste_data();
+    void aLateReaderStillGetsThePaste();
     void pasteFailuresRestoreFirst_data();
     void pasteFailuresRestoreFirst();
     void secondPasteWaitsForTheFirst();
@@ -212,6 +214,38 @@ void TestTextInsertionService::pasteRestoresTheClipboard()
     QVERIFY(!pasted->error);
     QVERIFY(!f.service.isKeyboardPasteInFlight());
     QCOMPARE(f.clipboard.contents(), after);
+}
+
+void TestTextInsertionService::aLateReaderStillGetsThePaste_data()
+{
+    QTest::addColumn<int>("readsAfterMs"); // -1: never
+    QTest::addColumn<int>("restoredAfterMs");
+
+    QTest::newRow("a busy target reads after a second") << 1000 << 1000;
+    QTest::newRow("a target that never reads") << -1 << int(TextInsertionService::pasteReadLimit.count());
+}
+
+void TestTextInsertionService::aLateReaderStillGetsThePaste()
+{
+    QFETCH(int, readsAfterMs);
+    QFETCH(int, restoredAfterMs);
+
+    InsertionFixture f;
+    f.keys.onChordInTarget({});
+    f.clipboard.copyFromOutside(oldContents());
+    const auto pasted = startTask(f.service.insert(u"new"_s, InsertionFixture::editor));
+    if (readsAfterMs >= 0) {
+        f.clock.advance(std::chrono::milliseconds(readsAfterMs));
+        QCOMPARE(f.clipboard.text(), u"new"_s);
+        f.clipboard.readFromOutside();
+    }
+    f.clock.advance(std::chrono::milliseconds(restoredAfterMs - std::max(readsAfterMs, 0) - 1));
+    QVERIFY(!pasted->finished);
+    QCOMPARE(f.clipboard.text(), u"new"_s);
+    f.clock.advance(TextInsertionService::pasteReadCheckInterval);
+    QVERIFY(pasted->finished);
+    QVERIFY(!pasted->error);
+    QCOMPARE(f.clipboard.contents(), oldContents());
 }
 
 void TestTextInsertionService::pasteFailuresRestoreFirst_data()

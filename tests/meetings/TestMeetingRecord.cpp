@@ -1,3 +1,4 @@
+#include "MeetingSegmentTesting.h"
 #include "TestMain.h"
 #include "meetings/MeetingRecord.h"
 #include "meetings/MeetingsFile.h"
@@ -24,11 +25,6 @@ namespace {
 
 const QUuid fixedId = QUuid::fromString(u"0f8fad5b-d9cb-469f-a165-70867728950e"_s);
 const QDateTime fixedStart(QDate(2024, 3, 5), QTime(15, 7, 9, 750), Qt::UTC);
-
-MeetingSegment segment(const QString& speaker, qint64 startMs, qint64 endMs, const QString& text)
-{
-    return MeetingSegment {speaker, startMs, endMs, text};
-}
 
 // One record with every member present.
 MeetingRecord fullRecord()

@@ -1,3 +1,4 @@
+#include "MeetingSegmentTesting.h"
 #include "TestMain.h"
 #include "meetings/MeetingSegmenter.h"
 
@@ -22,11 +23,6 @@ Token token(std::optional<QString> text, std::optional<QString> speaker, std::op
             std::optional<qint64> endMs)
 {
     return Token {std::move(text), true, std::move(speaker), startMs, endMs, std::nullopt};
-}
-
-MeetingSegment segment(const QString& speaker, qint64 startMs, qint64 endMs, const QString& text)
-{
-    return MeetingSegment {speaker, startMs, endMs, text};
 }
 
 constexpr qint64 maxMs = std::numeric_limits<qint64>::max();

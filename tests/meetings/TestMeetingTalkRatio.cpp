@@ -1,3 +1,4 @@
+#include "MeetingSegmentTesting.h"
 #include "TestMain.h"
 #include "meetings/MeetingTalkRatio.h"
 
@@ -6,15 +7,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-MeetingSegment segment(const QString& speaker, qint64 startMs, qint64 endMs, const QString& text)
-{
-    return MeetingSegment {speaker, startMs, endMs, text};
-}
-
-} // namespace
 
 class TestMeetingTalkRatio : public QObject
 {

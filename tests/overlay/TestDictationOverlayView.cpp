@@ -24,9 +24,9 @@ Q_DECLARE_METATYPE(DictationStatus)
 
 namespace {
 
-struct Fixture
+struct OverlayViewFixture
 {
-    Fixture()
+    OverlayViewFixture()
     {
         directory.listing = {{{4, u"usb-headset"_s, u"USB & Headset"_s, false, false}}, {}};
         view.resize(390, 216);
@@ -174,7 +174,7 @@ void TestDictationOverlayView::displayText()
 
 void TestDictationOverlayView::copyButtonFollowsTheTranscript()
 {
-    Fixture f;
+    OverlayViewFixture f;
     f.revealTo(1);
     QVERIFY(!f.view.isCopyEnabled());
     f.view.copyTranscript();
@@ -213,7 +213,7 @@ void TestDictationOverlayView::copyButtonFollowsTheTranscript()
 
 void TestDictationOverlayView::copyWaitsForAPasteInFlight()
 {
-    Fixture f;
+    OverlayViewFixture f;
     f.model.setFinalText(u"Hello"_s);
     f.pasteInFlight = true;
     f.view.copyTranscript();
@@ -236,7 +236,7 @@ void TestDictationOverlayView::copyConfirmationsOverlap()
 {
     // Each copy clears the mark 1.2 s after itself: a second copy within the
     // period is cleared early by the first one's end.
-    Fixture f;
+    OverlayViewFixture f;
     f.model.setFinalText(u"Hello"_s);
     f.view.copyTranscript();
     f.clock.advance(1000ms);
@@ -250,7 +250,7 @@ void TestDictationOverlayView::copyConfirmationsOverlap()
 
 void TestDictationOverlayView::offerRefreshesTheDevicesWhenItTurnsOn()
 {
-    Fixture f;
+    OverlayViewFixture f;
     // Put on screen: listed once.
     f.view.show();
     QCOMPARE(f.directory.queries, 1);
@@ -283,7 +283,7 @@ void TestDictationOverlayView::offerRefreshesTheDevicesWhenItTurnsOn()
 
 void TestDictationOverlayView::offerButtonsAct()
 {
-    Fixture f;
+    OverlayViewFixture f;
     f.view.resize(390, 260);
     f.model.setShowSwitchMic(true);
     f.model.setStatus(DictationStatus::failed(u"No audio"_s));
@@ -337,7 +337,7 @@ void TestDictationOverlayView::reveal()
     QFETCH(bool, showing);
     QFETCH(int, elapsed);
     QFETCH(double, reveal);
-    Fixture f;
+    OverlayViewFixture f;
     f.model.setIsShowing(showing);
     f.model.setRevealStart(f.clock.now());
     f.clock.advance(std::chrono::milliseconds(elapsed));
@@ -346,7 +346,7 @@ void TestDictationOverlayView::reveal()
 
 void TestDictationOverlayView::halfBuiltCardShowsCellsOnly()
 {
-    Fixture f;
+    OverlayViewFixture f;
     f.model.setStatus(DictationStatus::Listening);
     f.model.setFinalText(u"Hello world"_s);
     QCOMPARE(CardReveal::contentOpacity(0.5), 0.0);
@@ -378,7 +378,7 @@ void TestDictationOverlayView::halfBuiltCardShowsCellsOnly()
 
 void TestDictationOverlayView::nearlyBuiltCardHasItsEdges()
 {
-    Fixture f;
+    OverlayViewFixture f;
     QCOMPARE(CardReveal::edgeOpacity(0.93), 0.5);
     QCOMPARE(DictationOverlayView::shadow.opacity(0.93), 0.08);
     QCOMPARE(CardReveal::contentOpacity(0.93), 1.0);
@@ -404,7 +404,7 @@ void TestDictationOverlayView::lastFramesHaveNoSeams_data()
 void TestDictationOverlayView::lastFramesHaveNoSeams()
 {
     QFETCH(double, reveal);
-    Fixture f;
+    OverlayViewFixture f;
     f.model.setStatus(DictationStatus::Listening);
     f.model.setFinalText(u"Hello world, this is the transcript"_s);
     f.revealTo(reveal);
@@ -434,7 +434,7 @@ void TestDictationOverlayView::lastFramesHaveNoSeams()
 
 void TestDictationOverlayView::withoutCompositorNoShadow()
 {
-    Fixture f;
+    OverlayViewFixture f;
     f.view.setCompositing(false);
     const QImage image = f.render(1);
     const QRectF card = f.view.layout(1).card;
@@ -444,7 +444,7 @@ void TestDictationOverlayView::withoutCompositorNoShadow()
 
 void TestDictationOverlayView::compactLayout()
 {
-    Fixture f;
+    OverlayViewFixture f;
     f.settings.setOverlayCompact(true);
     f.view.resize(300, 104);
     DictationOverlayView::Layout layout = f.view.layout(1);
@@ -471,7 +471,7 @@ void TestDictationOverlayView::compactLayout()
 
 void TestDictationOverlayView::drawnRegionFollowsTheCells()
 {
-    Fixture f;
+    OverlayViewFixture f;
     f.revealTo(1);
     const QRect card = f.view.layout(1).card.toAlignedRect();
     QCOMPARE(f.view.drawnRegion(), QRegion(card));
@@ -492,7 +492,7 @@ void TestDictationOverlayView::drawnRegionFollowsTheCells()
 // The title keeps to one line; hovering it, or a screen reader, gets the whole message.
 void TestDictationOverlayView::aLongFailureCanBeReadWhole()
 {
-    Fixture f;
+    OverlayViewFixture f;
     const QString message =
         u"The speech service refused the key. "_s + QString(u"Check the account settings. "_s).repeated(6);
     QVERIFY(message.size() >= 200);
@@ -581,7 +581,7 @@ void TestDictationOverlayView::aCutFailureShowsWholeInThePanel()
 // hovering it gives the whole name, which the full panel shows as it is.
 void TestDictationOverlayView::aCutMicrophoneNameCanBeReadWhole()
 {
-    Fixture f;
+    OverlayViewFixture f;
     f.model.setShowSwitchMic(true);
     f.view.show();
     for (const bool compact : {true, false}) {

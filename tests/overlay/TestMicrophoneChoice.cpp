@@ -23,7 +23,7 @@ private slots:
 
 namespace {
 
-struct Fixture
+struct MicrophoneChoiceFixture
 {
     InMemorySettings stored;
     InMemoryUserDefaults& defaults = stored.defaults;
@@ -74,7 +74,7 @@ void TestMicrophoneChoice::refresh()
     QFETCH(QString, savedAfter);
     QFETCH(QString, label);
     QFETCH(QStringList, items);
-    Fixture f;
+    MicrophoneChoiceFixture f;
     f.settings.setPreferredInputUID(saved);
     f.directory.listing = listing;
 
@@ -90,7 +90,7 @@ void TestMicrophoneChoice::refresh()
 
 void TestMicrophoneChoice::choosing()
 {
-    Fixture f;
+    MicrophoneChoiceFixture f;
     f.directory.listing = {twoMicrophones, {}};
     // Nothing is listed before the first refresh: the saved name is not known yet.
     f.settings.setPreferredInputUID(u"builtin"_s);

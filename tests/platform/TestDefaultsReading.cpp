@@ -1,3 +1,4 @@
+#include "DefaultsValueTesting.h"
 #include "TestMain.h"
 #include "platform/DefaultsReading.h"
 
@@ -9,7 +10,6 @@
 using namespace Qt::StringLiterals;
 
 using Stored = DefaultsReading::Stored;
-Q_DECLARE_METATYPE(Stored)
 
 class TestDefaultsReading : public QObject
 {

@@ -29,6 +29,11 @@ struct InsertionFixture
         windows.addApplication({editor, 0x100, u"Editor"_s});
         windows.addApplication({browser, 0x200, u"Browser"_s});
         windows.bringToFront(editor, false);
+        // The target pastes at once, reading the clipboard its shortcut pastes from.
+        keys.onChordInTarget([this](const KeyChord&) {
+            clipboard.readFromOutside();
+            primarySelection.readFromOutside();
+        });
     }
 
     QTemporaryDir logs;

@@ -16,17 +16,17 @@
 #include <QApplication>
 #endif
 
-#define TAMSO_TEST_MAIN_WRAPPER(TestObject, ApplicationClass)                                                      \
-    static int tamsoRunTestClass(int argc, char* argv[])                                                          \
-    {                                                                                                              \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                         \
-        QTEST_QAPP_SETUP(ApplicationClass)                                                                         \
-        TestObject tc;                                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                                      \
-    }                                                                                                              \
-    [[maybe_unused]] static const bool tamsoTestClassRegistered                                                    \
-        = tamso::testing::registerTestClass(#TestObject, &tamsoRunTestClass);
+#define TAMSO_TEST_MAIN_WRAPPER(TestObject, ApplicationClass)              \
+    static int tamsoRun##TestObject(int argc, char* argv[])                \
+    {                                                                      \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \
+        QTEST_QAPP_SETUP(ApplicationClass)                                 \
+        TestObject tc;                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                         \
+        return QTest::qExec(&tc, argc, argv);                              \
+    }                                                                      \
+    [[maybe_unused]] static const bool tamso##TestObject##Registered =     \
+        tamso::testing::registerTestClass(#TestObject, &tamsoRun##TestObject);
 
 // A test of widgets, under a QApplication (QTEST_MAIN with Qt Widgets).
 #define TAMSO_TEST_MAIN(TestObject) TAMSO_TEST_MAIN_WRAPPER(TestObject, QApplication)

@@ -54,5 +54,8 @@ QCoro::Task<bool> FakeKeySynth::postChord(KeyChord chord, CancellationToken canc
     if (m_onChord) {
         m_onChord(chord);
     }
+    if (m_onChordInTarget) {
+        m_onChordInTarget(chord);
+    }
     co_return true;
 }

@@ -30,6 +30,9 @@ public:
     void setChordsFail(bool fail) { m_chordsFail = fail; }
     // Called after each successful chord, as the target application would react to it.
     void onChord(std::function<void(const KeyChord&)> reaction) { m_onChord = std::move(reaction); }
+    // What the application in front does with a chord, after the test's own reaction
+    // (a paste shortcut makes it read the clipboard).
+    void onChordInTarget(std::function<void(const KeyChord&)> reaction) { m_onChordInTarget = std::move(reaction); }
 
     QCoro::Task<bool> typeText(QString text, CancellationToken cancellation) override;
     QCoro::Task<bool> postChord(KeyChord chord, CancellationToken cancellation) override;
@@ -54,4 +57,5 @@ private:
     std::coroutine_handle<> m_paused;
     bool m_chordsFail = false;
     std::function<void(const KeyChord&)> m_onChord;
+    std::function<void(const KeyChord&)> m_onChordInTarget;
 };

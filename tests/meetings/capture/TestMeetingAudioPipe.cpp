@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray chunk(int index)
+QByteArray numberedChunk(int index)
 {
     QByteArray bytes(640, '\0');
     std::memcpy(bytes.data(), &index, sizeof index);
@@ -26,7 +26,7 @@ QList<QByteArray> chunks(int first, int last)
 {
     QList<QByteArray> made;
     for (int index = first; index <= last; ++index)
-        made.append(chunk(index));
+        made.append(numberedChunk(index));
     return made;
 }
 
@@ -73,18 +73,18 @@ void TestMeetingAudioPipe::holds()
     auto client =
         std::make_shared<FakeSpeechClient>(log, RealtimeTranscriptionOptions(), SonioxRealtimeClient::Callbacks());
     for (int index = 0; index < pushed; ++index)
-        pipe.push(chunk(index));
+        pipe.push(numberedChunk(index));
     const auto firstChunk = std::make_shared<std::atomic<qint64>>(-1);
     QCOMPARE(resultOf(pipe.attach(client, firstChunk)), qint64(firstSent));
     QCOMPARE(firstChunk->load(), qint64(firstSent));
     QCOMPARE(client->audio, chunks(firstSent, pushed - 1));
 
     // Attached, chunks go straight on, after the held ones.
-    pipe.push(chunk(pushed));
-    QCOMPARE(client->audio.last(), chunk(pushed));
+    pipe.push(numberedChunk(pushed));
+    QCOMPARE(client->audio.last(), numberedChunk(pushed));
     // A reset starts the count again and lets the client go.
     resultOf(pipe.reset());
-    pipe.push(chunk(0));
+    pipe.push(numberedChunk(0));
     QCOMPARE(client->audio.size(), pushed - firstSent + 1);
     QCOMPARE(resultOf(pipe.attach(client)), 0);
 }
@@ -99,10 +99,10 @@ void TestMeetingAudioPipe::detachKeepsWhatIsHeld()
         std::make_shared<FakeSpeechClient>(log, RealtimeTranscriptionOptions(), SonioxRealtimeClient::Callbacks());
     resultOf(pipe.attach(first));
     for (int index = 0; index < 250; ++index)
-        pipe.push(chunk(index));
+        pipe.push(numberedChunk(index));
     resultOf(pipe.attach(nullptr));
     for (int index = 250; index < 350; ++index)
-        pipe.push(chunk(index));
+        pipe.push(numberedChunk(index));
     // Detaching again keeps them.
     QCOMPARE(resultOf(pipe.attach(nullptr)), 250);
     QCOMPARE(resultOf(pipe.attach(second)), 250);
@@ -131,14 +131,14 @@ void TestMeetingAudioPipe::movieGetsEveryChunk()
     resultOf(pipe.setRecorder(screen));
     // Held or sent, the movie has them all, in order.
     for (int index = 0; index < 3; ++index)
-        pipe.push(chunk(index));
+        pipe.push(numberedChunk(index));
     resultOf(pipe.attach(client));
     for (int index = 3; index < 6; ++index)
-        pipe.push(chunk(index));
+        pipe.push(numberedChunk(index));
     QTest::qWaitFor([&] { return movie.audioChunks().size() == 6; }, 5000);
     QList<QByteArray> written;
-    for (const FakeMovieWriter::AudioChunk& chunk : movie.audioChunks())
-        written.append(chunk.pcm);
+    for (const FakeMovieWriter::AudioChunk& numberedChunk : movie.audioChunks())
+        written.append(numberedChunk.pcm);
     QCOMPARE(written, chunks(0, 5));
     QCOMPARE(client->audio, chunks(0, 5));
     auto stopped = startTask(screen->stop());
@@ -158,12 +158,12 @@ void TestMeetingAudioPipe::onTheSpeechThread()
         std::make_shared<FakeSpeechClient>(log, RealtimeTranscriptionOptions(), SonioxRealtimeClient::Callbacks());
     QMetaObject::invokeMethod(pipe, [pipe] {
         for (int index = 0; index < 10; ++index)
-            pipe->push(chunk(index));
+            pipe->push(numberedChunk(index));
     });
     const QFuture<qint64> attached = pipe->attach(client);
     QMetaObject::invokeMethod(pipe, [pipe] {
         for (int index = 10; index < 20; ++index)
-            pipe->push(chunk(index));
+            pipe->push(numberedChunk(index));
     });
     QCOMPARE(resultOf(attached), 0);
     resultOf(pipe->reset());

@@ -18,7 +18,7 @@ private slots:
 
 namespace {
 
-const QString zoom = u"us.zoom.xos"_s;
+const QString zoomApplication = u"us.zoom.xos"_s;
 const QString teams = u"com.microsoft.teams2"_s;
 const QString faceTime = u"com.apple.FaceTime"_s;
 const QString chrome = u"com.google.Chrome"_s;
@@ -46,10 +46,11 @@ void TestMeetingWindowPatterns::sighting_data()
         << u"com.microsoft.teams"_s << QStringList {u"Weekly Meeting"_s} << u"Teams"_s << u"Weekly Meeting"_s;
     QTest::newRow("Teams chat") << teams << QStringList {u"Chat | Microsoft Teams"_s} << QString() << QString();
     QTest::newRow("Zoom Meeting, case kept")
-        << zoom << QStringList {u"Zoom Workplace"_s, u"Zoom Meeting"_s} << u"Zoom"_s << u"Zoom Meeting"_s;
-    QTest::newRow("Zoom webinar") << zoom << QStringList {u"Zoom Webinar 40 min"_s} << u"Zoom"_s
+        << zoomApplication << QStringList {u"Zoom Workplace"_s, u"Zoom Meeting"_s} << u"Zoom"_s << u"Zoom Meeting"_s;
+    QTest::newRow("Zoom webinar") << zoomApplication << QStringList {u"Zoom Webinar 40 min"_s} << u"Zoom"_s
                                   << u"Zoom Webinar 40 min"_s;
-    QTest::newRow("Zoom's main window") << zoom << QStringList {u"Zoom Workplace"_s} << QString() << QString();
+    QTest::newRow("Zoom's main window") << zoomApplication << QStringList {u"Zoom Workplace"_s} << QString()
+                                        << QString();
     QTest::newRow("Slack Huddle") << u"com.tinyspeck.slackmacgap"_s << QStringList {u"Huddle in #general"_s}
                                   << u"Slack huddle"_s << u"Huddle in #general"_s;
     QTest::newRow("Skype call") << u"com.skype.skype"_s << QStringList {u"Skype Call"_s} << u"Skype"_s
@@ -81,7 +82,7 @@ void TestMeetingWindowPatterns::sighting_data()
     QTest::newRow("identifiers are case-sensitive")
         << u"US.ZOOM.XOS"_s << QStringList {u"Zoom Meeting"_s} << QString() << QString();
     QTest::newRow("a meeting application is never a browser")
-        << zoom << QStringList {u"Google Meet"_s} << QString() << QString();
+        << zoomApplication << QStringList {u"Google Meet"_s} << QString() << QString();
 }
 
 void TestMeetingWindowPatterns::sighting()

@@ -29,10 +29,10 @@ private slots:
 
 namespace {
 
-const QString zoom = u"us.zoom.xos"_s;
-const QString chrome = u"com.google.Chrome"_s;
-const QString firefox = u"org.mozilla.firefox"_s;
-const QString faceTime = u"com.apple.FaceTime"_s;
+const QString zoomBundle = u"us.zoom.xos"_s;
+const QString chromeBundle = u"com.google.Chrome"_s;
+const QString firefoxBundle = u"org.mozilla.firefox"_s;
+const QString faceTimeBundle = u"com.apple.FaceTime"_s;
 
 struct Scanned
 {
@@ -60,10 +60,10 @@ void TestMeetingWindowScanner::oneSightingPerApplicationInTheirOrder()
     QFETCH(bool, trusted);
     Scanned s(trusted);
     s.windows.applications = {
-        {firefox, 30},
+        {firefoxBundle, 30},
         {u"org.gnome.TextEditor"_s, 40},
-        {zoom, 10},
-        {chrome, 20},
+        {zoomBundle, 10},
+        {chromeBundle, 20},
     };
     s.windows.windows = {
         {10, u"Zoom Meeting"_s},  {20, u"Inbox - Google Chrome"_s}, {30, u"Meet - x \u2014 Mozilla Firefox"_s},
@@ -73,8 +73,8 @@ void TestMeetingWindowScanner::oneSightingPerApplicationInTheirOrder()
     // Front to back without trust: Zoom's later window is in front.
     const QString zoomTitle = trusted ? u"Zoom Meeting"_s : u"Zoom Webinar"_s;
     QCOMPARE(s.scanner.sightings(), (QList<MeetingSighting> {
-                                        {u"Google Meet"_s, firefox, u"Meet - x \u2014 Mozilla Firefox"_s},
-                                        {u"Zoom"_s, zoom, zoomTitle},
+                                        {u"Google Meet"_s, firefoxBundle, u"Meet - x \u2014 Mozilla Firefox"_s},
+                                        {u"Zoom"_s, zoomBundle, zoomTitle},
                                     }));
 }
 
@@ -82,7 +82,7 @@ void TestMeetingWindowScanner::minimisedWindowsCountOnlyWithTrust_data()
 {
     QTest::addColumn<bool>("trusted");
     QTest::addColumn<QList<MeetingSighting>>("expected");
-    QTest::newRow("trusted") << true << QList<MeetingSighting> {{u"Zoom"_s, zoom, u"Zoom Meeting"_s}};
+    QTest::newRow("trusted") << true << QList<MeetingSighting> {{u"Zoom"_s, zoomBundle, u"Zoom Meeting"_s}};
     QTest::newRow("not trusted") << false << QList<MeetingSighting> {};
 }
 
@@ -91,7 +91,7 @@ void TestMeetingWindowScanner::minimisedWindowsCountOnlyWithTrust()
     QFETCH(bool, trusted);
     QFETCH(QList<MeetingSighting>, expected);
     Scanned s(trusted);
-    s.windows.applications = {{zoom, 10}};
+    s.windows.applications = {{zoomBundle, 10}};
     s.windows.windows = {{10, u"Zoom Workplace"_s}, {10, u"Zoom Meeting"_s, false}};
 
     QCOMPARE(s.scanner.sightings(), expected);
@@ -109,34 +109,34 @@ void TestMeetingWindowScanner::untitledWindowsAreNoCall()
     QFETCH(bool, trusted);
     Scanned s(trusted);
     // A rule that takes any titled window still needs a title.
-    s.windows.applications = {{faceTime, 10}};
+    s.windows.applications = {{faceTimeBundle, 10}};
     s.windows.windows = {{10, QString()}, {10, QString()}};
     QCOMPARE(s.scanner.sightings(), QList<MeetingSighting> {});
 
     s.windows.windows.append({10, u"Anna Berg"_s});
-    QCOMPARE(s.scanner.sightings(), (QList<MeetingSighting> {{u"FaceTime"_s, faceTime, u"Anna Berg"_s}}));
+    QCOMPARE(s.scanner.sightings(), (QList<MeetingSighting> {{u"FaceTime"_s, faceTimeBundle, u"Anna Berg"_s}}));
 }
 
 void TestMeetingWindowScanner::terminatedApplicationsAreNeitherScannedNorRunning()
 {
     Scanned s(true);
-    s.windows.applications = {{zoom, 10, true}, {chrome, 20}};
+    s.windows.applications = {{zoomBundle, 10, true}, {chromeBundle, 20}};
     s.windows.windows = {{10, u"Zoom Meeting"_s}, {20, u"Meet - abc"_s}};
 
-    QCOMPARE(s.scanner.sightings(), (QList<MeetingSighting> {{u"Google Meet"_s, chrome, u"Meet - abc"_s}}));
-    QVERIFY(!s.scanner.isRunning(zoom));
-    QVERIFY(s.scanner.isRunning(chrome));
+    QCOMPARE(s.scanner.sightings(), (QList<MeetingSighting> {{u"Google Meet"_s, chromeBundle, u"Meet - abc"_s}}));
+    QVERIFY(!s.scanner.isRunning(zoomBundle));
+    QVERIFY(s.scanner.isRunning(chromeBundle));
 
     // Another process of the same application still runs.
-    s.windows.applications.append({zoom, 11});
-    QVERIFY(s.scanner.isRunning(zoom));
+    s.windows.applications.append({zoomBundle, 11});
+    QVERIFY(s.scanner.isRunning(zoomBundle));
 }
 
 void TestMeetingWindowScanner::isRunningComparesTheWholeIdentifier_data()
 {
     QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("running");
-    QTest::newRow("the same") << zoom << true;
+    QTest::newRow("the same") << zoomBundle << true;
     QTest::newRow("other case") << u"US.zoom.xos"_s << false;
     QTest::newRow("a prefix") << u"us.zoom"_s << false;
     QTest::newRow("empty") << QString() << false;
@@ -149,7 +149,7 @@ void TestMeetingWindowScanner::isRunningComparesTheWholeIdentifier()
     QFETCH(QString, asked);
     QFETCH(bool, running);
     Scanned s(true);
-    s.windows.applications = {{zoom, 10}, {u"org.gnome.TextEditor"_s, 20}, {QString(), 30}};
+    s.windows.applications = {{zoomBundle, 10}, {u"org.gnome.TextEditor"_s, 20}, {QString(), 30}};
 
     QCOMPARE(s.scanner.isRunning(asked), running);
 }
@@ -173,17 +173,17 @@ void TestMeetingWindowScanner::stillVisibleIgnoresTheTitle()
     QFETCH(bool, visible);
     Scanned s(true);
     // A Zoom meeting in the browser is the same app in another application.
-    s.windows.applications = {{zoom, 10}, {chrome, 20}};
+    s.windows.applications = {{zoomBundle, 10}, {chromeBundle, 20}};
     s.windows.windows = windows;
 
-    QCOMPARE(s.scanner.isStillVisible({u"Zoom"_s, zoom, u"Zoom Meeting"_s}), visible);
+    QCOMPARE(s.scanner.isStillVisible({u"Zoom"_s, zoomBundle, u"Zoom Meeting"_s}), visible);
 }
 
 void TestMeetingWindowScanner::noWatchedApplicationReadsNoWindow()
 {
     for (const bool trusted : {true, false}) {
         Scanned s(trusted);
-        s.windows.applications = {{u"org.gnome.TextEditor"_s, 40}, {zoom, 10, true}};
+        s.windows.applications = {{u"org.gnome.TextEditor"_s, 40}, {zoomBundle, 10, true}};
         s.windows.windows = {{40, u"Meeting"_s}, {10, u"Zoom Meeting"_s}};
         QCOMPARE(s.scanner.sightings(), QList<MeetingSighting> {});
         QCOMPARE(s.windows.titleReads, 0);

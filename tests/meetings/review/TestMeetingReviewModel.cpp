@@ -13,7 +13,7 @@ namespace Model = MeetingReviewModel;
 
 namespace {
 
-MeetingRecord meeting()
+MeetingRecord sampleMeeting()
 {
     MeetingRecord record;
     record.id = QUuid::createUuid();
@@ -26,7 +26,7 @@ MeetingRecord meeting()
     return record;
 }
 
-MeetingAnalysis notes()
+MeetingAnalysis sampleNotes()
 {
     MeetingAnalysis analysis;
     analysis.summary = u"Agreed on the plan."_s;
@@ -110,9 +110,9 @@ void TestMeetingReviewModel::states()
     QFETCH(Model::DashboardItem, dashboard);
     QFETCH(bool, sendEnabled);
 
-    MeetingRecord record = meeting();
+    MeetingRecord record = sampleMeeting();
     if (withNotes)
-        record.analysis = notes();
+        record.analysis = sampleNotes();
     if (uploaded)
         record.uploadedAt = record.endedAt;
     QCOMPARE(Model::pill(record, analysing, uploading), (Model::Pill {pill, colour}));
@@ -131,7 +131,7 @@ void TestMeetingReviewModel::states()
 
 void TestMeetingReviewModel::notesLists()
 {
-    MeetingAnalysis analysis = notes();
+    MeetingAnalysis analysis = sampleNotes();
     analysis.objections = {u"Too early"_s};
     QList<Model::NotesList> lists = Model::notesLists(analysis);
     QCOMPARE(lists.size(), 2);
@@ -177,7 +177,7 @@ void TestMeetingReviewModel::header()
 {
     // ICU puts a narrow no-break space before "PM".
     const NotesDateFormatter dates("en_US", u"UTC"_s);
-    MeetingRecord record = meeting();
+    MeetingRecord record = sampleMeeting();
     QCOMPARE(Model::subtitle(record, dates), u"March 5, 2026 at 3:07\u202FPM · 42 min"_s);
     // An end before the start is no length at all.
     record.endedAt = record.startedAt.addSecs(-30);
@@ -207,7 +207,7 @@ void TestMeetingReviewModel::tags()
     QFETCH(bool, booked);
     QFETCH(QStringList, tags);
 
-    MeetingRecord record = meeting();
+    MeetingRecord record = sampleMeeting();
     record.segments.clear();
     record.transcript.clear();
     for (int speaker = 1; speaker <= speakers; ++speaker)
@@ -222,7 +222,7 @@ void TestMeetingReviewModel::tags()
 
 void TestMeetingReviewModel::speakers()
 {
-    MeetingRecord record = meeting();
+    MeetingRecord record = sampleMeeting();
     record.segments.append({u"3"_s, 5000, 6000, QString(u"word "_s).repeated(40)});
     record.speakerSources =
         QMap<QString, SpeakerSource> {{u"1"_s, SpeakerSource::Microphone}, {u"2"_s, SpeakerSource::Call}};
@@ -247,7 +247,7 @@ void TestMeetingReviewModel::speakers()
 
 void TestMeetingReviewModel::talkRatio()
 {
-    MeetingRecord record = meeting();
+    MeetingRecord record = sampleMeeting();
     // One eighth against seven eighths of the time.
     record.segments = {{u"1"_s, 0, 5000, u"a"_s}, {u"2"_s, 5000, 40000, u"b c"_s}};
     record.speakerNames = {{u"2"_s, u"Ana"_s}};

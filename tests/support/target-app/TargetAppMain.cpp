@@ -17,7 +17,8 @@
 //   cursor's rectangle is centred on the caret);
 //   copy {formats:{mime:text}} → owns; copyOnReceipt {text}: copy it as soon as a
 //   field's text changes; clipboard → formats:{mime:text}; activate; state → line,
-//   plain, focus, active; quit.
+//   plain, focus, active; busyOnPaste {ms}: the next paste shortcut holds the event loop
+//   that long before the paste, as a loaded machine would; quit.
 // New event kinds (keys, buttons) can be added without changing these.
 #include <QApplication>
 #include <QClipboard>
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextCursor>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -156,6 +159,8 @@ public:
             hide();
         } else if (name == u"show"_s) {
             showNormal();
+        } else if (name == u"busyOnPaste"_s) {
+            m_busyOnPaste = command.value(u"ms"_s).toInt();
         } else if (name == u"quit"_s) {
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         } else {
@@ -167,6 +172,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)
+            && m_busyOnPaste > 0) {
+            QThread::msleep(ulong(std::exchange(m_busyOnPaste, 0)));
+        }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
             reportChanges();
             emitLine({{u"event"_s, u"mark"_s}, {u"count"_s, ++m_marks}});
@@ -238,6 +247,7 @@ private:
     QMap<QString, QString> m_changed;
     bool m_reportPending = false;
     int m_marks = 0;
+    int m_busyOnPaste = 0;
 };
 
 // Calls back after every expose event of the window it watches.

@@ -4,6 +4,22 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace {
+
+quint32 internAtom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const quint32 atom = reply ? reply->atom : quint32(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
 QtClipboard::QtClipboard(QClipboard::Mode mode, QObject* parent)
     : QObject(parent)
     , m_mode(mode)
@@ -13,6 +29,31 @@ QtClipboard::QtClipboard(QClipboard::Mode mode, QObject* parent)
             ++m_changeCount;
         }
     });
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return;
+    }
+    m_selectionAtom =
+        m_mode == QClipboard::Selection ? quint32(XCB_ATOM_PRIMARY) : internAtom(x11->connection(), "CLIPBOARD");
+    m_targetsAtom = internAtom(x11->connection(), "TARGETS");
+    m_timestampAtom = internAtom(x11->connection(), "TIMESTAMP");
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+bool QtClipboard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+        const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+        if (request->selection == m_selectionAtom && request->target != m_targetsAtom
+            && request->target != m_timestampAtom) {
+            ++m_readCount;
+        }
+    }
+    return false;
 }
 
 ClipboardContents QtClipboard::contents() const

@@ -2,14 +2,16 @@
 
 #include "platform/Clipboard.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QObject>
 
 // The desktop clipboard through QClipboard: X11's CLIPBOARD selection, or its PRIMARY
 // selection (the text selected last, which terminals paste). X11 keeps no change
 // count, so we count every change Qt reports: another application taking the
-// selection, and each of our own writes once.
-class QtClipboard final : public QObject, public Clipboard
+// selection, and each of our own writes once. Reads are the X server's requests for
+// our selection's data, which Qt answers after this sees them.
+class QtClipboard final : public QObject, public Clipboard, private QAbstractNativeEventFilter
 {
     Q_OBJECT
 
@@ -18,11 +20,19 @@ public:
 
     quint64 changeCount() const override { return m_changeCount; }
     ClipboardContents contents() const override;
+    quint64 readCount() const override { return m_readCount; }
     QString text() const override;
     bool writeText(const QString& text) override;
     void write(const ClipboardContents& contents) override;
 
 private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
     QClipboard::Mode m_mode;
     quint64 m_changeCount = 0;
+    quint64 m_readCount = 0;
+    // The X atoms of our selection and of the requests that read no data; 0 off X11.
+    quint32 m_selectionAtom = 0;
+    quint32 m_targetsAtom = 0;
+    quint32 m_timestampAtom = 0;
 };
