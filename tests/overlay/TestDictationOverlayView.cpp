@@ -531,7 +531,7 @@ void TestDictationOverlayView::aCutFailureShowsWholeInThePanel()
 {
     QFETCH(bool, compact);
     QFETCH(bool, offer);
-    Fixture f;
+    OverlayViewFixture f;
     f.settings.setOverlayCompact(compact);
     f.model.setShowSwitchMic(offer);
     const QSize size(compact ? 300 : 390, (compact ? 104 : 216) + (offer ? 44 : 0));
