@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QSystemTrayIcon>
 
 using namespace Qt::StringLiterals;
 
@@ -267,6 +268,12 @@ AppServices::AppServices(AppInfo info)
           .toggleDictation = [this] { toggleDictation(); },
           .openCallbackUrl = [this](const QUrl& url) { m_webAuth.deliverCallback(url); },
           .quit = [] { QCoreApplication::exit(0); },
+          .performMenuAction =
+              [this](StatusMenuModel::Action action) {
+                  if (m_menu)
+                      m_menu->trigger(action);
+              },
+          .trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
       })
 {
     KeychainStore::setShared(&m_keychain);
