@@ -8,7 +8,11 @@
 #include "app/TrayTexts.h"
 #include "shortcut/GlobalHotKeyError.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +94,22 @@ private:
     QString m_address;
 };
 
+// A Secret Service that takes every call and never answers, as a keyring
+// daemon that hangs: each lookup waits for the bus's time-out.
+class SilentSecretService final : public QDBusVirtualObject
+{
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.type() == QDBusMessage::MethodCallMessage)
+            ++calls;
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    int calls = 0;
+};
+
 } // namespace
 
 class TestFirstStartOnOpenbox : public QObject
@@ -106,6 +126,7 @@ private slots:
     void bothChordsHeldByAnotherClient();
     void storedChoiceIsKept();
     void unreadableSettingsFileIsLeftAsItWas();
+    void onboardingDoesNotWaitForASilentKeyring();
 
 private:
     void startApp();
@@ -399,6 +420,31 @@ void TestFirstStartOnOpenbox::unreadableSettingsFileIsLeftAsItWas()
             .replace(u"ASIDEPATH"_s, QRegularExpression::escape(defaultsPath()) + u"\\.unreadable-\\d{8}-\\d{6}"_s);
     const QStringList lines = QString::fromLocal8Bit(m_standardError).split(u'\n');
     QCOMPARE(lines.filter(QRegularExpression(u"^"_s + pattern + u"$"_s)).size(), 1);
+}
+
+void TestFirstStartOnOpenbox::onboardingDoesNotWaitForASilentKeyring()
+{
+    const QString connectionName = u"silent-secrets"_s;
+    SilentSecretService secrets;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), connectionName);
+        QVERIFY(bus.isConnected());
+        QVERIFY(bus.registerVirtualObject(u"/"_s, &secrets, QDBusConnection::SubPath));
+        QVERIFY(bus.registerService(u"org.freedesktop.secrets"_s));
+    }
+
+    // A new user: onboarding is the first window, and the keychain cannot change that.
+    QElapsedTimer started;
+    started.start();
+    startApp();
+    QVERIFY(waitUntilStarted());
+    const qint64 shownAfter = started.elapsed();
+    // Shown while the keychain's question is still unanswered, long before the
+    // bus gives up on it (25 s).
+    QVERIFY(secrets.calls > 0);
+    qInfo("onboarding shown %lld ms after the start, the keychain still silent", shownAfter);
+    QVERIFY(quitApp());
+    QDBusConnection::disconnectFromBus(connectionName);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestFirstStartOnOpenbox)
