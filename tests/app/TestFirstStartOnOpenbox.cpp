@@ -3,6 +3,7 @@
 // menu), with or without a tray host, on a session bus of its own and with fresh
 // XDG folders.
 #include "PrivateDesktop.h"
+#include "RecordingNotificationService.h"
 #include "TargetApp.h"
 #include "TestMain.h"
 #include "app/TrayTexts.h"
@@ -337,15 +338,25 @@ static QByteArray storedShortcut(const QJsonObject& defaults)
 void TestFirstStartOnOpenbox::firstStartTakesCtrlAltSpace_data()
 {
     QTest::addColumn<bool>("trayHost");
-    QTest::newRow("without a tray") << false;
-    QTest::newRow("with a tray host") << true;
+    QTest::addColumn<bool>("notificationService");
+    QTest::newRow("without a tray or notifications") << false << false;
+    QTest::newRow("without a tray, with notifications") << false << true;
+    QTest::newRow("with a tray host") << true << true;
 }
 
 void TestFirstStartOnOpenbox::firstStartTakesCtrlAltSpace()
 {
     QFETCH(bool, trayHost);
+    QFETCH(bool, notificationService);
     if (trayHost)
         QVERIFY(m_desktop.startTrayHost());
+    const QString connectionName = u"notification-daemon"_s;
+    std::unique_ptr<RecordingNotificationService> notifications;
+    if (notificationService) {
+        notifications = std::make_unique<RecordingNotificationService>(
+            QDBusConnection::connectToBus(m_bus->address(), connectionName));
+        QVERIFY(notifications->isRegistered());
+    }
     // The stock openbox holds the default.
     QVERIFY(ctrlAltSpaceIsFree());
 
@@ -355,13 +366,28 @@ void TestFirstStartOnOpenbox::firstStartTakesCtrlAltSpace()
     // Held by the app now.
     QVERIFY(!ctrlAltSpaceIsFree());
     const QString told = TrayTexts::shortcutFallback.toString();
+    const bool notified = !trayHost && notificationService;
     if (trayHost)
         QTRY_COMPARE(balloonsShown(), 1);
+    else if (notified)
+        QTRY_COMPARE(notifications->notices().size(), 1);
     else
         QTRY_COMPARE(linesOnStandardError(told), 1);
 
     QVERIFY(quitApp());
-    QCOMPARE(linesOnStandardError(told), trayHost ? 0 : 1);
+    QCOMPARE(linesOnStandardError(told), trayHost || notified ? 0 : 1);
+    if (notifications) {
+        QCOMPARE(notifications->notices().size(), notified ? 1 : 0);
+        if (notified) {
+            const RecordingNotificationService::Notice& notice = notifications->notices().constFirst();
+            QCOMPARE(notice.body, told);
+            QCOMPARE(notice.summary, TrayTexts::title.toString());
+            QCOMPARE(notice.appName, u"Tamso Rorev"_s);
+            QCOMPARE(notice.icon, u"com.tamso.rorev"_s);
+        }
+        notifications.reset();
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
     QVERIFY(ctrlAltSpaceIsFree());
 }
 
