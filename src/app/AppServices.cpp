@@ -493,6 +493,7 @@ void AppServices::setUpTray()
                                                    .showSetupGuide = [this] { m_delegate.showOnboardingWindow(); },
                                                    .checkForUpdates = [this] { m_delegate.checkForUpdates(); },
                                                    .quit = [this] { m_delegate.requestTerminate(); },
+                                                   .canCheckForUpdates = [this] { return m_updater.hasFeed(); },
                                                });
     m_menu->setDictationStatus(m_controller->status());
     QObject::connect(m_controller.get(), &DictationController::statusChanged, m_menu.get(),
