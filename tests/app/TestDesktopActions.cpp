@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <map>
 
@@ -44,6 +46,38 @@ QStringList visibleWindows(qint64 processId, const QString& title)
     if (!search.waitForFinished(5000) || search.exitCode() != 0)
         return {};
     return QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The `side`-pixel image among the window's _NET_WM_ICON images; null when it has none.
+QImage windowIcon(Display* display, Window window, int side)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QImage found;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data)
+            == Success
+        && format == 32) {
+        // Width, height, then that many ARGB pixels, image after image; Xlib
+        // hands 32-bit items over as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long at = 0; at + 2 <= count && found.isNull();) {
+            const unsigned long width = values[at], height = values[at + 1];
+            if (width == 0 || height == 0 || width * height > count - at - 2)
+                break;
+            if (width == unsigned(side) && height == unsigned(side)) {
+                found = QImage(side, side, QImage::Format_ARGB32);
+                for (int i = 0; i < side * side; ++i)
+                    found.setPixel(i % side, i / side, QRgb(values[at + 2 + i] & 0xFFFFFFFFu));
+            }
+            at += 2 + width * height;
+        }
+    }
+    if (data)
+        XFree(data);
+    return found;
 }
 
 // Each "[Desktop Action <name>]" group's Exec line, the program filled in as installing does.
@@ -162,6 +196,17 @@ void TestDesktopActions::everyActionReachesTheRunningApp()
 
     // Started hidden with no tray to show it: the settings window says it runs.
     QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(app, u"Tamso Rorev"_s).isEmpty(), timeout);
+
+    // The window carries the app's icon: its 16-pixel image is the icon theme's.
+    const QImage themeIcon = QImage(QStringLiteral(TAMSO_ICON_THEME_DIR "/16x16/apps/com.tamso.rorev.png"))
+                                 .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!themeIcon.isNull());
+    const QImage shown = windowIcon(m_display, Window(visibleWindows(app, u"Tamso Rorev"_s).first().toULong()), 16);
+    QVERIFY2(!shown.isNull(), "the settings window has no 16-pixel icon");
+    for (int y = 3; y <= 12; ++y) {
+        for (int x = 3; x <= 12; ++x)
+            QCOMPARE(shown.pixel(x, y), themeIcon.pixel(x, y));
+    }
 
     // "Settings" brings the window back from the task bar.
     QProcess minimise;
