@@ -6,7 +6,9 @@
 # mapped to its Debian package, which must be in the package's Depends (named
 # there, or added by dpkg-shlibdeps for a library the app links). Then the check
 # runs once more against the same Depends without qt6-image-formats-plugins, and
-# must fail there, naming the WebP plugin the textures need.
+# must fail there, naming the WebP plugin the textures need. Last, apt installs
+# the package on a machine with nothing installed (simulated from an empty
+# package database): every plugin's package must be among what it installs.
 set -eu
 build_dir=$1
 program=$2
@@ -70,7 +72,8 @@ cpack --config "$build_dir/CPackConfig.cmake" -B "$out/package" >"$out/cpack.log
     { cat "$out/cpack.log" >&2; exit 1; }
 set -- "$out"/package/tamso-rorev_*_*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "no single tamso-rorev_<version>_<arch>.deb"
-depends=$(dpkg-deb -f "$1" Depends)
+deb=$1
+depends=$(dpkg-deb -f "$deb" Depends)
 
 # uncovered <Depends>: each loaded plugin whose package the Depends lacks, as
 # "<plugin> (<package>)", one a line.
@@ -91,6 +94,19 @@ Depends: $depends"
 without=$(echo "$depends" | tr ',' '\n' | grep -v '^ *qt6-image-formats-plugins\( \|$\)' | paste -sd ',')
 echo "$(uncovered "$without")" | grep -q '/imageformats/libqwebp\.so (qt6-image-formats-plugins)$' ||
     fail "without qt6-image-formats-plugins in Depends the check does not fail on the WebP plugin"
+
+# Needs the package lists (apt-get update).
+if ls /var/lib/apt/lists/*_Packages* >/dev/null 2>&1; then
+    : >"$out/nothing-installed"
+    apt-get install --simulate -o Debug::NoLocking=1 -o Dir::State::status="$out/nothing-installed" "$deb" \
+        >"$out/apt.log" 2>&1 || { cat "$out/apt.log" >&2; fail "apt cannot install the package on a fresh system"; }
+    for plugin in $plugins; do
+        package=$(dpkg -S "$plugin" | head -n 1 | cut -d: -f1)
+        grep -q "^Inst $package " "$out/apt.log" || fail "installed on a fresh system, the package does not bring $package ($plugin)"
+    done
+else
+    echo "no apt package lists here: the fresh-system install was not simulated"
+fi
 
 echo "$(echo "$plugins" | wc -l) plugins loaded, each from a package in Depends:"
 for plugin in $plugins; do echo "  $plugin ($(dpkg -S "$plugin" | head -n 1 | cut -d: -f1))"; done
