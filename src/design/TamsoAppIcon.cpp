@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString iconName = u"com.tamso.rorev"_s;
+const QString themeIconName = u"com.tamso.rorev"_s;
 
 // The waveform's five bars at 16 pixels, on whole pixels: one column each, a
 // column apart, their heights in the glyph's proportions rounded to even rows
@@ -64,13 +64,13 @@ QIcon TamsoAppIcon::forApplication(const QString& resourceFolder)
     if (!resourceFolder.isEmpty()) {
         const QDir theme(QDir(resourceFolder).filePath(u"../icons/hicolor"_s));
         for (const int size : sizes) {
-            const QString file = theme.filePath(u"%1x%1/apps/%2.png"_s.arg(size).arg(iconName));
+            const QString file = theme.filePath(u"%1x%1/apps/%2.png"_s.arg(size).arg(themeIconName));
             if (QFileInfo(file).isFile())
                 icon.addFile(file, QSize(size, size));
         }
     }
     if (icon.isNull())
-        icon = QIcon::fromTheme(iconName);
+        icon = QIcon::fromTheme(themeIconName);
     if (icon.isNull()) {
         for (const int size : {16, 32, 48, 64, 128})
             icon.addPixmap(QPixmap::fromImage(image(size)));

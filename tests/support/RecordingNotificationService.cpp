@@ -8,8 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString serviceName = u"org.freedesktop.Notifications"_s;
-const QString objectPath = u"/org/freedesktop/Notifications"_s;
+const QString notificationsService = u"org.freedesktop.Notifications"_s;
+const QString notificationsPath = u"/org/freedesktop/Notifications"_s;
 
 } // namespace
 
@@ -17,18 +17,19 @@ RecordingNotificationService::RecordingNotificationService(QDBusConnection conne
     : m_connection(std::move(connection))
     , m_capabilities(std::move(capabilities))
 {
-    m_registered = m_connection.registerVirtualObject(objectPath, this) && m_connection.registerService(serviceName);
+    m_registered = m_connection.registerVirtualObject(notificationsPath, this)
+                   && m_connection.registerService(notificationsService);
 }
 
 RecordingNotificationService::~RecordingNotificationService()
 {
-    m_connection.unregisterService(serviceName);
-    m_connection.unregisterObject(objectPath);
+    m_connection.unregisterService(notificationsService);
+    m_connection.unregisterObject(notificationsPath);
 }
 
 bool RecordingNotificationService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
-    if (message.interface() != serviceName)
+    if (message.interface() != notificationsService)
         return false;
     const QList<QVariant> arguments = message.arguments();
     if (message.member() == "GetCapabilities"_L1) {
