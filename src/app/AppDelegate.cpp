@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/DesktopActions.h"
 #include "app/StartupServices.h"
 #include "app/TrayTexts.h"
 #include "core/AppUpdater.h"
@@ -47,6 +48,10 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         if (m_services.openCallbackUrl)
             m_services.openCallbackUrl(url);
     });
+    connect(&instances, &RunningInstances::actionRequested, this, [this](const QString& name) {
+        if (const std::optional<StatusMenuModel::Action> action = DesktopActions::fromName(name))
+            performMenuAction(*action);
+    });
     connect(&instances, &RunningInstances::released, this, [this] {
         m_releaseWait.reset();
         takeOverFromReleasedInstance();
@@ -66,6 +71,11 @@ AppDelegate::Launch AppDelegate::applicationDidFinishLaunching(const LaunchArgum
     // the instance; any other start hands over to it. The instance itself
     // never hands over.
     if (m_services.instances.claim() == RunningInstances::Claim::Owned) {
+        // The launcher's "Quit" with no app running: nothing to start.
+        if (arguments.action == StatusMenuModel::Action::Quit) {
+            requestTerminate();
+            return Launch::HandedOver;
+        }
         startUp(arguments);
         return Launch::Continued;
     }
@@ -105,10 +115,23 @@ void AppDelegate::startUp(const LaunchArguments& arguments)
     if (arguments.callbackUrl && m_services.openCallbackUrl)
         m_services.openCallbackUrl(*arguments.callbackUrl);
 
-    // 10. Shown a moment later, chosen once the keychain has said whether it
-    // holds a master key.
+    // 10. Shown a moment later. A start for one of the menu's actions shows
+    // what that action opens instead, unless onboarding is still due.
+    m_launchedForAction = arguments.action.has_value();
     m_firstWindow = m_services.scheduler.singleShot(firstWindowDelay, [this] { showFirstWindow(); });
     emit started();
+    if (arguments.action)
+        performMenuAction(*arguments.action);
+}
+
+void AppDelegate::performMenuAction(StatusMenuModel::Action action)
+{
+    if (m_terminating)
+        return;
+    if (action == StatusMenuModel::Action::Quit)
+        requestTerminate();
+    else if (m_services.performMenuAction)
+        m_services.performMenuAction(action);
 }
 
 void AppDelegate::showFirstWindow()
@@ -116,14 +139,34 @@ void AppDelegate::showFirstWindow()
     SettingsStore& settings = m_services.settings;
     if (m_terminating)
         return;
-    if (!settings.keychainChecked()) {
+    const bool onboardingCompleted =
+        DefaultsReading::boolReading(m_services.defaults.object(OnboardingWindowController::completedKey));
+
+    // Hidden with no tray, nothing would show that the app runs, nor reach its
+    // menu: the tray gets a few seconds to appear, then the window opens.
+    if (onboardingCompleted && settings.startHidden() && !m_trayLookedForAgain && !isTrayAvailable()) {
+        m_trayLookedForAgain = true;
+        m_firstWindow = m_services.scheduler.singleShot(trayWait, [this] {
+            m_noTray = !isTrayAvailable();
+            showFirstWindow();
+        });
+        return;
+    }
+    const bool hidden = settings.startHidden() && !m_noTray;
+    const auto choose = [&](bool hasMasterKey) {
+        return chooseFirstWindow(onboardingCompleted, hasMasterKey, settings.tokenEndpoint(), hidden);
+    };
+    // The keychain's answer decides only whether a hidden start shows the
+    // settings window for a missing master key: only then is it waited for.
+    // Any window shown before it comes follows it in place.
+    FirstWindow first = choose(settings.keychainChecked() ? settings.hasMasterKey() : true);
+    if (!settings.keychainChecked() && first != choose(false)) {
         connect(&settings, &SettingsStore::keychainCheckedChanged, this, &AppDelegate::showFirstWindow,
                 Qt::SingleShotConnection);
         return;
     }
-    const FirstWindow first = chooseFirstWindow(
-        DefaultsReading::boolReading(m_services.defaults.object(OnboardingWindowController::completedKey)),
-        settings.hasMasterKey(), settings.tokenEndpoint(), settings.startHidden());
+    if (m_launchedForAction && first != FirstWindow::Onboarding)
+        return;
     if (first == FirstWindow::Onboarding)
         showOnboardingWindow();
     else if (first == FirstWindow::Settings)
@@ -136,7 +179,10 @@ QCoro::Task<> AppDelegate::handOver(LaunchArguments arguments)
     RunningInstances& instance = m_services.instances;
     for (int attempt = 1; attempt <= handOverAttempts; ++attempt) {
         bool delivered = false;
-        if (arguments.callbackUrl) {
+        if (arguments.action) {
+            // The launcher's menu: the instance does the action, as its tray menu would.
+            delivered = co_await instance.performAction(DesktopActions::name(*arguments.action));
+        } else if (arguments.callbackUrl) {
             // The browser's return from a sign-in belongs to the instance that started it.
             delivered = co_await instance.openUrl(*arguments.callbackUrl);
             if (self && delivered && !m_terminating)
@@ -301,6 +347,11 @@ void AppDelegate::checkForUpdates()
     m_services.router.setTab(SettingsTab::Account);
     showSettingsWindow();
     m_services.updater.checkInBackground();
+}
+
+bool AppDelegate::isTrayAvailable() const
+{
+    return !m_services.trayAvailable || m_services.trayAvailable();
 }
 
 void AppDelegate::showCentred(QWidget* window)

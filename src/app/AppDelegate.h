@@ -2,6 +2,7 @@
 
 #include "app/FirstWindow.h"
 #include "app/LaunchArguments.h"
+#include "app/StatusMenuModel.h"
 #include "core/ShortcutConfiguration.h"
 
 #include <QObject>
@@ -60,6 +61,11 @@ public:
         std::function<void(const QUrl&)> openCallbackUrl;
         // Ends the event loop; called once, when the app really goes.
         std::function<void()> quit;
+        // Runs one of the tray menu's actions, as choosing its item does; asked
+        // by the desktop entry's actions. Called once start-up has run.
+        std::function<void(StatusMenuModel::Action)> performMenuAction;
+        // Whether the desktop shows a tray now; none counts as one that does.
+        std::function<bool()> trayAvailable;
     };
 
     enum class Launch {
@@ -74,6 +80,9 @@ public:
     };
 
     static constexpr std::chrono::milliseconds firstWindowDelay {200};
+    // How long a hidden start gives a tray that is not there yet (a panel that
+    // starts with the session) before it opens the settings window instead.
+    static constexpr std::chrono::milliseconds trayWait {3000};
     // How long a relaunch waits for the running instance to go. One still there
     // by then (its quit waits for a meeting recording, or it hangs) stays the
     // instance: the relaunch hands over to it.
@@ -128,6 +137,8 @@ private:
     // fallback chord in place of the default.
     void registerHotKeyAtStart();
     void showFirstWindow();
+    void performMenuAction(StatusMenuModel::Action action);
+    bool isTrayAvailable() const;
     void showCentred(QWidget* window);
     QCoro::Task<> terminateAfterRecording();
     void terminateNow();
@@ -139,6 +150,11 @@ private:
     std::optional<LaunchArguments> m_replacingLaunch;
     std::unique_ptr<ScheduledTask> m_releaseWait;
     std::unique_ptr<ScheduledTask> m_firstWindow;
+    // This start came with one of the menu's actions: no window of its own but onboarding.
+    bool m_launchedForAction = false;
+    // Whether the tray was looked for again, and whether it was still missing then.
+    bool m_trayLookedForAgain = false;
+    bool m_noTray = false;
     bool m_quitDeferred = false;
     bool m_terminating = false;
 };

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QSystemTrayIcon>
 
 using namespace Qt::StringLiterals;
 
@@ -267,6 +268,12 @@ AppServices::AppServices(AppInfo info)
           .toggleDictation = [this] { toggleDictation(); },
           .openCallbackUrl = [this](const QUrl& url) { m_webAuth.deliverCallback(url); },
           .quit = [] { QCoreApplication::exit(0); },
+          .performMenuAction =
+              [this](StatusMenuModel::Action action) {
+                  if (m_menu)
+                      m_menu->trigger(action);
+              },
+          .trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
       })
 {
     KeychainStore::setShared(&m_keychain);
@@ -486,6 +493,7 @@ void AppServices::setUpTray()
                                                    .showSetupGuide = [this] { m_delegate.showOnboardingWindow(); },
                                                    .checkForUpdates = [this] { m_delegate.checkForUpdates(); },
                                                    .quit = [this] { m_delegate.requestTerminate(); },
+                                                   .canCheckForUpdates = [this] { return m_updater.hasFeed(); },
                                                });
     m_menu->setDictationStatus(m_controller->status());
     QObject::connect(m_controller.get(), &DictationController::statusChanged, m_menu.get(),

@@ -5,6 +5,7 @@
 #include "app/StatusMenuModel.h"
 #include "app/TrayMenuPresenter.h"
 #include "app/TrayMessages.h"
+#include "app/TrayTexts.h"
 #include "audio/SpeechIoThread.h"
 #include "core/AppInfo.h"
 #include "core/AppUpdater.h"
@@ -45,6 +46,7 @@
 #include "platform/linux/atspi/AtspiAccessibilityReader.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
 #include "platform/linux/dbus/DBusRunningInstances.h"
+#include "platform/linux/dbus/FreedesktopNotifications.h"
 #include "platform/linux/dbus/MprisMediaPlayers.h"
 #include "platform/linux/desktop/GioSystemSettings.h"
 #include "platform/linux/desktop/JsonFileUserDefaults.h"
@@ -220,6 +222,8 @@ private:
     std::unique_ptr<DictationController> m_controller;
     std::unique_ptr<StatusMenuModel> m_menu;
     std::unique_ptr<TrayMenuPresenter> m_tray;
+    // Where no tray shows the notices, the desktop's notification service does.
+    FreedesktopNotifications m_notifications {TrayTexts::title.toString(), m_info.identifier};
     // Start-up's notices wait here until the tray exists.
-    TrayMessages m_trayMessages {m_scheduler};
+    TrayMessages m_trayMessages {m_scheduler, &m_notifications};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StatusMenuModel.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -15,6 +17,9 @@ struct LaunchArguments
     // A URL of the app's own scheme, which the desktop passes when the browser
     // returns from a sign-in.
     std::optional<QUrl> callbackUrl;
+    // "--action=<name>": one of the menu's actions, chosen from the desktop's
+    // launcher (see DesktopActions); an unknown name is ignored.
+    std::optional<StatusMenuModel::Action> action;
 
     // `arguments` without the program name. Other arguments are ignored.
     static LaunchArguments parse(const QStringList& arguments, const QString& callbackScheme);

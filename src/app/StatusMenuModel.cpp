@@ -8,14 +8,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 StatusMenuModel::Item button(StatusMenuModel::Action action, QStringView title, QStringView symbol = {},
-                             bool visible = true)
+                             bool visible = true, bool enabled = true)
 {
-    return {StatusMenuModel::Item::Button, action, title.toString(), symbol.toString(), visible};
+    return {StatusMenuModel::Item::Button, action, title.toString(), symbol.toString(), visible, enabled};
 }
 
 StatusMenuModel::Item separator()
 {
-    return {StatusMenuModel::Item::Separator, {}, {}, {}, true};
+    return {StatusMenuModel::Item::Separator, {}, {}, {}, true, true};
 }
 
 void call(const std::function<void()>& handler)
@@ -45,6 +45,7 @@ QList<StatusMenuModel::Item> StatusMenuModel::items() const
     using namespace MenuTexts;
     const bool dictating = m_dictationStatus.isActive();
     const bool recording = m_recorder.phase().isBusy();
+    const bool canCheck = !m_handlers.canCheckForUpdates || m_handlers.canCheckForUpdates();
     return {
         button(Action::ToggleDictation, dictating ? stopDictation : startDictation),
         button(Action::CancelDictation, cancelDictation, {}, dictating),
@@ -56,7 +57,7 @@ QList<StatusMenuModel::Item> StatusMenuModel::items() const
         button(Action::Settings, settings, settingsSymbol),
         button(Action::SetupGuide, setupGuide, setupGuideSymbol),
         separator(),
-        button(Action::CheckForUpdates, checkForUpdates),
+        button(Action::CheckForUpdates, checkForUpdates, {}, true, canCheck),
         separator(),
         button(Action::Quit, quit),
     };
@@ -97,6 +98,8 @@ void StatusMenuModel::run(Action action)
     case Action::SetupGuide:
         return call(m_handlers.showSetupGuide);
     case Action::CheckForUpdates:
+        if (m_handlers.canCheckForUpdates && !m_handlers.canCheckForUpdates())
+            return;
         return call(m_handlers.checkForUpdates);
     case Action::Quit:
         return call(m_handlers.quit);

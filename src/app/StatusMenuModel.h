@@ -40,6 +40,7 @@ public:
         // The other platform's symbol name of the item's icon; empty for none.
         QString symbol;
         bool visible = true;
+        bool enabled = true;
 
         friend bool operator==(const Item&, const Item&) = default;
     };
@@ -55,6 +56,9 @@ public:
         std::function<void()> showSetupGuide;
         std::function<void()> checkForUpdates;
         std::function<void()> quit;
+        // Whether "Check for updates…" can check: not in a build without an
+        // update feed. None counts as yes.
+        std::function<bool()> canCheckForUpdates;
     };
 
     StatusMenuModel(MeetingRecorder& recorder, Handlers handlers, QObject* parent = nullptr);

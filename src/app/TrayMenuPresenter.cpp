@@ -96,6 +96,7 @@ void TrayMenuPresenter::build()
         }
         QAction* action = m_menu->addAction(menuIcon(item.symbol), item.title);
         action->setVisible(item.visible);
+        action->setEnabled(item.enabled);
         const StatusMenuModel::Action which = item.action;
         connect(action, &QAction::triggered, this, [this, which] { m_model.trigger(which); });
         m_actions.insert(which, action);
@@ -111,6 +112,7 @@ void TrayMenuPresenter::update()
             continue;
         m_entries[i]->setText(items[i].title);
         m_entries[i]->setVisible(items[i].visible);
+        m_entries[i]->setEnabled(items[i].enabled);
     }
     const bool active = m_model.isActive();
     if (active != m_shownActive) {

@@ -1,13 +1,18 @@
 #include "app/TrayMessages.h"
 
 #include "app/TrayTexts.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/Scheduler.h"
 
 #include <QSystemTrayIcon>
 
-TrayMessages::TrayMessages(Scheduler& scheduler, std::FILE* withoutTray, QObject* parent)
+#include <utility>
+
+TrayMessages::TrayMessages(Scheduler& scheduler, DesktopNotifications* notifications, std::FILE* withoutTray,
+                           QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
+    , m_notifications(notifications)
     , m_withoutTray(withoutTray)
 {
 }
@@ -33,11 +38,9 @@ void TrayMessages::showNext()
     if (!m_icon || (m_showing && m_showing->isActive()))
         return;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Nobody would see a tray message: the terminal or the session's log may.
-        for (const QString& text : std::as_const(m_waiting))
-            std::fprintf(m_withoutTray, "%s\n", text.toLocal8Bit().constData());
-        std::fflush(m_withoutTray);
-        m_waiting.clear();
+        // Nobody would see a tray message.
+        if (!m_waiting.isEmpty())
+            tellWithoutTray(std::exchange(m_waiting, {}));
         return;
     }
     if (m_waiting.isEmpty())
@@ -45,4 +48,22 @@ void TrayMessages::showNext()
     m_icon->showMessage(TrayTexts::title.toString(), m_waiting.takeFirst(), QSystemTrayIcon::Information,
                         int(displayTime.count()));
     m_showing = m_scheduler.singleShot(displayTime, [this] { showNext(); });
+}
+
+QCoro::Task<> TrayMessages::tellWithoutTray(QStringList texts)
+{
+    QPointer<TrayMessages> self(this);
+    // In the order posted: each notice is handed on before the next is asked.
+    for (const QString& text : std::as_const(texts)) {
+        bool shown = false;
+        if (m_notifications)
+            shown = co_await m_notifications->notify(TrayTexts::title.toString(), text);
+        if (!self)
+            co_return;
+        if (!shown) {
+            // No notification service either: the terminal or the session's log may see it.
+            std::fprintf(m_withoutTray, "%s\n", text.toLocal8Bit().constData());
+            std::fflush(m_withoutTray);
+        }
+    }
 }

@@ -3,19 +3,22 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 
+class DesktopNotifications;
 class QSystemTrayIcon;
 class ScheduledTask;
 class Scheduler;
 
 // Short notices for the user, shown as tray messages one after another: a tray
 // host shows only the latest, so each one gets its time before the next. Notices
-// posted before the tray icon exists wait for it; where the desktop has no tray,
-// the text goes to `withoutTray` (standard error) instead. Main thread only.
+// posted before the tray icon exists wait for it. Where the desktop has no tray,
+// they go to its notification service, and where there is none either, to
+// `withoutTray` (standard error). Main thread only.
 class TrayMessages final : public QObject
 {
     Q_OBJECT
@@ -23,7 +26,9 @@ class TrayMessages final : public QObject
 public:
     static constexpr std::chrono::milliseconds displayTime {10000};
 
-    explicit TrayMessages(Scheduler& scheduler, std::FILE* withoutTray = stderr, QObject* parent = nullptr);
+    // `notifications` may be null: then there is no notification service.
+    explicit TrayMessages(Scheduler& scheduler, DesktopNotifications* notifications = nullptr,
+                          std::FILE* withoutTray = stderr, QObject* parent = nullptr);
     ~TrayMessages() override;
 
     // The icon the messages come from; null holds them until there is one.
@@ -32,8 +37,10 @@ public:
 
 private:
     void showNext();
+    QCoro::Task<> tellWithoutTray(QStringList texts);
 
     Scheduler& m_scheduler;
+    DesktopNotifications* m_notifications;
     std::FILE* m_withoutTray;
     QPointer<QSystemTrayIcon> m_icon;
     QStringList m_waiting;

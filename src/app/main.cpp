@@ -1,4 +1,6 @@
 #include "app/AppServices.h"
+#include "design/TamsoAppIcon.h"
+#include "platform/AppResources.h"
 
 #include <QApplication>
 #include <QNetworkProxyFactory>
@@ -17,6 +19,8 @@ int main(int argc, char* argv[])
         QApplication::setApplicationName(u"Tamso Rorev"_s);
         QApplication::setOrganizationDomain(u"tamso.com"_s);
         QApplication::setDesktopFileName(u"com.tamso.rorev"_s);
+        // Every window of the app carries its icon, not Qt's.
+        QApplication::setWindowIcon(TamsoAppIcon::forApplication(AppResources::folder()));
         // A tray app: closing its windows never ends it; the menu's quit item, a
         // relaunch or a terminate request does.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,6 @@
 #include "core/AppUpdater.h"
 
+#include "core/LinuxDesktopTexts.h"
 #include "platform/SoftwareUpdater.h"
 
 AppUpdater::AppUpdater(QObject* parent)
@@ -18,6 +19,14 @@ void AppUpdater::setController(std::unique_ptr<SoftwareUpdater> controller)
     connect(m_controller.get(), &SoftwareUpdater::didFindValidUpdate, this, &AppUpdater::updaterDidFindValidUpdate);
     connect(m_controller.get(), &SoftwareUpdater::didNotFindUpdate, this, &AppUpdater::updaterDidNotFindUpdate);
     connect(m_controller.get(), &SoftwareUpdater::didAbortWithError, this, &AppUpdater::updaterDidAbortWithError);
+    emit checkChanged();
+}
+
+QString AppUpdater::settingsLine() const
+{
+    if (!hasFeed())
+        return LinuxDesktopTexts::updatesByPackageManager.onLinux.toString();
+    return m_check.settingsLine();
 }
 
 void AppUpdater::checkInBackground()

@@ -30,8 +30,13 @@ public:
 
     // The updater made at launch; none when the build has no update feed.
     SoftwareUpdater* controller() const { return m_controller.get(); }
+    // Whether this build checks for updates at all: without a feed the system's
+    // package manager updates it, and the update controls are off.
+    bool hasFeed() const { return m_controller != nullptr; }
+    // The line the settings window shows under the version.
+    QString settingsLine() const;
     // Takes the updater made at launch and listens to it. The first one stays:
-    // a later one (or none) is dropped.
+    // a later one (or none) is dropped. Tells `checkChanged`: the controls turn on.
     void setController(std::unique_ptr<SoftwareUpdater> controller);
 
     const std::optional<QString>& availableVersion() const { return m_availableVersion; }

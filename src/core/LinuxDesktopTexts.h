@@ -127,6 +127,18 @@ inline constexpr LinuxDesktopText nothingRecorded {
     u"Nothing recorded yet. Meetings appear here with their notes, and stay on this computer until you delete them.",
 };
 
+// The Account page's update line before any check. The app has no menu bar: its
+// menu is the tray's. A build without an update feed is updated like every
+// other program of the system, by its package manager.
+inline constexpr LinuxDesktopText updatesFromTheMenu {
+    u"Updates install from here and from the menu bar.",
+    u"Updates install from here and from the tray menu.",
+};
+inline constexpr LinuxDesktopText updatesByPackageManager {
+    u"Updates install from here and from the menu bar.",
+    u"This build is updated by your system's package manager.",
+};
+
 // Shortcuts as a Linux desktop names their keys; the stored shortcut keeps its codes and masks.
 inline constexpr LinuxDesktopText controlKey {u"⌃", u"Ctrl"};
 inline constexpr LinuxDesktopText optionKey {u"⌥", u"Alt"};
@@ -218,6 +230,8 @@ inline constexpr std::array all {accessibilityMissing,
                                  privateAccess,
                                  linkedAccountIncludes,
                                  recordScreenVideoDetail,
-                                 meetingNotesStayHere};
+                                 meetingNotesStayHere,
+                                 updatesFromTheMenu,
+                                 updatesByPackageManager};
 
 } // namespace LinuxDesktopTexts

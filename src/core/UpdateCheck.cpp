@@ -1,5 +1,6 @@
 #include "core/UpdateCheck.h"
 
+#include "core/LinuxDesktopTexts.h"
 #include "core/UpdateTexts.h"
 
 UpdateCheck::UpdateCheck(Kind kind, QString version)
@@ -26,7 +27,7 @@ QString UpdateCheck::settingsLine() const
     case Available:
         return UpdateTexts::available.toString().arg(m_version);
     case Idle:
-        return UpdateTexts::idle.toString();
+        return LinuxDesktopTexts::updatesFromTheMenu.onLinux.toString();
     case Checking:
         return UpdateTexts::checking.toString();
     case UpToDate:

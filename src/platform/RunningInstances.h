@@ -37,6 +37,9 @@ public:
     virtual QCoro::Task<bool> reopen() = 0;
     // Hands it a URL of the app's scheme.
     virtual QCoro::Task<bool> openUrl(QUrl url) = 0;
+    // Asks it to do one of its menu's actions, named as the desktop entry names
+    // them ("history", "quit", …). The instance ignores names it does not know.
+    virtual QCoro::Task<bool> performAction(QString name) = 0;
 
     // An ordinary terminate request to the instance, not forced and not
     // awaited. `released` tells when it has given the claim up.
@@ -51,6 +54,7 @@ signals:
     void reopenRequested();
     void terminateRequested();
     void openUrlRequested(const QUrl& url);
+    void actionRequested(const QString& name);
     // The instance asked to terminate has given the claim up (once per request).
     void released();
 };

@@ -257,7 +257,7 @@ void AccountPage::followUpdater()
 {
     const AppUpdater& updater = m_view.dependencies().updater;
     const UpdateCheck& check = updater.check();
-    m_updateLine->setText(check.settingsLine());
+    m_updateLine->setText(updater.settingsLine());
     setTextColour(*m_updateLine, updateLineColour(check));
 
     const std::optional<QString>& available = updater.availableVersion();
@@ -267,7 +267,8 @@ void AccountPage::followUpdater()
     m_check->setVisible(!available.has_value());
     const bool checking = check.kind() == UpdateCheck::Checking;
     m_check->setTitle((checking ? SettingsTexts::checking : SettingsTexts::checkForUpdates).toString());
-    m_check->setEnabled(!checking);
+    // Without a feed there is nothing to check: the line says how updates come.
+    m_check->setEnabled(!checking && updater.hasFeed());
 }
 
 void AccountPage::followAccount()

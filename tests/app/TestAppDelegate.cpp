@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "app/AppDelegate.h"
 #include "app/AppRelauncher.h"
+#include "app/DesktopActions.h"
 #include "app/FirstWindow.h"
 #include "app/LaunchArguments.h"
 #include "app/StartupServices.h"
@@ -139,6 +140,8 @@ struct Shell
     QList<QUrl> callbackUrls;
     int quits = 0;
     QStringList trayMessages;
+    QList<StatusMenuModel::Action> menuActions;
+    bool trayAvailable = true;
     std::unique_ptr<AppDelegate> delegate;
 
     // A user who finished onboarding and configured a token endpoint.
@@ -171,6 +174,8 @@ struct Shell
             .toggleDictation = [this] { ++toggles; },
             .openCallbackUrl = [this](const QUrl& url) { callbackUrls << url; },
             .quit = [this] { ++quits; },
+            .performMenuAction = [this](StatusMenuModel::Action action) { menuActions << action; },
+            .trayAvailable = [this] { return trayAvailable; },
         });
         QObject::connect(delegate.get(), &AppDelegate::trayMessage,
                          [this](const QString& text) { trayMessages << text; });
@@ -209,6 +214,11 @@ private slots:
     void caretProbe_data();
     void caretProbe();
     void requestsFromOtherInstances();
+    void launcherActionsReachTheInstance();
+    void firstStartForAnAction_data();
+    void firstStartForAnAction();
+    void hiddenStartWithoutATray_data();
+    void hiddenStartWithoutATray();
 
     void firstWindowTable_data();
     void firstWindowTable();
@@ -239,15 +249,28 @@ void TestAppDelegate::launchArguments_data()
     QTest::addColumn<bool>("relaunch");
     QTest::addColumn<bool>("probeCaret");
     QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("action");
 
-    QTest::newRow("none") << QStringList() << false << false << QString();
-    QTest::newRow("both flags") << QStringList {u"--probe-caret"_s, u"--relaunch"_s} << true << true << QString();
+    QTest::newRow("none") << QStringList() << false << false << QString() << QString();
+    QTest::newRow("both flags") << QStringList {u"--probe-caret"_s, u"--relaunch"_s} << true << true << QString()
+                                << QString();
     QTest::newRow("callback") << QStringList {u"dedezuvezi://connect?token=t&email=a%40b.c"_s} << false << false
-                              << u"dedezuvezi://connect?token=t&email=a%40b.c"_s;
+                              << u"dedezuvezi://connect?token=t&email=a%40b.c"_s << QString();
     QTest::newRow("scheme in capitals") << QStringList {u"DEDEZUVEZI://connect"_s} << false << false
-                                        << u"dedezuvezi://connect"_s;
+                                        << u"dedezuvezi://connect"_s << QString();
     QTest::newRow("other URLs and words are ignored")
-        << QStringList {u"https://tamso.com/"_s, u"relaunch"_s, u"-probe-caret"_s} << false << false << QString();
+        << QStringList {u"https://tamso.com/"_s, u"relaunch"_s, u"-probe-caret"_s} << false << false << QString()
+        << QString();
+    // The desktop entry's actions, each by its own name.
+    for (const QString& name :
+         {u"toggle-dictation"_s, u"record-meeting"_s, u"history"_s, u"settings"_s, u"setup-guide"_s, u"quit"_s})
+        QTest::addRow("action %s", qPrintable(name))
+            << QStringList {u"--action="_s + name} << false << false << QString() << name;
+    QTest::newRow("the first action counts")
+        << QStringList {u"--action=history"_s, u"--action=quit"_s} << false << false << QString() << u"history"_s;
+    QTest::newRow("unknown actions are ignored")
+        << QStringList {u"--action=check-for-updates"_s, u"--action="_s, u"--action=Quit"_s, u"--action"_s} << false
+        << false << QString() << QString();
 }
 
 void TestAppDelegate::launchArguments()
@@ -256,8 +279,10 @@ void TestAppDelegate::launchArguments()
     QFETCH(bool, relaunch);
     QFETCH(bool, probeCaret);
     QFETCH(QString, url);
+    QFETCH(QString, action);
 
     const LaunchArguments parsed = LaunchArguments::parse(arguments, u"dedezuvezi"_s);
+    QCOMPARE(parsed.action ? DesktopActions::name(*parsed.action) : QString(), action);
     QCOMPARE(parsed.relaunch, relaunch);
     QCOMPARE(parsed.probeCaret, probeCaret);
     QCOMPARE(parsed.callbackUrl.has_value(), !url.isEmpty());
@@ -292,6 +317,11 @@ void TestAppDelegate::secondCopyHandsOverAndQuits_data()
                                                       u"activate"_s, u"withdraw"_s};
     QTest::newRow("with the probe flag") << QStringList {u"--probe-caret"_s}
                                          << QStringList {u"claim"_s, u"activate"_s, u"reopen"_s, u"withdraw"_s};
+    // The launcher's actions go to the instance by name; nothing is reopened.
+    QTest::newRow("history from the launcher")
+        << QStringList {u"--action=history"_s} << QStringList {u"claim"_s, u"performAction history"_s, u"withdraw"_s};
+    QTest::newRow("quit from the launcher")
+        << QStringList {u"--action=quit"_s} << QStringList {u"claim"_s, u"performAction quit"_s, u"withdraw"_s};
 }
 
 void TestAppDelegate::secondCopyHandsOverAndQuits()
@@ -501,6 +531,108 @@ void TestAppDelegate::requestsFromOtherInstances()
     QVERIFY(shell.instances.calls.endsWith(u"withdraw"_s));
 }
 
+void TestAppDelegate::launcherActionsReachTheInstance()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(true));
+    shell.build();
+    shell.launch();
+
+    // Each name the desktop entry offers runs its menu action; others do nothing.
+    for (const QString& name : {u"toggle-dictation"_s, u"record-meeting"_s, u"history"_s, u"settings"_s,
+                                u"setup-guide"_s, u"check-for-updates"_s, u"meetings"_s})
+        emit shell.instances.actionRequested(name);
+    QCOMPARE(shell.menuActions, (QList {StatusMenuModel::Action::ToggleDictation,
+                                        StatusMenuModel::Action::RecordMeeting, StatusMenuModel::Action::History,
+                                        StatusMenuModel::Action::Settings, StatusMenuModel::Action::SetupGuide}));
+    QCOMPARE(shell.quits, 0);
+
+    // "Quit" takes the one way out, and nothing runs after it.
+    emit shell.instances.actionRequested(u"quit"_s);
+    QCOMPARE(shell.quits, 1);
+    emit shell.instances.actionRequested(u"history"_s);
+    QCOMPARE(shell.menuActions.size(), 5);
+}
+
+void TestAppDelegate::firstStartForAnAction_data()
+{
+    QTest::addColumn<bool>("onboardingCompleted");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("startsUp");
+    QTest::addColumn<bool>("onboardingShown");
+
+    QTest::newRow("history") << true << u"history"_s << true << false;
+    QTest::newRow("dictation") << true << u"toggle-dictation"_s << true << false;
+    // A new user still meets onboarding first.
+    QTest::newRow("dictation, onboarding due") << false << u"toggle-dictation"_s << true << true;
+    // With no app running, quitting starts nothing.
+    QTest::newRow("quit") << true << u"quit"_s << false << false;
+}
+
+void TestAppDelegate::firstStartForAnAction()
+{
+    QFETCH(bool, onboardingCompleted);
+    QFETCH(QString, action);
+    QFETCH(bool, startsUp);
+    QFETCH(bool, onboardingShown);
+
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.defaults.set(u"onboarding.completed.v1"_s, DefaultsValue(onboardingCompleted));
+    shell.build();
+    QSignalSpy started(shell.delegate.get(), &AppDelegate::started);
+
+    QCOMPARE(shell.launch({u"--action="_s + action}),
+             startsUp ? AppDelegate::Launch::Continued : AppDelegate::Launch::HandedOver);
+    QCOMPARE(started.count(), startsUp ? 1 : 0);
+    QCOMPARE(shell.log, startsUp ? everyStep : QStringList());
+    QCOMPARE(shell.quits, startsUp ? 0 : 1);
+    if (startsUp)
+        QCOMPARE(shell.menuActions, QList {*DesktopActions::fromName(action)});
+    // The action shows what it opens: no settings window of its own.
+    shell.clock.advance(AppDelegate::firstWindowDelay + AppDelegate::trayWait);
+    QVERIFY(!shell.settingsWindow.isVisible());
+    QCOMPARE(shell.onboardingWindow.isVisible(), onboardingShown);
+}
+
+void TestAppDelegate::hiddenStartWithoutATray_data()
+{
+    QTest::addColumn<bool>("trayAtStart");
+    QTest::addColumn<bool>("trayAfterTheWait");
+    QTest::addColumn<bool>("settingsShown");
+
+    QTest::newRow("tray") << true << true << false;
+    QTest::newRow("no tray") << false << false << true;
+    // A panel that starts with the session comes a moment after the app.
+    QTest::newRow("tray a moment later") << false << true << false;
+}
+
+void TestAppDelegate::hiddenStartWithoutATray()
+{
+    QFETCH(bool, trayAtStart);
+    QFETCH(bool, trayAfterTheWait);
+    QFETCH(bool, settingsShown);
+
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(true));
+    shell.trayAvailable = trayAtStart;
+    shell.build();
+    shell.launch();
+
+    shell.clock.advance(AppDelegate::firstWindowDelay);
+    QVERIFY(!shell.anyWindowShown());
+    shell.trayAvailable = trayAfterTheWait;
+    shell.clock.advance(AppDelegate::trayWait - 1ms);
+    QVERIFY(!shell.anyWindowShown());
+    shell.clock.advance(1ms);
+    QCOMPARE(shell.settingsWindow.isVisible(), settingsShown);
+    QVERIFY(!shell.onboardingWindow.isVisible());
+    // Only this start: the setting stays.
+    QVERIFY(shell.settings->startHidden());
+}
+
 void TestAppDelegate::firstWindowTable_data()
 {
     QTest::addColumn<bool>("onboardingCompleted");
@@ -539,14 +671,20 @@ void TestAppDelegate::firstWindowAfterTheDelay_data()
     // The keychain answers only after the delay (a bus activation, a slow daemon).
     QTest::addColumn<bool>("keychainLate");
     QTest::addColumn<FirstWindow>("window");
+    // Whether the window waits for the keychain's answer: only when that answer decides it.
+    QTest::addColumn<bool>("waitsForKeychain");
 
-    QTest::newRow("onboarding") << false << true << false << false << FirstWindow::Onboarding;
+    QTest::newRow("onboarding") << false << true << false << false << FirstWindow::Onboarding << false;
     QTest::newRow("settings without speech access, though hidden")
-        << true << false << true << false << FirstWindow::Settings;
-    QTest::newRow("hidden") << true << true << true << false << FirstWindow::None;
-    QTest::newRow("settings") << true << true << false << false << FirstWindow::Settings;
-    QTest::newRow("hidden, keychain late: its master key counts") << true << true << true << true << FirstWindow::None;
-    QTest::newRow("no master key, keychain late") << true << false << true << true << FirstWindow::Settings;
+        << true << false << true << false << FirstWindow::Settings << false;
+    QTest::newRow("hidden") << true << true << true << false << FirstWindow::None << false;
+    QTest::newRow("settings") << true << true << false << false << FirstWindow::Settings << false;
+    QTest::newRow("hidden, keychain late: its master key counts")
+        << true << true << true << true << FirstWindow::None << true;
+    QTest::newRow("no master key, keychain late") << true << false << true << true << FirstWindow::Settings << true;
+    // A keychain that never answers holds up no window it cannot change.
+    QTest::newRow("onboarding, keychain late") << false << false << true << true << FirstWindow::Onboarding << false;
+    QTest::newRow("settings, keychain late") << true << false << false << true << FirstWindow::Settings << false;
 }
 
 void TestAppDelegate::firstWindowAfterTheDelay()
@@ -556,6 +694,7 @@ void TestAppDelegate::firstWindowAfterTheDelay()
     QFETCH(bool, startHidden);
     QFETCH(bool, keychainLate);
     QFETCH(FirstWindow, window);
+    QFETCH(bool, waitsForKeychain);
 
     Shell shell;
     if (onboardingCompleted)
@@ -572,7 +711,7 @@ void TestAppDelegate::firstWindowAfterTheDelay()
     shell.clock.advance(199ms);
     QVERIFY(!shell.anyWindowShown());
     shell.clock.advance(1ms);
-    if (keychainLate) {
+    if (waitsForKeychain) {
         QVERIFY(!shell.anyWindowShown());
         shell.clock.advance(5s);
         QVERIFY(!shell.anyWindowShown());
@@ -582,6 +721,12 @@ void TestAppDelegate::firstWindowAfterTheDelay()
     QCOMPARE(shell.onboardingWindow.isVisible(), window == FirstWindow::Onboarding);
     QCOMPARE(shell.settingsWindow.isVisible(), window == FirstWindow::Settings);
     QVERIFY(!shell.historyWindow.isVisible());
+    if (keychainLate && !waitsForKeychain) {
+        // Its late answer opens nothing more.
+        shell.secrets.release();
+        QCOMPARE(shell.onboardingWindow.isVisible(), window == FirstWindow::Onboarding);
+        QCOMPARE(shell.settingsWindow.isVisible(), window == FirstWindow::Settings);
+    }
 }
 
 void TestAppDelegate::hotKeyFiresTheToggle()

@@ -3,12 +3,17 @@
 // menu), with or without a tray host, on a session bus of its own and with fresh
 // XDG folders.
 #include "PrivateDesktop.h"
+#include "RecordingNotificationService.h"
 #include "TargetApp.h"
 #include "TestMain.h"
 #include "app/TrayTexts.h"
 #include "shortcut/GlobalHotKeyError.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +95,22 @@ private:
     QString m_address;
 };
 
+// A Secret Service that takes every call and never answers, as a keyring
+// daemon that hangs: each lookup waits for the bus's time-out.
+class SilentSecretService final : public QDBusVirtualObject
+{
+public:
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
+    {
+        if (message.type() == QDBusMessage::MethodCallMessage)
+            ++calls;
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+
+    int calls = 0;
+};
+
 } // namespace
 
 class TestFirstStartOnOpenbox : public QObject
@@ -106,6 +127,7 @@ private slots:
     void bothChordsHeldByAnotherClient();
     void storedChoiceIsKept();
     void unreadableSettingsFileIsLeftAsItWas();
+    void onboardingDoesNotWaitForASilentKeyring();
 
 private:
     void startApp();
@@ -316,15 +338,25 @@ static QByteArray storedShortcut(const QJsonObject& defaults)
 void TestFirstStartOnOpenbox::firstStartTakesCtrlAltSpace_data()
 {
     QTest::addColumn<bool>("trayHost");
-    QTest::newRow("without a tray") << false;
-    QTest::newRow("with a tray host") << true;
+    QTest::addColumn<bool>("notificationService");
+    QTest::newRow("without a tray or notifications") << false << false;
+    QTest::newRow("without a tray, with notifications") << false << true;
+    QTest::newRow("with a tray host") << true << true;
 }
 
 void TestFirstStartOnOpenbox::firstStartTakesCtrlAltSpace()
 {
     QFETCH(bool, trayHost);
+    QFETCH(bool, notificationService);
     if (trayHost)
         QVERIFY(m_desktop.startTrayHost());
+    const QString connectionName = u"notification-daemon"_s;
+    std::unique_ptr<RecordingNotificationService> notifications;
+    if (notificationService) {
+        notifications = std::make_unique<RecordingNotificationService>(
+            QDBusConnection::connectToBus(m_bus->address(), connectionName));
+        QVERIFY(notifications->isRegistered());
+    }
     // The stock openbox holds the default.
     QVERIFY(ctrlAltSpaceIsFree());
 
@@ -334,13 +366,28 @@ void TestFirstStartOnOpenbox::firstStartTakesCtrlAltSpace()
     // Held by the app now.
     QVERIFY(!ctrlAltSpaceIsFree());
     const QString told = TrayTexts::shortcutFallback.toString();
+    const bool notified = !trayHost && notificationService;
     if (trayHost)
         QTRY_COMPARE(balloonsShown(), 1);
+    else if (notified)
+        QTRY_COMPARE(notifications->notices().size(), 1);
     else
         QTRY_COMPARE(linesOnStandardError(told), 1);
 
     QVERIFY(quitApp());
-    QCOMPARE(linesOnStandardError(told), trayHost ? 0 : 1);
+    QCOMPARE(linesOnStandardError(told), trayHost || notified ? 0 : 1);
+    if (notifications) {
+        QCOMPARE(notifications->notices().size(), notified ? 1 : 0);
+        if (notified) {
+            const RecordingNotificationService::Notice& notice = notifications->notices().constFirst();
+            QCOMPARE(notice.body, told);
+            QCOMPARE(notice.summary, TrayTexts::title.toString());
+            QCOMPARE(notice.appName, u"Tamso Rorev"_s);
+            QCOMPARE(notice.icon, u"com.tamso.rorev"_s);
+        }
+        notifications.reset();
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
     QVERIFY(ctrlAltSpaceIsFree());
 }
 
@@ -399,6 +446,31 @@ void TestFirstStartOnOpenbox::unreadableSettingsFileIsLeftAsItWas()
             .replace(u"ASIDEPATH"_s, QRegularExpression::escape(defaultsPath()) + u"\\.unreadable-\\d{8}-\\d{6}"_s);
     const QStringList lines = QString::fromLocal8Bit(m_standardError).split(u'\n');
     QCOMPARE(lines.filter(QRegularExpression(u"^"_s + pattern + u"$"_s)).size(), 1);
+}
+
+void TestFirstStartOnOpenbox::onboardingDoesNotWaitForASilentKeyring()
+{
+    const QString connectionName = u"silent-secrets"_s;
+    SilentSecretService secrets;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_bus->address(), connectionName);
+        QVERIFY(bus.isConnected());
+        QVERIFY(bus.registerVirtualObject(u"/"_s, &secrets, QDBusConnection::SubPath));
+        QVERIFY(bus.registerService(u"org.freedesktop.secrets"_s));
+    }
+
+    // A new user: onboarding is the first window, and the keychain cannot change that.
+    QElapsedTimer started;
+    started.start();
+    startApp();
+    QVERIFY(waitUntilStarted());
+    const qint64 shownAfter = started.elapsed();
+    // Shown while the keychain's question is still unanswered, long before the
+    // bus gives up on it (25 s).
+    QVERIFY(secrets.calls > 0);
+    qInfo("onboarding shown %lld ms after the start, the keychain still silent", shownAfter);
+    QVERIFY(quitApp());
+    QDBusConnection::disconnectFromBus(connectionName);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestFirstStartOnOpenbox)

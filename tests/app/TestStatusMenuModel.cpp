@@ -25,6 +25,7 @@ struct Menu
 {
     FakeMeetingRecorder recorder;
     QStringList calls;
+    bool hasFeed = true;
     StatusMenuModel model {recorder,
                            {
                                .toggleDictation = [this] { calls << u"toggle"_s; },
@@ -35,6 +36,7 @@ struct Menu
                                .showSetupGuide = [this] { calls << u"setup guide"_s; },
                                .checkForUpdates = [this] { calls << u"updates"_s; },
                                .quit = [this] { calls << u"quit"_s; },
+                               .canCheckForUpdates = [this] { return hasFeed; },
                            }};
 };
 
@@ -67,6 +69,7 @@ private slots:
     void recordDecidesWhenItRuns_data();
     void recordDecidesWhenItRuns();
     void presenterMirrorsTheModel();
+    void checkForUpdatesNeedsAFeed();
     void menuIconsUnderAThemeWithoutIcons();
 };
 
@@ -246,6 +249,39 @@ void TestStatusMenuModel::presenterMirrorsTheModel()
 
     cancel->trigger();
     QTRY_COMPARE(menu.calls, QStringList {u"cancel"_s});
+}
+
+void TestStatusMenuModel::checkForUpdatesNeedsAFeed()
+{
+    Menu menu;
+    menu.hasFeed = false;
+    TrayMenuPresenter presenter(menu.model);
+    const auto item = [&menu] {
+        for (const StatusMenuModel::Item& item : menu.model.items()) {
+            if (item.kind == StatusMenuModel::Item::Button && item.action == Action::CheckForUpdates)
+                return item;
+        }
+        return StatusMenuModel::Item {};
+    };
+    // Shown, but off: this build is updated by the package manager.
+    QVERIFY(item().visible);
+    QVERIFY(!item().enabled);
+    QVERIFY(!presenter.action(Action::CheckForUpdates)->isEnabled());
+    menu.model.trigger(Action::CheckForUpdates);
+    menu.model.trigger(Action::Settings);
+    QTRY_COMPARE(menu.calls, QStringList {u"settings"_s});
+
+    // Every other item stays on.
+    for (const StatusMenuModel::Item& other : menu.model.items())
+        QVERIFY2(other.enabled || other.action == Action::CheckForUpdates, qPrintable(other.title));
+
+    // With a feed, it checks.
+    menu.hasFeed = true;
+    menu.model.setDictationStatus(DictationStatus::Idle);
+    QVERIFY(item().enabled);
+    QVERIFY(presenter.action(Action::CheckForUpdates)->isEnabled());
+    menu.model.trigger(Action::CheckForUpdates);
+    QTRY_COMPARE(menu.calls, (QStringList {u"settings"_s, u"updates"_s}));
 }
 
 void TestStatusMenuModel::menuIconsUnderAThemeWithoutIcons()

@@ -1,10 +1,14 @@
 // Tray messages on a desktop of the test's own: with a real tray host (trayer) they
-// appear as the tray's balloons, one at a time; without a tray they go to standard error.
+// appear as the tray's balloons, one at a time; without a tray they go to the
+// desktop's notification service, and without that either to standard error.
 #include "PrivateDesktopTest.h"
+#include "PrivateSessionBus.h"
+#include "RecordingNotificationService.h"
 #include "app/TrayMessages.h"
 #include "app/TrayTexts.h"
 #include "design/TamsoMenuBarIcon.h"
 #include "platform/fake/VirtualClock.h"
+#include "platform/linux/dbus/FreedesktopNotifications.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,6 +69,7 @@ private slots:
     void cleanup();
 
     void withoutATrayTheTextGoesToStandardError();
+    void withoutATrayTheDesktopNotifies();
     void trayHostShowsOneMessageAtATime();
 
 private:
@@ -90,8 +95,12 @@ void TestTrayMessages::cleanup()
 void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
 {
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    // A bus where nothing shows notices.
+    PrivateSessionBus bus(PrivateSessionBus::Services::none);
+    QVERIFY(bus.start());
+    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayMessages messages(clock, m_standardError);
+    TrayMessages messages(clock, &notifications, m_standardError);
 
     // Posted during start-up, before the tray is set up: they wait for it.
     messages.post(u"first"_s);
@@ -101,9 +110,33 @@ void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
 
     m_icon->show();
     messages.setTrayIcon(m_icon.get());
-    QCOMPARE(written(m_standardError), u"first\nsecond\n"_s);
+    QTRY_COMPARE(written(m_standardError), u"first\nsecond\n"_s);
     messages.post(u"third"_s);
-    QCOMPARE(written(m_standardError), u"first\nsecond\nthird\n"_s);
+    QTRY_COMPARE(written(m_standardError), u"first\nsecond\nthird\n"_s);
+    QVERIFY(balloons().isEmpty());
+}
+
+void TestTrayMessages::withoutATrayTheDesktopNotifies()
+{
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    PrivateSessionBus bus(PrivateSessionBus::Services::none);
+    QVERIFY(bus.start());
+    RecordingNotificationService service(bus.connectAnother(u"daemon"_s));
+    QVERIFY(service.isRegistered());
+    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
+    VirtualClock clock;
+    TrayMessages messages(clock, &notifications, m_standardError);
+
+    const QString shortcut = TrayTexts::shortcutFallback.toString();
+    messages.post(shortcut);
+    m_icon->show();
+    messages.setTrayIcon(m_icon.get());
+    messages.post(u"second"_s);
+    QTRY_COMPARE(service.notices().size(), 2);
+    QCOMPARE(service.notices().first().summary, TrayTexts::title.toString());
+    QCOMPARE(service.notices().first().body, shortcut);
+    QCOMPARE(service.notices().last().body, u"second"_s);
+    QCOMPARE(written(m_standardError), QString());
     QVERIFY(balloons().isEmpty());
 }
 
@@ -112,7 +145,7 @@ void TestTrayMessages::trayHostShowsOneMessageAtATime()
     QVERIFY(m_desktop.startTrayHost());
     QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
     VirtualClock clock;
-    TrayMessages messages(clock, m_standardError);
+    TrayMessages messages(clock, nullptr, m_standardError);
     m_icon->show();
     messages.setTrayIcon(m_icon.get());
 

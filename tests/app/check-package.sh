@@ -18,7 +18,8 @@ deb=$1
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6network6 libqt6websockets6 \
-    libqt6multimedia6 libqt6svg6 libpulse0 libsecret-1-0 libatspi2.0-0 libx11-6 libxtst6 libxi6 qt6-qpa-plugins xdg-utils \
+    libqt6multimedia6 libqt6svg6 libpulse0 libsecret-1-0 libatspi2.0-0 libx11-6 libxtst6 libxi6 qt6-qpa-plugins \
+    qt6-image-formats-plugins xdg-utils \
     fonts-inter fonts-jetbrains-mono fonts-ebgaramond \
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$package\( \|$\)" || fail "Depends lacks $package: $depends"

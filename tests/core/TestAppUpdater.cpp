@@ -47,7 +47,7 @@ void TestAppUpdater::settingsLines_data()
     QTest::newRow("newer than published")
         << UpdateCheck::newerThanPublished(u"2.3"_s) << u"Ahead of the published 2.3 - nothing to install."_s;
     QTest::newRow("available") << UpdateCheck::available(u"2.4"_s) << u"Update 2.4 is ready to install."_s;
-    QTest::newRow("idle") << UpdateCheck(UpdateCheck::Idle) << u"Updates install from here and from the menu bar."_s;
+    QTest::newRow("idle") << UpdateCheck(UpdateCheck::Idle) << u"Updates install from here and from the tray menu."_s;
     QTest::newRow("checking") << UpdateCheck(UpdateCheck::Checking) << u"Looking for a newer version\u2026"_s;
     QTest::newRow("up to date") << UpdateCheck(UpdateCheck::UpToDate) << u"You are on the latest version."_s;
     QTest::newRow("failed") << UpdateCheck(UpdateCheck::Failed)

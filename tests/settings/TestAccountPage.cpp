@@ -171,13 +171,19 @@ void TestAccountPage::updateLine()
 void TestAccountPage::checkWithoutAnUpdaterThatCanCheck_data()
 {
     QTest::addColumn<bool>("withUpdater");
-    QTest::newRow("an updater that cannot check") << true;
-    QTest::newRow("no updater") << false;
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("an updater that cannot check")
+        << true << u"Updates install from here and from the tray menu."_s << true;
+    // A build without an update feed: the button is off, the line says how updates come.
+    QTest::newRow("no feed") << false << u"This build is updated by your system's package manager."_s << false;
 }
 
 void TestAccountPage::checkWithoutAnUpdaterThatCanCheck()
 {
     QFETCH(bool, withUpdater);
+    QFETCH(QString, line);
+    QFETCH(bool, enabled);
     AppUpdater noUpdater;
     SettingsFixture fixture;
     fixture.fakeUpdater->canCheck = false;
@@ -189,14 +195,26 @@ void TestAccountPage::checkWithoutAnUpdaterThatCanCheck()
     fixture.router.setTab(SettingsTab::Account);
     fixture.show();
     AccountPage& page = fixture.accountPage();
-    const QString line = page.updateLine()->text();
+    QCOMPARE(page.updateLine()->text(), line);
+    QCOMPARE(page.checkButton()->isEnabled(), enabled);
     QTest::mouseClick(page.checkButton(), Qt::LeftButton);
     SettingsFixture::settle();
     QCOMPARE(updater.check(), UpdateCheck(UpdateCheck::Idle));
     QCOMPARE(page.updateLine()->text(), line);
     QCOMPARE(page.checkButton()->text(), u"Check for updates"_s);
-    QVERIFY(page.checkButton()->isEnabled());
+    QCOMPARE(page.checkButton()->isEnabled(), enabled);
     QCOMPARE(fixture.fakeUpdater->backgroundChecks, 0);
+
+    // A feed that comes once the page is up turns the controls on.
+    if (!withUpdater) {
+        auto* feed = new FakeSoftwareUpdater;
+        noUpdater.setController(std::unique_ptr<SoftwareUpdater>(feed));
+        QCOMPARE(page.updateLine()->text(), u"Updates install from here and from the tray menu."_s);
+        QVERIFY(page.checkButton()->isEnabled());
+        QTest::mouseClick(page.checkButton(), Qt::LeftButton);
+        QCOMPARE(feed->backgroundChecks, 1);
+        QCOMPARE(page.updateLine()->text(), u"Looking for a newer version\u2026"_s);
+    }
 }
 
 void TestAccountPage::accountForms_data()

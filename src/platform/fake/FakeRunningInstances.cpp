@@ -26,6 +26,12 @@ QCoro::Task<bool> FakeRunningInstances::openUrl(QUrl url)
     co_return delivers;
 }
 
+QCoro::Task<bool> FakeRunningInstances::performAction(QString name)
+{
+    calls.append(u"performAction "_s + name);
+    co_return delivers;
+}
+
 void FakeRunningInstances::terminate()
 {
     calls.append(u"terminate"_s);

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // The instance as the test makes it up. Every call is recorded in `calls`
-// ("claim", "activate", "reopen", "openUrl <url>", "terminate", "withdraw").
+// ("claim", "activate", "reopen", "openUrl <url>", "performAction <name>",
+// "terminate", "withdraw").
 class FakeRunningInstances final : public RunningInstances
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     QCoro::Task<bool> activate() override;
     QCoro::Task<bool> reopen() override;
     QCoro::Task<bool> openUrl(QUrl url) override;
+    QCoro::Task<bool> performAction(QString name) override;
     void terminate() override;
     void withdraw() override;
 

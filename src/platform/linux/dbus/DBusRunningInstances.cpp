@@ -6,6 +6,8 @@
 #include <QLoggingCategory>
 #include <qcoro/qcorodbus.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcInstances, "tamso.instances", QtWarningMsg)
@@ -40,7 +42,25 @@ public slots:
             Qt::QueuedConnection);
     }
 
+    // Anyone on the session bus may call: only a short name of lower-case
+    // letters and hyphens is passed on.
+    Q_SCRIPTABLE void PerformAction(const QString& name)
+    {
+        if (!isActionName(name))
+            return;
+        QMetaObject::invokeMethod(
+            m_instances, [instances = m_instances, name] { emit instances->actionRequested(name); },
+            Qt::QueuedConnection);
+    }
+
 private:
+    static bool isActionName(const QString& name)
+    {
+        if (name.isEmpty() || name.size() > DBusRunningInstances::actionNameLimit)
+            return false;
+        return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return (c >= u'a' && c <= u'z') || c == u'-'; });
+    }
+
     void post(void (RunningInstances::*request)())
     {
         QMetaObject::invokeMethod(
@@ -102,6 +122,13 @@ QCoro::Task<bool> DBusRunningInstances::openUrl(QUrl url)
 {
     QDBusMessage message = request(u"OpenUrl"_s);
     message << url.toString(QUrl::FullyEncoded);
+    return deliver(std::move(message));
+}
+
+QCoro::Task<bool> DBusRunningInstances::performAction(QString name)
+{
+    QDBusMessage message = request(u"PerformAction"_s);
+    message << name;
     return deliver(std::move(message));
 }
 

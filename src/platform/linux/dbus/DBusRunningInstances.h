@@ -24,6 +24,8 @@ public:
     static constexpr auto objectPath = QLatin1StringView("/Instance");
     // How long a request to the instance may take before it counts as not delivered.
     static constexpr std::chrono::milliseconds callTimeout {3000};
+    // The longest action name passed on; names are short words and hyphens.
+    static constexpr qsizetype actionNameLimit = 64;
 
     explicit DBusRunningInstances(const QString& serviceName,
                                   QDBusConnection connection = QDBusConnection::sessionBus(),
@@ -36,6 +38,7 @@ public:
     QCoro::Task<bool> activate() override;
     QCoro::Task<bool> reopen() override;
     QCoro::Task<bool> openUrl(QUrl url) override;
+    QCoro::Task<bool> performAction(QString name) override;
     void terminate() override;
     void withdraw() override;
 

@@ -30,6 +30,8 @@ private slots:
 
     void oneClaimAmongMany();
     void requestsReachTheInstance();
+    void onlyActionNamesPassOn_data();
+    void onlyActionNamesPassOn();
     void terminateThenRelease();
     void releasedWhenAlreadyGone();
     void requestsToNobodyFail();
@@ -92,6 +94,7 @@ void TestDBusRunningInstances::requestsReachTheInstance()
     QSignalSpy activations(instance.get(), &RunningInstances::activateRequested);
     QSignalSpy reopens(instance.get(), &RunningInstances::reopenRequested);
     QSignalSpy urls(instance.get(), &RunningInstances::openUrlRequested);
+    QSignalSpy actions(instance.get(), &RunningInstances::actionRequested);
 
     QVERIFY(QCoro::waitFor(other->activate()));
     QVERIFY(QCoro::waitFor(other->reopen()));
@@ -101,6 +104,35 @@ void TestDBusRunningInstances::requestsReachTheInstance()
     QTRY_COMPARE(reopens.count(), 1);
     QTRY_COMPARE(urls.count(), 1);
     QCOMPARE(urls.first().first().toUrl(), callback);
+    QVERIFY(QCoro::waitFor(other->performAction(u"toggle-dictation"_s)));
+    QTRY_COMPARE(actions.count(), 1);
+    QCOMPARE(actions.first().first().toString(), u"toggle-dictation"_s);
+}
+
+void TestDBusRunningInstances::onlyActionNamesPassOn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("capitals") << u"History"_s;
+    QTest::newRow("control character") << u"quit\n"_s;
+    QTest::newRow("path") << u"../quit"_s;
+    QTest::newRow("space") << u"quit now"_s;
+    QTest::newRow("too long") << QString(DBusRunningInstances::actionNameLimit + 1, u'a');
+}
+
+void TestDBusRunningInstances::onlyActionNamesPassOn()
+{
+    QFETCH(QString, name);
+    auto instance = start();
+    auto other = start();
+    QCOMPARE(instance->claim(), Claim::Owned);
+    QSignalSpy actions(instance.get(), &RunningInstances::actionRequested);
+
+    // The call is answered; the name is dropped. A good name after it still arrives, alone.
+    QVERIFY(QCoro::waitFor(other->performAction(name)));
+    QVERIFY(QCoro::waitFor(other->performAction(QString(DBusRunningInstances::actionNameLimit, u'a'))));
+    QTRY_COMPARE(actions.count(), 1);
+    QCOMPARE(actions.first().first().toString(), QString(DBusRunningInstances::actionNameLimit, u'a'));
 }
 
 void TestDBusRunningInstances::terminateThenRelease()
