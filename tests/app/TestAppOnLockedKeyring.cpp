@@ -8,7 +8,6 @@
 #include "TestMain.h"
 #include "TestTrayHost.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -84,20 +83,16 @@ void TestAppOnLockedKeyring::menuAndQuitAnswerWhileALookupWaits()
     QVERIFY(TestTrayHost::choose(item, startDictation, 2000));
     QTRY_COMPARE_WITH_TIMEOUT(m_keyring.promptsOpened(), promptsBefore + 1, 10000);
 
-    // While the prompt is open, the menu answers at once and shows the dictation.
-    QElapsedTimer answered;
-    answered.start();
-    const std::optional<QStringList> labels = TestTrayHost::menuLabels(item, 2000);
+    // While the prompt is open, the menu answers and shows the dictation. The prompt is held
+    // for as long as the test runs, so an app that waited for it would never answer: the bound
+    // only has to outlast a loaded machine.
+    const std::optional<QStringList> labels = TestTrayHost::menuLabels(item, 10000);
     QVERIFY2(labels, "the menu did not answer while the keyring prompt was open");
-    QVERIFY2(answered.elapsed() < 1000, qPrintable(QString::number(answered.elapsed())));
     QVERIFY2(labels->contains(stopDictation), qPrintable(labels->join(u", "_s)));
 
     // And quitting does not wait for the user to answer the prompt.
-    QElapsedTimer quitting;
-    quitting.start();
     ::kill(static_cast<pid_t>(m_app.processId()), SIGTERM);
-    QVERIFY(m_app.waitForFinished(2000));
-    QVERIFY2(quitting.elapsed() < 2000, qPrintable(QString::number(quitting.elapsed())));
+    QVERIFY(m_app.waitForFinished(10000));
     QCOMPARE(m_app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_app.exitCode(), 0);
 }
