@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -26,35 +27,83 @@ QCoro::Task<bool> CalendarWatch::requestAccess()
     QPointer<CalendarWatch> self(this);
     const bool granted = co_await m_events->requestAccess();
     if (self) {
+        ++self->m_generation;
         self->m_cachedAt.reset();
+        self->m_retryAt.reset();
+        self->m_retryDelay = firstRetrySeconds;
+        self->m_asking.reset();
     }
     co_return granted;
 }
 
-QList<CalendarVideoMeeting> CalendarWatch::videoMeetings(const QDateTime& date)
+QFuture<QList<CalendarVideoMeeting>> CalendarWatch::videoMeetings(const QDateTime& date)
 {
     if (m_events->authorizationStatus() != CalendarAuthorization::FullAccess) {
-        return {};
+        return QtFuture::makeReadyFuture(QList<CalendarVideoMeeting>());
+    }
+    if (m_asking) {
+        return *m_asking;
     }
     // A date before the last fetch is within its life too.
-    if (m_cachedAt && m_cachedAt->secsTo(date) < cacheLifeSeconds) {
-        return m_cached;
+    if ((m_cachedAt && m_cachedAt->secsTo(date) < cacheLifeSeconds) || (m_retryAt && date < *m_retryAt)) {
+        return QtFuture::makeReadyFuture(m_cached);
     }
-    const std::optional<QList<CalendarEvent>> events =
+    using Found = std::optional<QList<CalendarVideoMeeting>>;
+    const auto read = [](const QFuture<std::optional<QList<CalendarEvent>>>& events) -> Found {
+        if (events.resultCount() == 0 || !events.result()) {
+            return std::nullopt;
+        }
+        return meetings(*events.result());
+    };
+    const quint64 generation = m_generation;
+    QFuture<std::optional<QList<CalendarEvent>>> events =
         m_events->events(date.addSecs(-spanSeconds), date.addSecs(spanSeconds));
-    if (!events) {
-        return m_cached;
+    if (events.isFinished()) {
+        const Found found = read(events);
+        answered(date, generation, found);
+        return QtFuture::makeReadyFuture(found.value_or(m_cached));
     }
+    // The link is looked for in texts anyone can send: on a worker thread.
+    QFuture<QList<CalendarVideoMeeting>> answer =
+        events
+            .then(QThreadPool::globalInstance(),
+                  [read](QFuture<std::optional<QList<CalendarEvent>>> events) { return read(events); })
+            .then(this, [this, date, generation](const Found& found) {
+                answered(date, generation, found);
+                return found.value_or(m_cached);
+            });
+    m_asking = answer;
+    return answer;
+}
+
+void CalendarWatch::answered(const QDateTime& date, quint64 generation,
+                             const std::optional<QList<CalendarVideoMeeting>>& found)
+{
+    if (generation != m_generation) {
+        return;
+    }
+    m_asking.reset();
+    if (!found) {
+        m_retryAt = date.addSecs(m_retryDelay);
+        m_retryDelay = std::min(m_retryDelay * 2, longestRetrySeconds);
+        return;
+    }
+    m_retryAt.reset();
+    m_retryDelay = firstRetrySeconds;
+    m_cachedAt = date;
+    m_cached = *found;
+}
+
+QList<CalendarVideoMeeting> CalendarWatch::meetings(const QList<CalendarEvent>& events)
+{
     QList<CalendarVideoMeeting> meetings;
-    for (const CalendarEvent& event : *events) {
+    for (const CalendarEvent& event : events) {
         if (auto found = meeting(event)) {
             meetings.append(std::move(*found));
         }
     }
     std::stable_sort(meetings.begin(), meetings.end(),
                      [](const CalendarVideoMeeting& a, const CalendarVideoMeeting& b) { return a.start < b.start; });
-    m_cachedAt = date;
-    m_cached = meetings;
     return meetings;
 }
 
