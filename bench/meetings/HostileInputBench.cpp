@@ -1,7 +1,8 @@
 // What outside input can make the meeting code do, at sizes far beyond a real
 // meeting: a transcript of 80,000 distinct speaker labels (targets: under
 // 50 ms), another instance's file bringing 50,000 new meetings (under 300 ms),
-// and 10,000 turns each claiming the whole of a 2-hour meeting (under 100 ms).
+// 10,000 turns each claiming the whole of a 2-hour meeting (under 100 ms), and
+// a meeting whose 100,000 turns each name another speaker (under 50 ms).
 // Each grows near-linearly: the ranges show it at a tenth and at the full size.
 #include "meetings/MeetingMerge.h"
 #include "meetings/MeetingSourceAttribution.h"
@@ -26,6 +27,20 @@ void BM_DistinctSpeakerLabels(benchmark::State& state)
         benchmark::DoNotOptimize(SpeakerLabels::numbers(transcript));
 }
 BENCHMARK(BM_DistinctSpeakerLabels)->Arg(8'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
+
+void BM_DistinctSpeakerTurns(benchmark::State& state)
+{
+    MeetingRecord record;
+    for (qint64 speaker = 0; speaker < state.range(0); ++speaker) {
+        MeetingSegment segment;
+        segment.speaker = QString::number(speaker);
+        segment.text = u"hi"_s;
+        record.segments.append(segment);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(record.speakerNumbers());
+}
+BENCHMARK(BM_DistinctSpeakerTurns)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 MeetingRecord meeting(qint64 number, int minute)
 {
