@@ -44,8 +44,13 @@ public:
     // is asked again. While one question is out, every call follows it.
     QFuture<QList<CalendarVideoMeeting>> videoMeetings(const QDateTime& date);
 
+    // A meeting link is short and sits near the start of the text that holds
+    // it: only this much of each text is looked at.
+    static constexpr qsizetype linkSearchLength = 8 * 1024;
+
     static std::optional<CalendarVideoMeeting> meeting(const CalendarEvent& event);
     // The meetings of the events, by start; equal starts keep their order.
+    // The occurrences of one event share their texts: its link is looked for once.
     static QList<CalendarVideoMeeting> meetings(const QList<CalendarEvent>& events);
 
 private:

@@ -19,6 +19,7 @@ private slots:
     void theIdentifierIsTheOccurrences_data();
     void theIdentifierIsTheOccurrences();
     void listsTheHalfHourAroundByStart();
+    void eachOccurrenceIsReadWithItsOwnTexts();
     void withoutFullAccessNothingIsRead_data();
     void withoutFullAccessNothingIsRead();
     void answersAreKeptForAMinute_data();
@@ -83,6 +84,15 @@ void TestCalendarWatch::readingOneEvent_data()
     e.location = u"https://zoom.us/j/1"_s;
     e.notes = meet;
     QTest::newRow("two services: the earlier row") << e << u"Google Meet"_s << u"Stand-up"_s;
+    // Whoever sends the invitation writes its texts: only their starts are read.
+    const QString filler(CalendarWatch::linkSearchLength - meet.size(), u'x');
+    e = linkedEvent();
+    e.location.reset();
+    e.notes = filler + meet;
+    QTest::newRow("a link ending the part of the notes read") << e << u"Google Meet"_s << u"Stand-up"_s;
+    e.notes = QString(CalendarWatch::linkSearchLength, u'x') + meet;
+    e.url = QString(CalendarWatch::linkSearchLength * 4, u'y');
+    QTest::newRow("a link beyond the part of the notes read") << e << QString() << QString();
     e = linkedEvent();
     e.allDay = true;
     QTest::newRow("all-day") << e << QString() << QString();
@@ -173,6 +183,25 @@ void TestCalendarWatch::listsTheHalfHourAroundByStart()
     // An event that started 20 minutes ago is listed; equal starts keep the calendar's order.
     QCOMPARE(ids, (QList<QString> {u"a"_s, u"b"_s, u"d"_s}));
     QCOMPARE(calendar.queries, (QList<QPair<QDateTime, QDateTime>> {{now.addSecs(-900), now.addSecs(900)}}));
+}
+
+void TestCalendarWatch::eachOccurrenceIsReadWithItsOwnTexts()
+{
+    // Occurrences of one event: the same texts, a moved one without the link,
+    // and one moved to another service.
+    QList<CalendarEvent> events(3, linkedEvent());
+    events[1].start = now.addSecs(60);
+    events.append(linkedEvent());
+    events.back().start = now.addSecs(120);
+    events.back().location = u"Room 4"_s;
+    events.append(linkedEvent());
+    events.back().start = now.addSecs(180);
+    events.back().location = u"https://zoom.us/j/1"_s;
+
+    QStringList services;
+    for (const CalendarVideoMeeting& meeting : CalendarWatch::meetings(events))
+        services.append(meeting.service);
+    QCOMPARE(services, (QStringList {u"Google Meet"_s, u"Google Meet"_s, u"Google Meet"_s, u"Zoom"_s}));
 }
 
 void TestCalendarWatch::withoutFullAccessNothingIsRead_data()

@@ -63,6 +63,9 @@ struct Reading
     // UID, then the starts of the occurrences moved elsewhere; read from the
     // calendar for an event the first time one of its occurrences is in the span.
     QHash<QByteArray, QSet<QByteArray>> moved;
+    // The last component read, and what it read as.
+    ICalComponent* readFrom = nullptr;
+    CalendarEvent read;
 };
 
 // Where the occurrences of a repeating event went that were moved, wherever
@@ -102,8 +105,11 @@ gboolean readOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end
         && movedOccurrences(*reading, QByteArray(i_cal_component_get_uid(component))).contains(wallClock(start))) {
         return TRUE;
     }
-    reading->events->append(
-        calendarEventFromComponent(component, start, end, *reading->sourceUid, *reading->userAddress));
+    if (reading->readFrom != component) {
+        reading->read = calendarEventFromComponent(component, start, end, *reading->sourceUid, *reading->userAddress);
+        reading->readFrom = component;
+    }
+    reading->events->append(calendarEventAt(reading->read, start, end));
     ++reading->eventOccurrences;
     return reading->events->size() < reading->limit && reading->eventOccurrences < reading->eventLimit;
 }
@@ -202,7 +208,9 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
                      .events = &events,
                      .eventLimit = limits.event,
                      .eventOccurrences = 0,
-                     .moved = {}};
+                     .moved = {},
+                     .readFrom = nullptr,
+                     .read = {}};
     for (ICalComponent* component : std::as_const(components)) {
         if (g_cancellable_is_cancelled(cancellable) || events.size() >= limits.answer) {
             break;
@@ -216,6 +224,8 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
         auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
         const bool dated = start && i_cal_time_is_date(start.get());
         reading.eventOccurrences = 0;
+        // A copy made for the last event may have had this one's address.
+        reading.readFrom = nullptr;
         // A zone the event names is looked up in its calendar first, then among libical's own.
         e_cal_recur_generate_instances_sync(expanded->get(), (dated ? dateSpanStart : spanStart).get(),
                                             (dated ? dateSpanEnd : spanEnd).get(), readOccurrence, &reading,
