@@ -1,8 +1,12 @@
 // What outside input can make the meeting code do, at sizes far beyond a real
 // meeting: a transcript of 80,000 distinct speaker labels (targets: under
 // 50 ms), another instance's file bringing 50,000 new meetings (under 300 ms),
-// and 10,000 turns each claiming the whole of a 2-hour meeting (under 100 ms).
+// 10,000 turns each claiming the whole of a 2-hour meeting (under 100 ms), and
+// a meeting whose 100,000 turns each name another speaker (under 50 ms), and
+// the live line's last characters of a transcript of a million Thai
+// characters, written without blanks (under 5 ms).
 // Each grows near-linearly: the ranges show it at a tenth and at the full size.
+#include "core/Graphemes.h"
 #include "meetings/MeetingMerge.h"
 #include "meetings/MeetingSourceAttribution.h"
 #include "meetings/SpeakerLabels.h"
@@ -26,6 +30,30 @@ void BM_DistinctSpeakerLabels(benchmark::State& state)
         benchmark::DoNotOptimize(SpeakerLabels::numbers(transcript));
 }
 BENCHMARK(BM_DistinctSpeakerLabels)->Arg(8'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
+
+void BM_DistinctSpeakerTurns(benchmark::State& state)
+{
+    MeetingRecord record;
+    for (qint64 speaker = 0; speaker < state.range(0); ++speaker) {
+        MeetingSegment segment;
+        segment.speaker = QString::number(speaker);
+        segment.text = u"hi"_s;
+        record.segments.append(segment);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(record.speakerNumbers());
+}
+BENCHMARK(BM_DistinctSpeakerTurns)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_TrailingOfTextWithoutBlanks(benchmark::State& state)
+{
+    const QString text = QStringView(u"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a")
+                             .toString()
+                             .repeated(state.range(0) / 10);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Graphemes::trailing(text, 160));
+}
+BENCHMARK(BM_TrailingOfTextWithoutBlanks)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 MeetingRecord meeting(qint64 number, int minute)
 {

@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <optional>
 
 namespace Graphemes {
@@ -59,6 +60,13 @@ bool standsAlone(QChar character)
            || (unit >= 0x4e00 && unit <= 0x9fff);
 }
 
+// Whether a regional indicator (half of a flag) starts at `at`.
+bool isRegionalIndicator(const QString& text, qsizetype at)
+{
+    return at >= 0 && at + 1 < text.size() && text[at].unicode() == 0xd83c && text[at + 1].unicode() >= 0xdde6
+           && text[at + 1].unicode() <= 0xddff;
+}
+
 // Whether a character may join the cluster of the one before it.
 bool mayJoin(QChar character)
 {
@@ -71,21 +79,56 @@ bool mayJoin(QChar character)
 
 QString trailing(const QString& text, qsizetype count)
 {
-    // The finder reads its whole text up front: read only a tail that begins
-    // at a sure boundary (after a character that stands alone, before one that
-    // cannot join it), where the break rules look no further back, and the
-    // whole text only when the tail is too short or holds no such boundary.
+    // The finder reads its whole text up front: read only a tail, cut between
+    // two characters that stand alone. No rule joins them, and the tail then
+    // begins as the text around it does, so the breaks after the cut are the
+    // whole text's (a cut after a single plain character is not enough: what
+    // follows is broken differently at the text's start than after it).
     const qsizetype window = (count + 1) * 16;
-    for (qsizetype cut = text.size() - window; cut > 0 && cut < text.size(); ++cut) {
-        if (!standsAlone(text[cut - 1]) || mayJoin(text[cut]))
-            continue;
+    const auto sureCut = [&](qsizetype cut) {
+        return standsAlone(text[cut - 1]) && standsAlone(text[cut]);
+    };
+    const auto tailFrom = [&](qsizetype cut) -> std::optional<QString> {
         const QString tail = text.mid(cut);
         if (const std::optional<qsizetype> start = trailingStart(tail, count))
             return tail.mid(*start);
+        return std::nullopt;
+    };
+    for (qsizetype cut = std::max<qsizetype>(1, text.size() - window); cut < text.size(); ++cut) {
+        if (!sureCut(cut))
+            continue;
+        if (const std::optional<QString> found = tailFrom(cut))
+            return *found;
         break;
     }
-    const std::optional<qsizetype> start = trailingStart(text, count);
-    return start ? text.mid(*start) : text;
+    // No sure cut near the end: look further back, within a bound, for one.
+    const qsizetype reach = window * 4;
+    for (qsizetype cut = text.size() - window - 1; cut > 0 && cut >= text.size() - reach; --cut) {
+        if (!sureCut(cut))
+            continue;
+        if (const std::optional<QString> found = tailFrom(cut))
+            return *found;
+        break;
+    }
+    if (text.size() <= reach) {
+        const std::optional<qsizetype> start = trailingStart(text, count);
+        return start ? text.mid(*start) : text;
+    }
+    // A text this long without two plain characters in a row near its end (a
+    // script written without blanks): only its last part is read, from a
+    // character that begins a cluster. The clusters that may be read apart
+    // from their start lie at least `reach - window` units before the end.
+    qsizetype cut = text.size() - reach;
+    while (cut < text.size() - window && mayJoin(text[cut]))
+        ++cut;
+    // Flags pair their regional indicators from the start of the run: the cut
+    // keeps the pairs, however long the run.
+    qsizetype indicatorsBefore = 0;
+    for (qsizetype before = cut; isRegionalIndicator(text, cut) && isRegionalIndicator(text, before - 2); before -= 2)
+        ++indicatorsBefore;
+    if (indicatorsBefore % 2 == 1)
+        cut -= 2;
+    return tailFrom(cut).value_or(text.mid(cut));
 }
 
 } // namespace Graphemes

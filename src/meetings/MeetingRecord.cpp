@@ -9,6 +9,7 @@
 #include "meetings/SpeakerLabels.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <cmath>
 
@@ -102,10 +103,16 @@ std::optional<QString> MeetingRecord::hostSpeaker() const
 
 QStringList MeetingRecord::speakerNumbers() const
 {
+    // The labels come from the service or a stored file: a set keeps this
+    // linear however many there are.
     QStringList numbers;
+    QSet<QString> seen;
+    seen.reserve(segments.size());
     for (const MeetingSegment& segment : segments) {
-        if (!numbers.contains(segment.speaker))
+        if (!seen.contains(segment.speaker)) {
+            seen.insert(segment.speaker);
             numbers.append(segment.speaker);
+        }
     }
     return numbers.isEmpty() ? SpeakerLabels::numbers(transcript) : numbers;
 }

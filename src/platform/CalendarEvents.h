@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -58,5 +59,6 @@ public:
     virtual QCoro::Task<bool> requestAccess() = 0;
     // The occurrences of all calendars' events that overlap [from, to), in the
     // calendar's order; nothing when the calendar did not answer in time.
-    virtual std::optional<QList<CalendarEvent>> events(const QDateTime& from, const QDateTime& to) = 0;
+    // Never waits: the answer comes when the calendar has given it.
+    virtual QFuture<std::optional<QList<CalendarEvent>>> events(const QDateTime& from, const QDateTime& to) = 0;
 };

@@ -5,10 +5,16 @@
 // server and trust backends, and a 1-ms heartbeat on the GUI thread whose
 // longest gap is the longest stall. For comparison: the same questions asked
 // once the waiting way, as the tick asked them before, and the heartbeat
-// alone, the machine's own noise. Target: the longest stall under 20 ms.
+// alone, the machine's own noise. Then the calendar: a real
+// evolution-data-server on a private bus, holding an invitation that repeats
+// every second since a year ago beside a Meet meeting due in 30 s, read by the
+// real backend on every tick with the calendar option on; the meeting must be
+// offered (the first card a process shows is timed apart). Target: the
+// longest stall under 20 ms.
 // Run inside scripts/test-env:
 //   scripts/test-env build/bench/tamso_detection_stall_bench
 #include "FakeMeetingRecorder.h"
+#include "LocalCalendar.h"
 #include "PrivateSessionBus.h"
 #include "PromptFakes.h"
 #include "PulseTesting.h"
@@ -25,6 +31,7 @@
 #include "platform/fake/InMemoryUserDefaults.h"
 #include "platform/linux/desktop/QtScheduler.h"
 #include "platform/linux/desktop/SystemClock.h"
+#include "platform/linux/eds/EdsCalendarEvents.h"
 #include "platform/linux/pulse/PulseConnection.h"
 #include "platform/linux/pulse/PulseMicrophoneActivity.h"
 #include "platform/linux/x11/X11AccessibilityTrust.h"
@@ -36,11 +43,17 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+// GLib's headers use "signals" as a name, which Qt's keyword macro would rewrite.
+#undef signals
+#include <libecal/libecal.h>
+#define signals Q_SIGNALS
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -103,11 +116,14 @@ struct Outcome
     double stallMs = 0;
     int questions = 0;
     double waitingMs = 0;
+    // How long the first card this process showed held the GUI thread.
+    double firstCardMs = 0;
 };
 
-// Ten ticks of a detector that asks `microphone` and `trust`, then the same
-// questions asked the waiting way.
-Outcome measure(MicrophoneActivity& microphone, AccessibilityTrust& trust, X11ApplicationWindows& windows)
+// Ten ticks of a detector that asks `microphone`, `trust` and `calendarEvents`,
+// then the same questions asked the waiting way.
+Outcome measure(MicrophoneActivity& microphone, AccessibilityTrust& trust, X11ApplicationWindows& windows,
+                CalendarEvents* readCalendar = nullptr, bool* offered = nullptr)
 {
     SystemClock clock;
     QtScheduler scheduler;
@@ -117,14 +133,14 @@ Outcome measure(MicrophoneActivity& microphone, AccessibilityTrust& trust, X11Ap
     FakeLoginItems loginItems;
     SettingsStore settings {defaults, keychain, loginItems, QString(), {}};
     settings.setMeetingsAutoDetect(true);
-    settings.setMeetingsMacCalendar(false);
+    settings.setMeetingsMacCalendar(readCalendar != nullptr);
     FakeMeetingRecorder recorder;
     VirtualClock cardClock;
     PromptFakes promptFakes {cardClock};
     std::unique_ptr<MeetingPromptController> prompts = promptFakes.make();
     MeetingWindowScanner scanner {windows, trust};
-    FakeCalendarEvents calendarEvents;
-    CalendarWatch calendar {calendarEvents};
+    FakeCalendarEvents emptyCalendar;
+    CalendarWatch calendar {readCalendar ? *readCalendar : emptyCalendar};
     IcuDateFormatter times {"en_US", u"UTC"_s, IcuDateFormatter::Style::None, IcuDateFormatter::Style::Short};
     CountedMicrophone counted(microphone);
     MeetingDetector detector {{
@@ -145,7 +161,24 @@ Outcome measure(MicrophoneActivity& microphone, AccessibilityTrust& trust, X11Ap
     waiting.start();
     microphone.defaultInputInUse();
     scanner.sightings();
+    if (readCalendar) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        readCalendar->events(now.addSecs(-CalendarWatch::spanSeconds), now.addSecs(CalendarWatch::spanSeconds))
+            .waitForFinished();
+    }
     outcome.waitingMs = double(waiting.nsecsElapsed()) / 1e6;
+    if (readCalendar) {
+        // A process's first card polishes its widgets once, whatever asked
+        // for it: that is timed apart, so the ticks' stall is the calendar's.
+        QElapsedTimer first;
+        first.start();
+        prompts->show({.title = u"Warm-up"_s, .detail = {}, .primary = u"OK"_s});
+        QCoreApplication::processEvents();
+        outcome.firstCardMs = double(first.nsecsElapsed()) / 1e6;
+        if (const std::optional<quint64> shown = prompts->openPrompt())
+            prompts->withdraw(*shown);
+        cardClock.advance(std::chrono::seconds(1));
+    }
     // What piled up meanwhile is handled before the heartbeat starts.
     QElapsedTimer settling;
     settling.start();
@@ -156,6 +189,8 @@ Outcome measure(MicrophoneActivity& microphone, AccessibilityTrust& trust, X11Ap
     // The tenth tick comes after 40 s; its answers within the next 3.5 s.
     outcome.stallMs = longestStallMs(std::chrono::milliseconds(MeetingDetector::tickInterval) * ticks + 3500ms);
     outcome.questions = counted.questions;
+    if (offered)
+        *offered = prompts->spec().has_value();
     return outcome;
 }
 
@@ -164,6 +199,66 @@ void report(const char* scenario, const Outcome& outcome)
     std::printf("%-42s longest GUI stall %7.2f ms over %d ticks (%d asked); target < %.0f ms: %s\n", scenario,
                 outcome.stallMs, ticks, outcome.questions, targetMs, outcome.stallMs < targetMs ? "met" : "NOT MET");
     std::printf("%-42s the same questions asked the waiting way: %.1f ms\n", "", outcome.waitingMs);
+}
+
+QString utc(const QDateTime& time)
+{
+    return time.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+}
+
+QString vevent(const QString& body)
+{
+    return u"BEGIN:VEVENT\r\nUID:%1\r\nDTSTAMP:%2\r\n%3END:VEVENT\r\n"_s.arg(
+        QUuid::createUuid().toString(QUuid::WithoutBraces), utc(QDateTime::currentDateTimeUtc()), body);
+}
+
+// The calendar scenario; last, as it moves this process's GLib to a bus of its own.
+int measureCalendar(MicrophoneActivity& microphone, X11ApplicationWindows& windows, X11Display* display)
+{
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.filePath(QString::fromLatin1(name)).toUtf8());
+    qputenv("GSETTINGS_BACKEND", "memory");
+    PrivateSessionBus bus(PrivateSessionBus::Services::desktop);
+    if (!bus.start()) {
+        std::fprintf(stderr, "no private session bus\n");
+        return 1;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    g_object_unref(connection);
+    ESourceRegistry* registry = e_source_registry_new_sync(nullptr, nullptr);
+    if (!registry) {
+        std::fprintf(stderr, "no calendar service (scripts/setup installs evolution-data-server)\n");
+        return 1;
+    }
+    const auto unref = qScopeGuard([registry] { g_object_unref(registry); });
+    LocalCalendar calendar(registry);
+    QString problem = calendar.create();
+    if (problem.isEmpty())
+        problem = calendar.add(
+            {vevent(u"SUMMARY:Flood\r\nDTSTART:%1\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY\r\n"_s.arg(
+                 utc(QDateTime::currentDateTimeUtc().addDays(-365)))),
+             vevent(u"SUMMARY:Due\r\nLOCATION:https://meet.google.com/abc-defg-hij\r\nDTSTART:%1\r\nDTEND:%2\r\n"_s.arg(
+                 utc(QDateTime::currentDateTimeUtc().addSecs(30)),
+                 utc(QDateTime::currentDateTimeUtc().addSecs(1800))))});
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "the test calendar: %s\n", qPrintable(problem));
+        return 1;
+    }
+    EdsCalendarEvents events;
+    QElapsedTimer connecting;
+    connecting.start();
+    while (events.authorizationStatus() == CalendarAuthorization::NotDetermined && connecting.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    X11AccessibilityTrust trust(display);
+    bool offered = false;
+    const Outcome outcome = measure(microphone, trust, windows, &events, &offered);
+    report("calendar with an every-second invitation", outcome);
+    std::printf("%-42s the first card shown, once per process: %.1f ms\n", "", outcome.firstCardMs);
+    std::printf("%-42s the meeting due in 30 s was %s\n", "", offered ? "offered" : "NOT OFFERED");
+    return outcome.stallMs < targetMs && offered ? 0 : 2;
 }
 
 } // namespace
@@ -218,5 +313,7 @@ int main(int argc, char* argv[])
         report("accessibility bus that never answers", outcome);
         status = outcome.stallMs < targetMs ? status : 2;
     }
+    if (const int calendarStatus = measureCalendar(microphone, windows, display.get()); calendarStatus != 0)
+        status = calendarStatus;
     return status;
 }

@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 void MeetingTranscript::endSession()
 {
     if (m_sessionText.isEmpty())
@@ -18,14 +16,15 @@ void MeetingTranscript::addFinalTokens(const QList<SonioxResult::Token>& tokens,
     m_segmenter.append(tokens, offsetMs);
     // Counted per token, not per word or per second.
     for (const SonioxResult::Token& token : tokens) {
-        if (!token.language || token.language->isEmpty())
+        if (!token.language || token.language->isEmpty() || token.language->size() > maxLanguageCodeLength)
             continue;
-        const auto counted = std::find_if(m_languageCounts.begin(), m_languageCounts.end(),
-                                          [&](const auto& entry) { return entry.first == *token.language; });
-        if (counted == m_languageCounts.end())
+        const auto counted = m_languageIndex.constFind(*token.language);
+        if (counted == m_languageIndex.constEnd()) {
+            m_languageIndex.insert(*token.language, m_languageCounts.size());
             m_languageCounts.emplace_back(*token.language, 1);
-        else
-            ++counted->second;
+        } else {
+            ++m_languageCounts[*counted].second;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "meetings/MeetingSegmenter.h"
 #include "speech/SonioxResult.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,10 @@
 class MeetingTranscript
 {
 public:
+    // The speech service's language codes are short ("en", "pt"): a longer
+    // one is no language it knows, and is not counted.
+    static constexpr qsizetype maxLanguageCodeLength = 16;
+
     // The current session's whole final text, as its client renders it.
     void setSessionText(QString finalText) { m_sessionText = std::move(finalText); }
     // The current session is over: its text joins the earlier ones.
@@ -41,4 +46,6 @@ private:
     QString m_sessionText;
     // Kept in the order the languages were first met: a tie goes to the first.
     std::vector<std::pair<QString, qint64>> m_languageCounts;
+    // Where each language's count is.
+    QHash<QString, std::size_t> m_languageIndex;
 };

@@ -3,12 +3,86 @@
 #include "meetings/detection/MeetingLinks.h"
 #include "platform/CalendarEvents.h"
 
+#include <QHash>
 #include <QPointer>
-#include <QStringList>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What an event's link may be in, in this order.
+std::array<const std::optional<QString>*, 4> linkTexts(const CalendarEvent& event)
+{
+    return {&event.url, &event.location, &event.notes, &event.structuredLocationTitle};
+}
+
+// The dates and the answer that let an event be a meeting.
+bool takesPart(const CalendarEvent& event)
+{
+    return !event.allDay && !event.cancelled && event.start && event.end && event.start->isValid()
+           && event.end->isValid() && event.participation != CalendarEvent::Participation::Declined;
+}
+
+QStringView searchedPart(const QString& text)
+{
+    qsizetype length = std::min(text.size(), CalendarWatch::linkSearchLength);
+    // Never half of a surrogate pair.
+    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate()) {
+        --length;
+    }
+    return QStringView(text).left(length);
+}
+
+std::optional<QString> linkedService(const CalendarEvent& event)
+{
+    // Present texts take part, empty ones too; the title does not. No host
+    // holds a line feed, so joining them finds what each would.
+    QString texts;
+    for (const std::optional<QString>* text : linkTexts(event)) {
+        if (*text) {
+            if (!texts.isNull()) {
+                texts += u'\n';
+            }
+            texts += searchedPart(**text);
+            if (texts.isNull()) {
+                texts = u""_s;
+            }
+        }
+    }
+    return MeetingLinks::service(texts);
+}
+
+bool sameLinkTexts(const CalendarEvent& a, const CalendarEvent& b)
+{
+    const auto first = linkTexts(a);
+    const auto second = linkTexts(b);
+    for (std::size_t text = 0; text < first.size(); ++text) {
+        if (bool(*first[text]) != bool(*second[text])
+            || (*first[text] && searchedPart(**first[text]) != searchedPart(**second[text]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CalendarVideoMeeting meetingOf(const CalendarEvent& event, QString service)
+{
+    // Every occurrence of a repeating event shares its identifier: the start
+    // tells them apart, so tomorrow's is offered too.
+    const QString eventID = event.eventID.isEmpty() ? event.calendarItemID : event.eventID;
+    const QString id = eventID + u'@' + event.start->toUTC().toString(Qt::ISODate);
+    QString title = event.title.value_or(QString()).trimmed();
+    if (title.isEmpty()) {
+        title = u"Meeting"_s;
+    }
+    return CalendarVideoMeeting {id, std::move(title), *event.start, *event.end, std::move(service)};
+}
+
+} // namespace
 
 CalendarWatch::CalendarWatch(CalendarEvents& events, QObject* parent)
     : QObject(parent)
@@ -26,62 +100,110 @@ QCoro::Task<bool> CalendarWatch::requestAccess()
     QPointer<CalendarWatch> self(this);
     const bool granted = co_await m_events->requestAccess();
     if (self) {
+        ++self->m_generation;
         self->m_cachedAt.reset();
+        self->m_retryAt.reset();
+        self->m_retryDelay = firstRetrySeconds;
+        self->m_asking.reset();
     }
     co_return granted;
 }
 
-QList<CalendarVideoMeeting> CalendarWatch::videoMeetings(const QDateTime& date)
+QFuture<QList<CalendarVideoMeeting>> CalendarWatch::videoMeetings(const QDateTime& date)
 {
     if (m_events->authorizationStatus() != CalendarAuthorization::FullAccess) {
-        return {};
+        return QtFuture::makeReadyFuture(QList<CalendarVideoMeeting>());
+    }
+    if (m_asking) {
+        return *m_asking;
     }
     // A date before the last fetch is within its life too.
-    if (m_cachedAt && m_cachedAt->secsTo(date) < cacheLifeSeconds) {
-        return m_cached;
+    if ((m_cachedAt && m_cachedAt->secsTo(date) < cacheLifeSeconds) || (m_retryAt && date < *m_retryAt)) {
+        return QtFuture::makeReadyFuture(m_cached);
     }
-    const std::optional<QList<CalendarEvent>> events =
+    using Found = std::optional<QList<CalendarVideoMeeting>>;
+    const auto read = [](const QFuture<std::optional<QList<CalendarEvent>>>& events) -> Found {
+        if (events.resultCount() == 0 || !events.result()) {
+            return std::nullopt;
+        }
+        return meetings(*events.result());
+    };
+    const quint64 generation = m_generation;
+    QFuture<std::optional<QList<CalendarEvent>>> events =
         m_events->events(date.addSecs(-spanSeconds), date.addSecs(spanSeconds));
-    if (!events) {
-        return m_cached;
+    if (events.isFinished()) {
+        const Found found = read(events);
+        answered(date, generation, found);
+        return QtFuture::makeReadyFuture(found.value_or(m_cached));
     }
+    // The link is looked for in texts anyone can send: on a worker thread.
+    QFuture<QList<CalendarVideoMeeting>> answer =
+        events
+            .then(QThreadPool::globalInstance(),
+                  [read](QFuture<std::optional<QList<CalendarEvent>>> events) { return read(events); })
+            .then(this, [this, date, generation](const Found& found) {
+                answered(date, generation, found);
+                return found.value_or(m_cached);
+            });
+    m_asking = answer;
+    return answer;
+}
+
+void CalendarWatch::answered(const QDateTime& date, quint64 generation,
+                             const std::optional<QList<CalendarVideoMeeting>>& found)
+{
+    if (generation != m_generation) {
+        return;
+    }
+    m_asking.reset();
+    if (!found) {
+        m_retryAt = date.addSecs(m_retryDelay);
+        m_retryDelay = std::min(m_retryDelay * 2, longestRetrySeconds);
+        return;
+    }
+    m_retryAt.reset();
+    m_retryDelay = firstRetrySeconds;
+    m_cachedAt = date;
+    m_cached = *found;
+}
+
+QList<CalendarVideoMeeting> CalendarWatch::meetings(const QList<CalendarEvent>& events)
+{
+    // For each event, the first occurrence read and the service found in it.
+    QHash<QString, std::pair<const CalendarEvent*, std::optional<QString>>> services;
     QList<CalendarVideoMeeting> meetings;
-    for (const CalendarEvent& event : *events) {
-        if (auto found = meeting(event)) {
-            meetings.append(std::move(*found));
+    for (const CalendarEvent& event : events) {
+        if (!takesPart(event)) {
+            continue;
+        }
+        const QString& eventID = event.eventID.isEmpty() ? event.calendarItemID : event.eventID;
+        auto known = services.constFind(eventID);
+        std::optional<QString> service;
+        if (known != services.constEnd() && sameLinkTexts(*known->first, event)) {
+            service = known->second;
+        } else {
+            service = linkedService(event);
+            if (known == services.constEnd()) {
+                services.insert(eventID, {&event, service});
+            }
+        }
+        if (service) {
+            meetings.append(meetingOf(event, std::move(*service)));
         }
     }
     std::stable_sort(meetings.begin(), meetings.end(),
                      [](const CalendarVideoMeeting& a, const CalendarVideoMeeting& b) { return a.start < b.start; });
-    m_cachedAt = date;
-    m_cached = meetings;
     return meetings;
 }
 
 std::optional<CalendarVideoMeeting> CalendarWatch::meeting(const CalendarEvent& event)
 {
-    if (event.allDay || event.cancelled || !event.start || !event.end || !event.start->isValid()
-        || !event.end->isValid() || event.participation == CalendarEvent::Participation::Declined) {
+    if (!takesPart(event)) {
         return std::nullopt;
     }
-    // Present texts take part, empty ones too; the title does not.
-    QStringList texts;
-    for (const std::optional<QString>& text : {event.url, event.location, event.notes, event.structuredLocationTitle}) {
-        if (text) {
-            texts.append(*text);
-        }
-    }
-    std::optional<QString> service = MeetingLinks::service(texts.join(u'\n'));
+    std::optional<QString> service = linkedService(event);
     if (!service) {
         return std::nullopt;
     }
-    // Every occurrence of a repeating event shares its identifier: the start
-    // tells them apart, so tomorrow's is offered too.
-    const QString eventID = event.eventID.isEmpty() ? event.calendarItemID : event.eventID;
-    const QString id = eventID + u'@' + event.start->toUTC().toString(Qt::ISODate);
-    QString title = event.title.value_or(QString()).trimmed();
-    if (title.isEmpty()) {
-        title = u"Meeting"_s;
-    }
-    return CalendarVideoMeeting {id, std::move(title), *event.start, *event.end, std::move(*service)};
+    return meetingOf(event, std::move(*service));
 }

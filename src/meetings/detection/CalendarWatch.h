@@ -5,6 +5,7 @@
 #include "platform/SharedInstance.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <qcoro/qcorotask.h>
@@ -21,6 +22,11 @@ class CalendarWatch : public QObject, public SharedInstance<CalendarWatch>
 public:
     static constexpr qint64 cacheLifeSeconds = 60;
     static constexpr qint64 spanSeconds = 900;
+    // A calendar that did not answer in time is asked again after 4 s, then
+    // twice as long each time it stays slow, up to 5 minutes: a slow service
+    // is not kept busy by our questions.
+    static constexpr qint64 firstRetrySeconds = 4;
+    static constexpr qint64 longestRetrySeconds = 300;
 
     explicit CalendarWatch(CalendarEvents& events, QObject* parent = nullptr);
 
@@ -31,15 +37,32 @@ public:
     // calendars anew.
     QCoro::Task<bool> requestAccess();
     // The meetings whose events overlap the 30 minutes centred on `date`,
-    // by start; none without full access. The answer is kept for 60 s of the
-    // dates passed in; a calendar that does not answer in time leaves the
-    // last answer, and the next call asks again.
-    QList<CalendarVideoMeeting> videoMeetings(const QDateTime& date);
+    // by start; none without full access. Never waits: a kept answer comes at
+    // once, a new one once the calendar has answered and its events were read
+    // on a worker thread. The answer is kept for 60 s of the dates passed in;
+    // a calendar that does not answer in time leaves the last answer until it
+    // is asked again. While one question is out, every call follows it.
+    QFuture<QList<CalendarVideoMeeting>> videoMeetings(const QDateTime& date);
+
+    // A meeting link is short and sits near the start of the text that holds
+    // it: only this much of each text is looked at.
+    static constexpr qsizetype linkSearchLength = 8 * 1024;
 
     static std::optional<CalendarVideoMeeting> meeting(const CalendarEvent& event);
+    // The meetings of the events, by start; equal starts keep their order.
+    // The occurrences of one event share their texts: its link is looked for once.
+    static QList<CalendarVideoMeeting> meetings(const QList<CalendarEvent>& events);
 
 private:
+    void answered(const QDateTime& date, quint64 generation, const std::optional<QList<CalendarVideoMeeting>>& found);
+
     CalendarEvents* m_events;
     QList<CalendarVideoMeeting> m_cached;
     std::optional<QDateTime> m_cachedAt;
+    // The question out, if any.
+    std::optional<QFuture<QList<CalendarVideoMeeting>>> m_asking;
+    // Answers to questions asked before the last request for access are dropped.
+    quint64 m_generation = 0;
+    std::optional<QDateTime> m_retryAt;
+    qint64 m_retryDelay = firstRetrySeconds;
 };

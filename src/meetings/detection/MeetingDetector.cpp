@@ -41,23 +41,28 @@ void MeetingDetector::tick()
     const QDateTime now = m_dependencies.clock.now();
     const bool watching = m_dependencies.recorder.phase().isBusy();
     const bool detecting = !watching && m_dependencies.settings.meetingsAutoDetect();
-    askThenDecide(now, detecting, detecting || (watching && m_recordingSighting));
+    askThenDecide(now, detecting, detecting || (watching && m_recordingSighting),
+                  detecting && m_dependencies.settings.meetingsMacCalendar());
 }
 
-QCoro::Task<> MeetingDetector::askThenDecide(QDateTime now, bool askMicrophone, bool askTrust)
+QCoro::Task<> MeetingDetector::askThenDecide(QDateTime now, bool askMicrophone, bool askTrust, bool askCalendar)
 {
-    // The sound server and the accessibility bus are asked, never waited
-    // for: the tick acts on their answers when they come.
+    // The sound server, the accessibility bus and the calendar service are
+    // asked, never waited for: the tick acts on their answers when they come.
     const QPointer<MeetingDetector> self(this);
     m_asking = true;
     QFuture<bool> microphone =
         askMicrophone ? m_dependencies.microphone.askDefaultInputInUse() : QtFuture::makeReadyFuture(false);
     QFuture<bool> trust = askTrust ? m_dependencies.scanner.askTrust() : QtFuture::makeReadyFuture(false);
+    QFuture<QList<CalendarVideoMeeting>> calendar = askCalendar
+                                                        ? m_dependencies.calendar.videoMeetings(now)
+                                                        : QtFuture::makeReadyFuture(QList<CalendarVideoMeeting>());
     Answers answers;
     const bool microphoneInUse = co_await microphone;
     if (askMicrophone)
         answers.microphoneInUse = microphoneInUse;
     answers.trusted = co_await trust;
+    answers.calendarMeetings = co_await calendar;
     if (!self)
         co_return;
     m_asking = false;
@@ -88,7 +93,7 @@ void MeetingDetector::decide(const QDateTime& now, const Answers& answers)
         forgetSighting();
         return;
     }
-    if (offerCalendarMeetingIfDue(now))
+    if (offerCalendarMeetingIfDue(now, answers.calendarMeetings))
         return;
 
     // The recorder went idle while this tick's questions were out: the
@@ -162,12 +167,12 @@ void MeetingDetector::watchRecording(const QDateTime& now, bool trusted)
         askWhetherOver(MeetingDetectorTexts::silence.toString());
 }
 
-bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now)
+bool MeetingDetector::offerCalendarMeetingIfDue(const QDateTime& now, const QList<CalendarVideoMeeting>& meetings)
 {
     if (!m_dependencies.settings.meetingsMacCalendar())
         return false;
     std::optional<CalendarVideoMeeting> due;
-    for (const CalendarVideoMeeting& meeting : m_dependencies.calendar.videoMeetings(now)) {
+    for (const CalendarVideoMeeting& meeting : meetings) {
         if (!m_promptedEventIDs.contains(meeting.id) && now.secsTo(meeting.start) <= calendarLead
             && meeting.start.secsTo(now) <= calendarGrace && meeting.end > now) {
             due = meeting;

@@ -5,6 +5,7 @@
 #include "platform/SharedInstance.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -85,13 +86,15 @@ private:
         // None when the tick did not ask.
         std::optional<bool> microphoneInUse;
         bool trusted = false;
+        // The calendar's video meetings around the tick, when it was asked.
+        QList<CalendarVideoMeeting> calendarMeetings;
     };
 
     void tick();
-    QCoro::Task<> askThenDecide(QDateTime now, bool askMicrophone, bool askTrust);
+    QCoro::Task<> askThenDecide(QDateTime now, bool askMicrophone, bool askTrust, bool askCalendar);
     void decide(const QDateTime& now, const Answers& answers);
     void watchRecording(const QDateTime& now, bool trusted);
-    bool offerCalendarMeetingIfDue(const QDateTime& now);
+    bool offerCalendarMeetingIfDue(const QDateTime& now, const QList<CalendarVideoMeeting>& meetings);
     void offer(const MeetingSighting& sighting);
     void askWhetherOver(const QString& reason);
     void forgetSighting();

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "meetings/capture/MeetingCaptureTexts.h"
 #include "meetings/capture/MeetingMovie.h"
+#include "meetings/capture/MeetingTranscript.h"
 #include "platform/AudioCaptureBackend.h"
 
 #include <QFile>
@@ -325,12 +326,17 @@ void TestMeetingRecorder::sessionsAndLanguages()
     f.pipeline.client().reportFinalTokens({token(u"hi"_s, u"1"_s, 0, 100, u"en"_s),
                                            token(u" yo"_s, u"2"_s, 100, 200, u"en"_s),
                                            token(u"!"_s, u"2"_s, 200, 300, QString())});
+    // A code longer than any the service has is no language.
+    const QString overlong(MeetingTranscript::maxLanguageCodeLength + 1, u'x');
+    f.pipeline.client().reportFinalTokens({token(u"."_s, u"2"_s, 300, 310, overlong),
+                                           token(u"."_s, u"2"_s, 310, 320, overlong),
+                                           token(u"."_s, u"2"_s, 320, 330, overlong)});
     f.settle();
 
     const std::optional<MeetingRecord> record = f.stopRecording();
     QVERIFY(record);
     QCOMPARE(record->transcript, u"Speaker 1: hallo\nSpeaker 1: hi\nSpeaker 2: yo"_s);
-    // Two each: the first met wins; the empty language is not counted.
+    // Two each: the first met wins; the empty and the overlong languages are not counted.
     QCOMPARE(record->languageCode, std::optional(u"de"_s));
 }
 

@@ -19,11 +19,13 @@ private slots:
     void theIdentifierIsTheOccurrences_data();
     void theIdentifierIsTheOccurrences();
     void listsTheHalfHourAroundByStart();
+    void eachOccurrenceIsReadWithItsOwnTexts();
     void withoutFullAccessNothingIsRead_data();
     void withoutFullAccessNothingIsRead();
     void answersAreKeptForAMinute_data();
     void answersAreKeptForAMinute();
-    void aSlowCalendarLeavesTheLastAnswer();
+    void aSlowCalendarIsAskedLessAndLessOften();
+    void aQuestionOutIsFollowedNotRepeated();
 };
 
 namespace {
@@ -41,6 +43,15 @@ CalendarEvent linkedEvent(const QString& id = u"standup"_s)
     e.end = now.addSecs(1800);
     e.location = meet;
     return e;
+}
+
+// The watch's answer, once it has come.
+QList<CalendarVideoMeeting> meetingsAround(CalendarWatch& watch, const QDateTime& date)
+{
+    QFuture<QList<CalendarVideoMeeting>> answer = watch.videoMeetings(date);
+    if (!QTest::qWaitFor([&] { return answer.isFinished(); }))
+        qWarning("no answer");
+    return answer.isFinished() ? answer.result() : QList<CalendarVideoMeeting>();
 }
 
 } // namespace
@@ -73,6 +84,15 @@ void TestCalendarWatch::readingOneEvent_data()
     e.location = u"https://zoom.us/j/1"_s;
     e.notes = meet;
     QTest::newRow("two services: the earlier row") << e << u"Google Meet"_s << u"Stand-up"_s;
+    // Whoever sends the invitation writes its texts: only their starts are read.
+    const QString filler(CalendarWatch::linkSearchLength - meet.size(), u'x');
+    e = linkedEvent();
+    e.location.reset();
+    e.notes = filler + meet;
+    QTest::newRow("a link ending the part of the notes read") << e << u"Google Meet"_s << u"Stand-up"_s;
+    e.notes = QString(CalendarWatch::linkSearchLength, u'x') + meet;
+    e.url = QString(CalendarWatch::linkSearchLength * 4, u'y');
+    QTest::newRow("a link beyond the part of the notes read") << e << QString() << QString();
     e = linkedEvent();
     e.allDay = true;
     QTest::newRow("all-day") << e << QString() << QString();
@@ -157,12 +177,31 @@ void TestCalendarWatch::listsTheHalfHourAroundByStart()
     CalendarWatch watch(calendar);
 
     QList<QString> ids;
-    for (const CalendarVideoMeeting& meeting : watch.videoMeetings(now)) {
+    for (const CalendarVideoMeeting& meeting : meetingsAround(watch, now)) {
         ids.append(meeting.id.section(u'@', 0, 0));
     }
     // An event that started 20 minutes ago is listed; equal starts keep the calendar's order.
     QCOMPARE(ids, (QList<QString> {u"a"_s, u"b"_s, u"d"_s}));
     QCOMPARE(calendar.queries, (QList<QPair<QDateTime, QDateTime>> {{now.addSecs(-900), now.addSecs(900)}}));
+}
+
+void TestCalendarWatch::eachOccurrenceIsReadWithItsOwnTexts()
+{
+    // Occurrences of one event: the same texts, a moved one without the link,
+    // and one moved to another service.
+    QList<CalendarEvent> events(3, linkedEvent());
+    events[1].start = now.addSecs(60);
+    events.append(linkedEvent());
+    events.back().start = now.addSecs(120);
+    events.back().location = u"Room 4"_s;
+    events.append(linkedEvent());
+    events.back().start = now.addSecs(180);
+    events.back().location = u"https://zoom.us/j/1"_s;
+
+    QStringList services;
+    for (const CalendarVideoMeeting& meeting : CalendarWatch::meetings(events))
+        services.append(meeting.service);
+    QCOMPARE(services, (QStringList {u"Google Meet"_s, u"Google Meet"_s, u"Google Meet"_s, u"Zoom"_s}));
 }
 
 void TestCalendarWatch::withoutFullAccessNothingIsRead_data()
@@ -180,16 +219,16 @@ void TestCalendarWatch::withoutFullAccessNothingIsRead()
     FakeCalendarEvents calendar;
     calendar.stored = {linkedEvent()};
     CalendarWatch watch(calendar);
-    QCOMPARE(watch.videoMeetings(now).size(), 1);
+    QCOMPARE(meetingsAround(watch, now).size(), 1);
 
     calendar.status = status;
-    QCOMPARE(watch.videoMeetings(now.addSecs(120)), QList<CalendarVideoMeeting> {});
+    QCOMPARE(meetingsAround(watch, now.addSecs(120)), QList<CalendarVideoMeeting> {});
     QCOMPARE(calendar.queries.size(), 1);
 
     // Granted again, within a minute of the last fetch: read at once.
     calendar.stored.append(linkedEvent(u"retro"_s));
     QVERIFY(QCoro::waitFor(watch.requestAccess()));
-    QCOMPARE(watch.videoMeetings(now.addSecs(1)).size(), 2);
+    QCOMPARE(meetingsAround(watch, now.addSecs(1)).size(), 2);
     QCOMPARE(calendar.queries.size(), 2);
 }
 
@@ -209,26 +248,62 @@ void TestCalendarWatch::answersAreKeptForAMinute()
     FakeCalendarEvents calendar;
     calendar.stored = {linkedEvent()};
     CalendarWatch watch(calendar);
-    QCOMPARE(watch.videoMeetings(now).size(), 1);
+    QCOMPARE(meetingsAround(watch, now).size(), 1);
 
     calendar.stored.append(linkedEvent(u"retro"_s));
-    QCOMPARE(watch.videoMeetings(now.addSecs(later)).size(), listed);
+    QCOMPARE(meetingsAround(watch, now.addSecs(later)).size(), listed);
 }
 
-void TestCalendarWatch::aSlowCalendarLeavesTheLastAnswer()
+void TestCalendarWatch::aSlowCalendarIsAskedLessAndLessOften()
 {
     FakeCalendarEvents calendar;
     calendar.stored = {linkedEvent()};
     CalendarWatch watch(calendar);
-    QCOMPARE(watch.videoMeetings(now).size(), 1);
+    QCOMPARE(meetingsAround(watch, now).size(), 1);
 
+    // Late answers leave the last one; the calendar is asked again 4 s later,
+    // then 8, 16 … up to 5 minutes while it stays slow.
     calendar.answers = false;
     calendar.stored.append(linkedEvent(u"retro"_s));
-    QCOMPARE(watch.videoMeetings(now.addSecs(60)).size(), 1);
-    // Asked again at the next tick, not a minute later.
+    QList<qint64> askedAt;
+    for (qint64 second = 60; second <= 1200; ++second) {
+        const qsizetype before = calendar.queries.size();
+        QCOMPARE(meetingsAround(watch, now.addSecs(second)).size(), 1);
+        if (calendar.queries.size() > before)
+            askedAt.append(second);
+    }
+    QCOMPARE(askedAt, (QList<qint64> {60, 64, 72, 88, 120, 184, 312, 568, 868, 1168}));
+
+    // An answer ends the wait: asked again a minute later, and 4 s after the next late one.
     calendar.answers = true;
-    QCOMPARE(watch.videoMeetings(now.addSecs(64)).size(), 2);
-    QCOMPARE(calendar.queries.size(), 3);
+    QCOMPARE(meetingsAround(watch, now.addSecs(1468)).size(), 2);
+    calendar.answers = false;
+    QCOMPARE(meetingsAround(watch, now.addSecs(1528)).size(), 2);
+    QCOMPARE(meetingsAround(watch, now.addSecs(1531)).size(), 2);
+    const qsizetype asked = calendar.queries.size();
+    meetingsAround(watch, now.addSecs(1532));
+    QCOMPARE(calendar.queries.size(), asked + 1);
+}
+
+void TestCalendarWatch::aQuestionOutIsFollowedNotRepeated()
+{
+    FakeCalendarEvents calendar;
+    calendar.stored = {linkedEvent()};
+    calendar.holdsAnswers = true;
+    CalendarWatch watch(calendar);
+
+    QFuture<QList<CalendarVideoMeeting>> first = watch.videoMeetings(now);
+    QFuture<QList<CalendarVideoMeeting>> second = watch.videoMeetings(now.addSecs(120));
+    QVERIFY(!first.isFinished());
+    QCOMPARE(calendar.queries.size(), 1);
+
+    calendar.releaseAnswers();
+    QTRY_VERIFY(first.isFinished() && second.isFinished());
+    QCOMPARE(first.result().size(), 1);
+    QCOMPARE(second.result(), first.result());
+    // Kept from then on.
+    QCOMPARE(meetingsAround(watch, now.addSecs(30)).size(), 1);
+    QCOMPARE(calendar.queries.size(), 1);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestCalendarWatch)

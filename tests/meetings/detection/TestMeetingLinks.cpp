@@ -30,6 +30,10 @@ void TestMeetingLinks::service_data()
     QTest::newRow("Jitsi") << u"https://meet.jit.si/standup"_s << u"Jitsi"_s;
     QTest::newRow("GoToMeeting") << u"https://global.gotomeeting.com/join/1"_s << u"GoToMeeting"_s;
     QTest::newRow("case ignored") << u"HTTPS://MEET.GOOGLE.COM/X"_s << u"Google Meet"_s;
+    // As the whole text lower-cased reads them.
+    QTest::newRow("capital I with a dot, ending a host") << u"meet.jit.s\u0130/x"_s << u"Jitsi"_s;
+    QTest::newRow("capital I with a dot, inside a host") << u"meet.j\u0130t.si/x"_s << QString();
+    QTest::newRow("letters outside ASCII") << u"zo\u00f6m.us m\u00e9et.google.com"_s << QString();
     QTest::newRow("the row order beats the text order")
         << u"Dial in: https://zoom.us/j/1\nor https://meet.google.com/x"_s << u"Google Meet"_s;
     QTest::newRow("no link") << u"Room 4, second floor"_s << QString();

@@ -185,3 +185,10 @@ CalendarEvent calendarEventFromComponent(ICalComponent* component, ICalTime* sta
     event.structuredLocationTitle = structuredLocationTitle(component);
     return event;
 }
+
+CalendarEvent calendarEventAt(CalendarEvent event, ICalTime* start, ICalTime* end)
+{
+    event.start = dateTimeOf(start);
+    event.end = dateTimeOf(end);
+    return event;
+}

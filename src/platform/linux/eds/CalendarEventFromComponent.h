@@ -16,3 +16,6 @@ inline constexpr qsizetype maxCalendarTextLength = 64 * 1024;
 // calendar (empty when unknown); the attendee with it gives the participation.
 CalendarEvent calendarEventFromComponent(ICalComponent* component, ICalTime* start, ICalTime* end,
                                          const QString& sourceUid, const QString& userAddress);
+// The same event from `start` to `end`: the occurrences of one component
+// share its texts rather than read them again.
+CalendarEvent calendarEventAt(CalendarEvent event, ICalTime* start, ICalTime* end);

@@ -2,9 +2,12 @@
 
 #include "platform/linux/eds/CalendarEventFromComponent.h"
 #include "platform/linux/eds/GObjectRef.h"
+#include "platform/linux/eds/RecurrenceBound.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QSet>
 
 #include <libecal/libecal.h>
@@ -48,29 +51,81 @@ QByteArray spanText(time_t time)
 
 struct Reading
 {
+    ECalClient* client;
+    GCancellable* cancellable;
     const QString* sourceUid;
     const QString* userAddress;
     qsizetype limit;
     QList<CalendarEvent>* events;
-    // UID, then the start of the occurrence each moved one replaces.
-    const QSet<QPair<QByteArray, QByteArray>>* moved;
+    // Of the component being expanded.
+    qsizetype eventLimit = 0;
+    qsizetype eventOccurrences = 0;
+    // UID, then the starts of the occurrences moved elsewhere; read from the
+    // calendar for an event the first time one of its occurrences is in the span.
+    QHash<QByteArray, QSet<QByteArray>> moved;
+    // The last component read, and what it read as.
+    ICalComponent* readFrom = nullptr;
+    CalendarEvent read;
 };
+
+// Where the occurrences of a repeating event went that were moved, wherever
+// they went: one moved out of the span still takes its original's place.
+const QSet<QByteArray>& movedOccurrences(Reading& reading, const QByteArray& uid)
+{
+    auto found = reading.moved.constFind(uid);
+    if (found != reading.moved.constEnd()) {
+        return *found;
+    }
+    QSet<QByteArray> starts;
+    GSList* versions = nullptr;
+    if (e_cal_client_get_objects_for_uid_sync(reading.client, uid.constData(), &versions, reading.cancellable,
+                                              nullptr)) {
+        for (GSList* version = versions; version; version = version->next) {
+            QByteArray recurrence =
+                recurrenceOf(e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(version->data)));
+            if (!recurrence.isEmpty()) {
+                starts.insert(std::move(recurrence));
+            }
+        }
+        g_slist_free_full(versions, g_object_unref);
+    }
+    return *reading.moved.insert(uid, std::move(starts));
+}
 
 gboolean readOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
                         GError**)
 {
     auto* reading = static_cast<Reading*>(data);
-    if (reading->events->size() >= reading->limit) {
+    if (reading->events->size() >= reading->limit || reading->eventOccurrences >= reading->eventLimit) {
         return FALSE;
     }
     // The moved occurrence itself comes with the component that moved it.
     const bool isMaster = recurrenceOf(component).isEmpty();
-    if (isMaster && reading->moved->contains({QByteArray(i_cal_component_get_uid(component)), wallClock(start)})) {
+    if (isMaster && e_cal_util_component_has_recurrences(component)
+        && movedOccurrences(*reading, QByteArray(i_cal_component_get_uid(component))).contains(wallClock(start))) {
         return TRUE;
     }
-    reading->events->append(
-        calendarEventFromComponent(component, start, end, *reading->sourceUid, *reading->userAddress));
-    return reading->events->size() < reading->limit;
+    if (reading->readFrom != component) {
+        reading->read = calendarEventFromComponent(component, start, end, *reading->sourceUid, *reading->userAddress);
+        reading->readFrom = component;
+    }
+    reading->events->append(calendarEventAt(reading->read, start, end));
+    ++reading->eventOccurrences;
+    return reading->events->size() < reading->limit && reading->eventOccurrences < reading->eventLimit;
+}
+
+// Said once per event and process: the calendar is read again every minute.
+void logSkipped(const QString& sourceUid, ICalComponent* component)
+{
+    static QMutex mutex;
+    static QSet<QByteArray> told;
+    const QByteArray uid(i_cal_component_get_uid(component));
+    const QMutexLocker lock(&mutex);
+    if (told.size() < 1000 && !told.contains(uid)) {
+        told.insert(uid);
+        qCWarning(lcCalendar, "calendar %s: an event repeats too often to read, and is left out: %s",
+                  qUtf8Printable(sourceUid), uid.left(200).constData());
+    }
 }
 
 // The event, or the moved occurrence, a component is.
@@ -79,12 +134,18 @@ QPair<QByteArray, QByteArray> versionOf(ICalComponent* component)
     return {QByteArray(i_cal_component_get_uid(component)), recurrenceOf(component)};
 }
 
-// The calendar's own search for what occurs in [from, to].
-bool searchCalendar(ECalClient* client, const QString& sourceUid, time_t from, time_t to, GCancellable* cancellable,
+// The calendar's own search for the events that occur once in [from, to].
+// Repeating ones are left to the caller: the calendar would expand each from
+// its first start to see whether it occurs in the span.
+QByteArray singleEventsIn(time_t from, time_t to)
+{
+    return "(and (not (has-recurrences?)) (occur-in-time-range? (make-time \"" + spanText(from) + "\") (make-time \""
+           + spanText(to) + "\")))";
+}
+
+bool searchCalendar(ECalClient* client, const QString& sourceUid, const QByteArray& query, GCancellable* cancellable,
                     GSList*& components)
 {
-    const QByteArray query =
-        "(occur-in-time-range? (make-time \"" + spanText(from) + "\") (make-time \"" + spanText(to) + "\"))";
     GError* error = nullptr;
     if (e_cal_client_get_object_list_sync(client, query.constData(), &components, cancellable, &error)) {
         return true;
@@ -99,21 +160,23 @@ bool searchCalendar(ECalClient* client, const QString& sourceUid, time_t from, t
 } // namespace
 
 void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const QString& userAddress, time_t from,
-                             time_t to, GCancellable* cancellable, qsizetype limit, QList<CalendarEvent>& events)
+                             time_t to, GCancellable* cancellable, OccurrenceLimits limits,
+                             QList<CalendarEvent>& events)
 {
     // The calendar files floating times and dates as if they were UTC: those
     // on the local clock in the span are found in the span moved by the local
     // zone's distance from UTC.
     const time_t shift = QDateTime::fromSecsSinceEpoch(from).offsetFromUtc();
+    QList<QByteArray> queries {singleEventsIn(from, to)};
+    if (shift != 0) {
+        queries.append(singleEventsIn(from + shift, to + shift));
+    }
+    queries.append("(has-recurrences?)");
     QList<ICalComponent*> components;
     QSet<QPair<QByteArray, QByteArray>> found;
-    QList<time_t> moves {0};
-    if (shift != 0) {
-        moves.append(shift);
-    }
-    for (const time_t moveBy : moves) {
+    for (const QByteArray& query : std::as_const(queries)) {
         GSList* list = nullptr;
-        if (!searchCalendar(client, sourceUid, from + moveBy, to + moveBy, cancellable, list)) {
+        if (!searchCalendar(client, sourceUid, query, cancellable, list)) {
             break;
         }
         for (GSList* entry = list; entry; entry = entry->next) {
@@ -128,33 +191,6 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
         g_slist_free(list);
     }
 
-    // A repeating event's moved occurrences, wherever they went: one moved out
-    // of the span still takes its original's place.
-    QSet<QPair<QByteArray, QByteArray>> moved;
-    QSet<QByteArray> repeating;
-    for (ICalComponent* component : std::as_const(components)) {
-        if (g_cancellable_is_cancelled(cancellable)) {
-            break;
-        }
-        const QByteArray uid(i_cal_component_get_uid(component));
-        if (!e_cal_util_component_has_recurrences(component) || repeating.contains(uid)) {
-            continue;
-        }
-        repeating.insert(uid);
-        GSList* versions = nullptr;
-        if (!e_cal_client_get_objects_for_uid_sync(client, uid.constData(), &versions, cancellable, nullptr)) {
-            continue;
-        }
-        for (GSList* version = versions; version; version = version->next) {
-            QByteArray recurrence =
-                recurrenceOf(e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(version->data)));
-            if (!recurrence.isEmpty()) {
-                moved.insert({uid, std::move(recurrence)});
-            }
-        }
-        g_slist_free_full(versions, g_object_unref);
-    }
-
     ICalTimezone* utc = i_cal_timezone_get_utc_timezone();
     const auto utcTime = [utc](time_t time) {
         return GObjectRef<ICalTime>::adopt(i_cal_time_new_from_timet_with_zone(time, FALSE, utc));
@@ -164,15 +200,34 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
     // The expansion, too, reads a date as a day of UTC.
     const auto dateSpanStart = utcTime(from + shift);
     const auto dateSpanEnd = utcTime(to + shift);
-    Reading reading {&sourceUid, &userAddress, limit, &events, &moved};
+    Reading reading {.client = client,
+                     .cancellable = cancellable,
+                     .sourceUid = &sourceUid,
+                     .userAddress = &userAddress,
+                     .limit = limits.answer,
+                     .events = &events,
+                     .eventLimit = limits.event,
+                     .eventOccurrences = 0,
+                     .moved = {},
+                     .readFrom = nullptr,
+                     .read = {}};
     for (ICalComponent* component : std::as_const(components)) {
-        if (g_cancellable_is_cancelled(cancellable) || events.size() >= limit) {
+        if (g_cancellable_is_cancelled(cancellable) || events.size() >= limits.answer) {
             break;
+        }
+        const std::optional<GObjectRef<ICalComponent>> expanded =
+            boundRecurrence(component, client, from, to, shift, cancellable, limits.expansionSteps);
+        if (!expanded) {
+            logSkipped(sourceUid, component);
+            continue;
         }
         auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
         const bool dated = start && i_cal_time_is_date(start.get());
+        reading.eventOccurrences = 0;
+        // A copy made for the last event may have had this one's address.
+        reading.readFrom = nullptr;
         // A zone the event names is looked up in its calendar first, then among libical's own.
-        e_cal_recur_generate_instances_sync(component, (dated ? dateSpanStart : spanStart).get(),
+        e_cal_recur_generate_instances_sync(expanded->get(), (dated ? dateSpanStart : spanStart).get(),
                                             (dated ? dateSpanEnd : spanEnd).get(), readOccurrence, &reading,
                                             e_cal_client_tzlookup_cb, client, e_cal_client_get_default_timezone(client),
                                             cancellable, nullptr);

@@ -10,9 +10,20 @@
 typedef struct _ECalClient ECalClient;
 typedef struct _GCancellable GCancellable;
 
+struct OccurrenceLimits
+{
+    // Of the whole answer.
+    qsizetype answer = 0;
+    // Of one repeating event.
+    qsizetype event = 0;
+    // Of the steps through one event's rule; an event that would take more is
+    // left out.
+    double expansionSteps = 0;
+};
+
 // Reads the occurrences of one open calendar's events that overlap
 // [from, to], repeating events expanded and moved occurrences in their new
-// place, appending them to `events` until it holds `limit`. Blocks on the
+// place, appending them to `events` within the limits. Blocks on the
 // calendar: meant for a thread of its own.
 //
 // The expansion runs here on the events the calendar finds in the span, not
@@ -20,4 +31,5 @@ typedef struct _GCancellable GCancellable;
 // whose start is in a named time zone when the span is shorter than the
 // zone's distance from UTC.
 void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const QString& userAddress, time_t from,
-                             time_t to, GCancellable* cancellable, qsizetype limit, QList<CalendarEvent>& events);
+                             time_t to, GCancellable* cancellable, OccurrenceLimits limits,
+                             QList<CalendarEvent>& events);

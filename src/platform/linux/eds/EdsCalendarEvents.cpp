@@ -5,11 +5,13 @@
 #include "platform/linux/eds/GObjectRef.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPointer>
+#include <QPromise>
 #include <QTimeZone>
+#include <QTimer>
 #include <qcoro/qcorosignal.h>
 
-#include <future>
 #include <libecal/libecal.h>
 #include <thread>
 
@@ -58,8 +60,10 @@ QString takeText(gchar* utf8)
     return text;
 }
 
-// One query, shared by the caller and its thread; whichever lets go last
-// frees it.
+using Answer = std::optional<QList<CalendarEvent>>;
+
+// One query, shared by the caller's timer and its thread; whichever lets go
+// last frees it. The first to settle it gives the answer.
 struct Query
 {
     std::shared_ptr<const Calendars> calendars;
@@ -67,7 +71,19 @@ struct Query
     time_t to = 0;
     QString identityAddress;
     GObjectRef<GCancellable> cancellable = GObjectRef<GCancellable>::adopt(g_cancellable_new());
-    std::promise<QList<CalendarEvent>> answer;
+    QMutex mutex;
+    bool settled = false;
+    QPromise<Answer> answer;
+
+    void settle(Answer value)
+    {
+        const QMutexLocker lock(&mutex);
+        if (std::exchange(settled, true)) {
+            return;
+        }
+        answer.addResult(std::move(value));
+        answer.finish();
+    }
 };
 
 // The calendar's own address for its user, if it has one.
@@ -95,9 +111,11 @@ void runQuery(Query& query)
             address = query.identityAddress;
         }
         readCalendarOccurrences(calendar->client.get(), calendar->sourceUid, address, query.from, query.to, cancellable,
-                                EdsCalendarEvents::maxOccurrences, events);
+                                {EdsCalendarEvents::maxOccurrences, EdsCalendarEvents::maxOccurrencesPerEvent,
+                                 EdsCalendarEvents::maxExpansionSteps},
+                                events);
     }
-    query.answer.set_value(std::move(events));
+    query.settle(std::move(events));
 }
 
 } // namespace
@@ -142,23 +160,24 @@ QCoro::Task<bool> EdsCalendarEvents::requestAccess()
     co_return self && self->m_status == CalendarAuthorization::FullAccess;
 }
 
-std::optional<QList<CalendarEvent>> EdsCalendarEvents::events(const QDateTime& from, const QDateTime& to)
+QFuture<std::optional<QList<CalendarEvent>>> EdsCalendarEvents::events(const QDateTime& from, const QDateTime& to)
 {
     if (m_calendars->empty() || !from.isValid() || !to.isValid()) {
-        return QList<CalendarEvent>();
+        return QtFuture::makeReadyFuture(Answer(QList<CalendarEvent>()));
     }
     auto query = std::make_shared<Query>();
     query->calendars = m_calendars;
     query->from = from.toSecsSinceEpoch();
     query->to = to.toSecsSinceEpoch();
     query->identityAddress = identityAddress();
-    std::future<QList<CalendarEvent>> answer = query->answer.get_future();
-    std::thread([query] { runQuery(*query); }).detach();
-    if (answer.wait_for(m_answerWithin) != std::future_status::ready) {
+    query->answer.start();
+    QFuture<Answer> answer = query->answer.future();
+    QTimer::singleShot(m_answerWithin, this, [query] {
         g_cancellable_cancel(query->cancellable.get());
-        return std::nullopt;
-    }
-    return answer.get();
+        query->settle(std::nullopt);
+    });
+    std::thread([query] { runQuery(*query); }).detach();
+    return answer;
 }
 
 void EdsCalendarEvents::reconnect()

@@ -22,8 +22,9 @@ typedef struct _GCancellable GCancellable;
 // added, removed, enabled or disabled in the registry are followed;
 // requestAccess() connects anew.
 //
-// events() reads the connected calendars on a thread of its own and waits at
-// most `answerWithin` for it; a query that is late is cancelled and ends by
+// events() reads the connected calendars on a thread of its own and never
+// waits for it: the answer comes when the thread ends, or as nothing once
+// `answerWithin` has passed; a query that is late is cancelled and ends by
 // itself, holding its own references to what it reads.
 class EdsCalendarEvents final : public QObject, public CalendarEvents
 {
@@ -33,6 +34,12 @@ public:
     // Occurrences beyond these, in one answer, are left out: a rule repeating
     // every second would otherwise fill memory.
     static constexpr qsizetype maxOccurrences = 1000;
+    // Of one repeating event in one answer, so that one cannot push the
+    // others out.
+    static constexpr qsizetype maxOccurrencesPerEvent = 100;
+    // The steps through one event's rule a query takes at most; an event
+    // whose expansion would take more is left out (some 28 µs each).
+    static constexpr double maxExpansionSteps = 20000;
     // One open calendar; what a query reads.
     struct Calendar;
 
@@ -44,7 +51,7 @@ public:
 
     CalendarAuthorization authorizationStatus() override;
     QCoro::Task<bool> requestAccess() override;
-    std::optional<QList<CalendarEvent>> events(const QDateTime& from, const QDateTime& to) override;
+    QFuture<std::optional<QList<CalendarEvent>>> events(const QDateTime& from, const QDateTime& to) override;
 
 Q_SIGNALS:
     // The connect under way ended; the status says how.

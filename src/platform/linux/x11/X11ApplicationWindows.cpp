@@ -21,6 +21,8 @@ constexpr qsizetype maxWindows = 4096;
 constexpr qsizetype maxClassBytes = 512;
 constexpr qsizetype maxTitleBytes = WindowTitleText::maxLength * 4;
 constexpr qsizetype maxStates = 64;
+// A window or atom is 32 bits on the wire, whatever a long holds here.
+constexpr qsizetype wireItemBytes = 4;
 
 std::optional<qint32> validProcessId(qint64 value)
 {
@@ -203,7 +205,7 @@ X11ApplicationWindows::Snapshot X11ApplicationWindows::snapshot()
 QList<X11ApplicationWindows::Window> X11ApplicationWindows::windowList(Atom name)
 {
     QList<Window> windows;
-    const auto list = property(DefaultRootWindow(m_display->handle()), name, maxWindows * qsizetype(sizeof(long)));
+    const auto list = property(DefaultRootWindow(m_display->handle()), name, maxWindows * wireItemBytes);
     if (!list || list->type != XA_WINDOW || list->format != 32) {
         return windows;
     }
@@ -309,7 +311,7 @@ bool X11ApplicationWindows::isShown(Window window)
     if (attributes.map_state != IsViewable) {
         return false;
     }
-    const auto state = property(window, m_stateAtom, maxStates * qsizetype(sizeof(long)));
+    const auto state = property(window, m_stateAtom, maxStates * wireItemBytes);
     if (!state || state->type != XA_ATOM || state->format != 32) {
         return true;
     }

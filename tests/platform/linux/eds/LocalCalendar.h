@@ -30,6 +30,8 @@ public:
     QString receive(const QStringList& components);
     // The source's identifier.
     QString uid() const;
+    // The open calendar, owned by this object.
+    ECalClient* client() const { return m_client; }
 
     // Commits a mail identity with this address and makes it the default one;
     // the problem, or empty.

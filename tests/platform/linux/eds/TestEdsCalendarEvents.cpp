@@ -68,6 +68,14 @@ QString vevent(const QString& uid, const QString& body)
                                                                              body);
 }
 
+// The answer once it has come; the calendar's own bound ends every query.
+std::optional<QList<CalendarEvent>> answerOf(QFuture<std::optional<QList<CalendarEvent>>> answer)
+{
+    if (!QTest::qWaitFor([&] { return answer.isFinished(); }, 120000))
+        qWarning("no answer within two minutes");
+    return answer.isFinished() && answer.resultCount() > 0 ? answer.result() : std::nullopt;
+}
+
 // The one occurrence of the event with this identifier among all calendars'.
 QList<CalendarEvent> occurrencesOf(const QList<CalendarEvent>& events, const QString& uid)
 {
@@ -101,7 +109,10 @@ private Q_SLOTS:
     void expandsADailyRule();
     void aMovedOccurrenceReplacesItsOriginal();
     void followsCalendarsAddedAndRemoved();
-    void boundsTheOccurrencesOfOneAnswer();
+    void aFloodOfOccurrencesLeavesTheOthers_data();
+    void aFloodOfOccurrencesLeavesTheOthers();
+    void expandsAsFromTheFirstStart_data();
+    void expandsAsFromTheFirstStart();
     void aLateAnswerIsNothing();
 
 private:
@@ -172,7 +183,7 @@ std::unique_ptr<EdsCalendarEvents> TestEdsCalendarEvents::connected(std::chrono:
 
 QList<CalendarEvent> TestEdsCalendarEvents::eventsAround(EdsCalendarEvents& events, const QDateTime& time)
 {
-    const std::optional<QList<CalendarEvent>> found = events.events(time.addSecs(-900), time.addSecs(900));
+    const std::optional<QList<CalendarEvent>> found = answerOf(events.events(time.addSecs(-900), time.addSecs(900)));
     if (!found)
         qWarning("the calendars did not answer in time");
     return found.value_or(QList<CalendarEvent>());
@@ -380,17 +391,133 @@ void TestEdsCalendarEvents::followsCalendarsAddedAndRemoved()
     QCOMPARE(events->authorizationStatus(), CalendarAuthorization::FullAccess);
 }
 
-void TestEdsCalendarEvents::boundsTheOccurrencesOfOneAnswer()
+void TestEdsCalendarEvents::aFloodOfOccurrencesLeavesTheOthers_data()
 {
-    const QDateTime now = nowInSeconds();
-    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("daysAgo");
+    QTest::addColumn<int>("expected");
+
     // Once a second: 1800 occurrences in the half hour asked for.
-    const QString problem = m_calendar->add({vevent(
-        uid, u"SUMMARY:Flood\r\nDTSTART:%1\r\nDURATION:PT1S\r\nRRULE:FREQ=SECONDLY\r\n"_s.arg(utc(now.addDays(-1))))});
+    QTest::newRow("every second, from yesterday")
+        << u"RRULE:FREQ=SECONDLY\r\n"_s << 1 << int(EdsCalendarEvents::maxOccurrencesPerEvent);
+    // The calendar itself took minutes to expand these from their start.
+    QTest::newRow("every second, from a year ago")
+        << u"RRULE:FREQ=SECONDLY\r\n"_s << 365 << int(EdsCalendarEvents::maxOccurrencesPerEvent);
+    QTest::newRow("every minute, since 1970")
+        << u"RRULE:FREQ=MINUTELY\r\n"_s << int(QDate(1970, 1, 1).daysTo(QDate::currentDate())) << 30;
+    // Far more steps through the rule than occurrences: left out, alone.
+    QTest::newRow("every second of February's 30th days")
+        << u"RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\n"_s << 365 << 0;
+    QTest::newRow("every second, 50,000 times from a year ago") << u"RRULE:FREQ=SECONDLY;COUNT=50000\r\n"_s << 365 << 0;
+}
+
+void TestEdsCalendarEvents::aFloodOfOccurrencesLeavesTheOthers()
+{
+    QFETCH(QString, rule);
+    QFETCH(int, daysAgo);
+    QFETCH(int, expected);
+
+    const QDateTime now = nowInSeconds();
+    const QString flood = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString problem = m_calendar->add(
+        {vevent(flood, u"SUMMARY:Flood\r\nDTSTART:%1\r\nDURATION:PT1S\r\n"_s.arg(utc(now.addDays(-daysAgo))) + rule),
+         vevent(meeting,
+                u"SUMMARY:Due\r\nLOCATION:https://meet.google.com/abc-defg-hij\r\nDTSTART:%1\r\nDTEND:%2\r\n"_s.arg(
+                    utc(now.addSecs(60)), utc(now.addSecs(1800))))});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-    const auto events = connected(std::chrono::seconds(60));
-    QCOMPARE(occurrencesOf(eventsAround(*events, now), uid).size(), EdsCalendarEvents::maxOccurrences);
+    // Long enough for any machine, far too short for an expansion from the start.
+    const auto events = connected(std::chrono::seconds(20));
+    const std::optional<QList<CalendarEvent>> found = answerOf(events->events(now.addSecs(-900), now.addSecs(900)));
+    QVERIFY(found);
+    QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
+    QCOMPARE(occurrencesOf(*found, flood).size(), expected);
+}
+
+void TestEdsCalendarEvents::expandsAsFromTheFirstStart_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<QStringList>("timeZones");
+
+    const QDateTime now = nowInSeconds();
+    const QTimeZone newYork("America/New_York");
+    const auto ago = [&](qint64 seconds) {
+        return u"DTSTART:"_s + utc(now.addSecs(-seconds)) + u"\r\n"_s;
+    };
+    QTest::newRow("every 29 s") << ago(86400 + 5) << QStringList {u"RRULE:FREQ=SECONDLY;INTERVAL=29"_s}
+                                << QStringList();
+    QTest::newRow("every 7 min") << ago(20 * 86400 + 17) << QStringList {u"RRULE:FREQ=MINUTELY;INTERVAL=7"_s}
+                                 << QStringList();
+    QTest::newRow("every 5 h for two years") << ago(730 * 86400 + 1234) + u"DURATION:PT1H\r\n"_s
+                                             << QStringList {u"RRULE:FREQ=HOURLY;INTERVAL=5"_s} << QStringList();
+    QTest::newRow("at seconds 10 and 20 of each minute")
+        << ago(3 * 86400) << QStringList {u"RRULE:FREQ=MINUTELY;BYSECOND=10,20"_s} << QStringList();
+    QTest::newRow("daily for ten years, an hour long")
+        << ago(3650 * 86400 + 600) + u"DURATION:PT1H\r\n"_s << QStringList {u"RRULE:FREQ=DAILY"_s} << QStringList();
+    QTest::newRow("every third week on Monday and Friday")
+        << ago(5 * 365 * 86400) << QStringList {u"RRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,FR"_s} << QStringList();
+    QTest::newRow("hourly, ended yesterday")
+        << ago(400 * 86400) << QStringList {u"RRULE:FREQ=HOURLY;UNTIL="_s + utc(now.addDays(-1))} << QStringList();
+    QTest::newRow("every 10 min but this one")
+        << ago(100 * 86400 + 60)
+        << QStringList {u"RRULE:FREQ=MINUTELY;INTERVAL=10"_s,
+                        u"EXDATE:"_s + utc(now.addSecs(-100 * 86400 - 60).addSecs(600 * 14400 + 1200))}
+        << QStringList();
+    QTest::newRow("hourly in New York's time, over summer time")
+        << u"DTSTART;TZID=Eastern Standard Time:%1\r\nDURATION:PT30M\r\n"_s.arg(
+               wallClock(now.addDays(-200).toTimeZone(newYork)))
+        << QStringList {u"RRULE:FREQ=HOURLY"_s} << QStringList {easternTime};
+    QTest::newRow("every 15 min on the local clock")
+        << u"DTSTART:%1\r\n"_s.arg(wallClock(now.addDays(-50).toLocalTime()))
+        << QStringList {u"RRULE:FREQ=MINUTELY;INTERVAL=15"_s} << QStringList();
+}
+
+void TestEdsCalendarEvents::expandsAsFromTheFirstStart()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, rules);
+    QFETCH(QStringList, timeZones);
+
+    const QString uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString event = vevent(uid, u"SUMMARY:Repeats\r\n"_s + start + rules.join(u"\r\n"_s) + u"\r\n"_s);
+    const QString problem = m_calendar->add(timeZones + QStringList {event});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // Expanded by the calendar's own library from the first start on.
+    const QDateTime now = nowInSeconds();
+    GSList* stored = nullptr;
+    QVERIFY(e_cal_client_get_objects_for_uid_sync(m_calendar->client(), uid.toUtf8().constData(), &stored, nullptr,
+                                                  nullptr));
+    QCOMPARE(g_slist_length(stored), 1u);
+    ICalComponent* component = e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(stored->data));
+    ICalTimezone* utcZone = i_cal_timezone_get_utc_timezone();
+    ICalTime* spanStart = i_cal_time_new_from_timet_with_zone(now.addSecs(-900).toSecsSinceEpoch(), FALSE, utcZone);
+    ICalTime* spanEnd = i_cal_time_new_from_timet_with_zone(now.addSecs(900).toSecsSinceEpoch(), FALSE, utcZone);
+    e_cal_client_set_default_timezone(m_calendar->client(),
+                                      i_cal_timezone_get_builtin_timezone(QTimeZone::systemTimeZoneId().constData()));
+    QList<QPair<qint64, qint64>> expected;
+    e_cal_recur_generate_instances_sync(
+        component, spanStart, spanEnd,
+        [](ICalComponent*, ICalTime* start, ICalTime* end, gpointer data, GCancellable*, GError**) -> gboolean {
+            static_cast<QList<QPair<qint64, qint64>>*>(data)->append(
+                {qint64(i_cal_time_as_timet_with_zone(start, i_cal_time_get_timezone(start))),
+                 qint64(i_cal_time_as_timet_with_zone(end, i_cal_time_get_timezone(end)))});
+            return TRUE;
+        },
+        &expected, e_cal_client_tzlookup_cb, m_calendar->client(),
+        e_cal_client_get_default_timezone(m_calendar->client()), nullptr, nullptr);
+    g_object_unref(spanStart);
+    g_object_unref(spanEnd);
+    g_slist_free_full(stored, g_object_unref);
+    QVERIFY(!expected.isEmpty() || QByteArray(QTest::currentDataTag()).contains("ended"));
+
+    const auto events = connected();
+    QList<QPair<qint64, qint64>> found;
+    for (const CalendarEvent& occurrence : occurrencesOf(eventsAround(*events, now), uid))
+        found.append({occurrence.start->toSecsSinceEpoch(), occurrence.end->toSecsSinceEpoch()});
+    QCOMPARE(found, expected);
 }
 
 void TestEdsCalendarEvents::aLateAnswerIsNothing()
@@ -405,7 +532,7 @@ void TestEdsCalendarEvents::aLateAnswerIsNothing()
     // the backend that asked is gone.
     auto impatient = connected(std::chrono::milliseconds(0));
     QCOMPARE(impatient->authorizationStatus(), CalendarAuthorization::FullAccess);
-    QCOMPARE(impatient->events(now.addSecs(-900), now.addSecs(900)), std::nullopt);
+    QCOMPARE(answerOf(impatient->events(now.addSecs(-900), now.addSecs(900))), std::nullopt);
     impatient.reset();
 
     const auto events = connected();

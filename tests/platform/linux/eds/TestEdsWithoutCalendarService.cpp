@@ -32,7 +32,10 @@ void TestEdsWithoutCalendarService::restrictedAndEmpty()
     QCOMPARE(events.authorizationStatus(), CalendarAuthorization::NotDetermined);
     QTRY_COMPARE_WITH_TIMEOUT(events.authorizationStatus(), CalendarAuthorization::Restricted, 30000);
     const QDateTime now = QDateTime::currentDateTime();
-    QCOMPARE(events.events(now.addSecs(-900), now.addSecs(900)), QList<CalendarEvent>());
+    // Answered at once: there is nothing to ask.
+    const QFuture<std::optional<QList<CalendarEvent>>> answer = events.events(now.addSecs(-900), now.addSecs(900));
+    QVERIFY(answer.isFinished());
+    QCOMPARE(answer.result(), QList<CalendarEvent>());
 
     QVERIFY(!QCoro::waitFor(events.requestAccess()));
     QCOMPARE(events.authorizationStatus(), CalendarAuthorization::Restricted);
