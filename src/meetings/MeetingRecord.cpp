@@ -117,17 +117,36 @@ QStringList MeetingRecord::speakerNumbers() const
     return numbers.isEmpty() ? SpeakerLabels::numbers(transcript) : numbers;
 }
 
+namespace {
+
+QString cutFirstWords(const QString& turn, qsizetype limit)
+{
+    const QString text = turn.trimmed();
+    const QString cut = Graphemes::leading(text, limit);
+    if (cut.size() == text.size())
+        return text;
+    return trimmedOfBlanks(cut) + u'…';
+}
+
+} // namespace
+
 QString MeetingRecord::firstWords(const QString& speaker, qsizetype limit) const
 {
     const auto first = std::find_if(segments.cbegin(), segments.cend(),
                                     [&speaker](const MeetingSegment& segment) { return segment.speaker == speaker; });
     if (first == segments.cend())
         return {};
-    const QString text = first->text.trimmed();
-    const QString cut = Graphemes::leading(text, limit);
-    if (cut.size() == text.size())
-        return text;
-    return trimmedOfBlanks(cut) + u'…';
+    return cutFirstWords(first->text, limit);
+}
+
+QHash<QString, QString> MeetingRecord::firstWordsOfEachSpeaker(qsizetype limit) const
+{
+    QHash<QString, QString> words;
+    for (const MeetingSegment& segment : segments) {
+        if (!words.contains(segment.speaker))
+            words.insert(segment.speaker, cutFirstWords(segment.text, limit));
+    }
+    return words;
 }
 
 QString MeetingRecord::notesText(const NotesDateFormatter& dates) const

@@ -6,6 +6,7 @@
 #include "meetings/SpeakerSource.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -55,6 +56,8 @@ struct MeetingRecord
     // The speaker's first turn, trimmed, cut to `limit` characters with "…"
     // when longer; empty when the speaker has no turn.
     QString firstWords(const QString& speaker, qsizetype limit) const;
+    // firstWords() of each speaker that has a turn, found in one pass over the turns.
+    QHash<QString, QString> firstWordsOfEachSpeaker(qsizetype limit) const;
     // The plain-text export of the notes: title, date, notes, talk ratio and
     // the transcript with the speakers' names.
     QString notesText(const NotesDateFormatter& dates = NotesDateFormatter::user()) const;

@@ -1,6 +1,7 @@
 // The meeting review window on the GUI thread with a three-hour meeting
 // (160,000 characters of transcript, 3,000 turns, 6 speakers, notes): opening
-// it, and notes arriving while it is open, each laid out and painted whole.
+// it, and notes arriving while it is open, each laid out and painted whole; and opening a
+// meeting of thousands of speakers.
 // Writing the meetings file is the store's and not measured here.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/tamso_meeting_review_bench
 #include "ViewBenchMain.h"
@@ -46,9 +47,21 @@ MeetingRecord threeHourMeeting()
     return record;
 }
 
+// A meeting whose every turn has a speaker of its own, as a hostile stored file or service may give.
+MeetingRecord manySpeakers(int count)
+{
+    MeetingRecord record = threeHourMeeting();
+    record.segments.clear();
+    record.speakerNames.clear();
+    for (int index = 0; index < count; ++index)
+        record.segments.append({QString::number(index + 1), index * 1000, index * 1000 + 800, u"hello"_s});
+    return record;
+}
+
 struct Review
 {
-    Review()
+    explicit Review(MeetingRecord meeting = threeHourMeeting())
+        : record(std::move(meeting))
     {
         fixture.start();
         fixture.store->add(record);
@@ -65,7 +78,7 @@ struct Review
     }
 
     VoiceMeetingsFixture fixture;
-    MeetingRecord record = threeHourMeeting();
+    MeetingRecord record;
     FakeClipboard clipboard;
     QRandomGenerator random {3};
     NotesDateFormatter dates {"en_US", u"UTC"_s};
@@ -85,6 +98,19 @@ void BM_ReviewOpen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReviewOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_ReviewOpenManySpeakers(benchmark::State& state)
+{
+    Review review(manySpeakers(int(state.range(0))));
+    for (auto _ : state) {
+        review.controller->show(review.record.id);
+        benchmark::DoNotOptimize(review.controller->window()->grab());
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReviewOpenManySpeakers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReviewNotesUpdate(benchmark::State& state)
 {

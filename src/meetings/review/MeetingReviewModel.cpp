@@ -18,6 +18,9 @@ namespace MeetingReviewModel {
 
 namespace {
 
+// How much of a speaker's first turn the review shows.
+constexpr qsizetype firstWordsLength = 90;
+
 // Halves away from zero, and nothing that no long long holds.
 long long rounded(double value)
 {
@@ -142,7 +145,17 @@ QString deleteDetail(bool movieExists)
 
 QString firstWords(const MeetingRecord& record, const QString& speaker)
 {
-    return u"“"_s + record.firstWords(speaker, 90) + u"”"_s;
+    return u"“"_s + record.firstWords(speaker, firstWordsLength) + u"”"_s;
+}
+
+QStringList firstWords(const MeetingRecord& record, const QStringList& speakers)
+{
+    const QHash<QString, QString> words = record.firstWordsOfEachSpeaker(firstWordsLength);
+    QStringList quoted;
+    quoted.reserve(speakers.size());
+    for (const QString& speaker : speakers)
+        quoted.append(u"“"_s + words.value(speaker) + u"”"_s);
+    return quoted;
 }
 
 std::optional<SideTag> sideTag(const MeetingRecord& record, const QString& speaker)

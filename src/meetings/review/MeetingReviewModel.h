@@ -96,6 +96,9 @@ QString deleteDetail(bool movieExists);
 
 // “the speaker's first words” in typographic quotes; “” without a turn.
 QString firstWords(const MeetingRecord& record, const QString& speaker);
+// firstWords() of each of `speakers`, in their order, in one pass over the turns: a meeting
+// may have tens of thousands of speakers.
+QStringList firstWords(const MeetingRecord& record, const QStringList& speakers);
 struct SideTag
 {
     QString text;

@@ -215,10 +215,9 @@ void MeetingReviewView::refresh()
     }
 
     const QStringList speakers = meeting.speakerNumbers();
-    QStringList firstWords;
+    const QStringList firstWords = Model::firstWords(meeting, speakers);
     QStringList sides;
     for (const QString& speaker : speakers) {
-        firstWords << Model::firstWords(meeting, speaker);
         const std::optional<Model::SideTag> side = Model::sideTag(meeting, speaker);
         sides << (side ? side->text : QString());
     }
@@ -414,7 +413,9 @@ QWidget* MeetingReviewView::makeSpeakers(const MeetingRecord& record)
     }
     auto* section =
         new TamsoSection(MeetingReviewTexts::whoIsWho.toString(), MeetingReviewTexts::whoIsWhoSubtitle.toString());
-    for (const QString& speaker : speakers) {
+    const QStringList firstWords = Model::firstWords(record, speakers);
+    for (qsizetype index = 0; index < speakers.size(); ++index) {
+        const QString& speaker = speakers.at(index);
         auto* speakerRow = new QWidget(section);
         QHBoxLayout* line = row(14);
         speakerRow->setLayout(line);
@@ -428,7 +429,7 @@ QWidget* MeetingReviewView::makeSpeakers(const MeetingRecord& record)
             labels->addWidget(new TamsoTag(side->text, side->tint, speakerRow));
         labels->addStretch(1);
         column->addLayout(labels);
-        column->addWidget(outsideText(Model::firstWords(record, speaker), 12, 2, TamsoPalette::alpha56(), speakerRow));
+        column->addWidget(outsideText(firstWords.at(index), 12, 2, TamsoPalette::alpha56(), speakerRow));
         line->addLayout(column, 1);
 
         auto* field = new QLineEdit(speakerRow);

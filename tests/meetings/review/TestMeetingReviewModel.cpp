@@ -232,6 +232,12 @@ void TestMeetingReviewModel::speakers()
     QVERIFY(long3.startsWith(u"“word"_s) && long3.endsWith(u"…”"_s));
     QVERIFY(long3.size() <= 90 + 3);
     QCOMPARE(Model::firstWords(record, u"9"_s), u"“”"_s);
+    // The one-pass list says the same for every speaker, in the order asked.
+    const QStringList asked {u"3"_s, u"9"_s, u"1"_s, u"2"_s};
+    QStringList oneByOne;
+    for (const QString& speaker : asked)
+        oneByOne << Model::firstWords(record, speaker);
+    QCOMPARE(Model::firstWords(record, asked), oneByOne);
     QCOMPARE(Model::sideTag(record, u"1"_s)->text, u"Your microphone"_s);
     QCOMPARE(Model::sideTag(record, u"1"_s)->tint, TamsoPalette::forest());
     QCOMPARE(Model::sideTag(record, u"2"_s)->text, u"Call audio"_s);
