@@ -231,7 +231,7 @@ private slots:
         QVERIFY(probe.videoSpan);
         // At least the first fragment, about two seconds, plays.
         QVERIFY2(probe.videoSpan->end >= 1.5, qPrintable(QString::number(probe.videoSpan->end)));
-        QVERIFY(probe.topLevelBoxes.contains("moof"));
+        QVERIFY2(probe.topLevelBoxes.contains("moof"), probe.topLevelBoxes.join(' ').constData());
     }
 
     void withoutAnXDisplayThereIsNoDisplayToRecord()
