@@ -273,7 +273,7 @@ AppServices::AppServices(AppInfo info)
                   if (m_menu)
                       m_menu->trigger(action);
               },
-          .trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); },
+          .trayAvailable = [this] { return m_trayPresence.isAvailable(); },
       })
 {
     KeychainStore::setShared(&m_keychain);

@@ -5,6 +5,7 @@
 #include "app/StatusMenuModel.h"
 #include "app/TrayMenuPresenter.h"
 #include "app/TrayMessages.h"
+#include "app/TrayPresence.h"
 #include "app/TrayTexts.h"
 #include "audio/SpeechIoThread.h"
 #include "core/AppInfo.h"
@@ -221,6 +222,7 @@ private:
     // Made once start-up has created the target tracker it types for.
     std::unique_ptr<DictationController> m_controller;
     std::unique_ptr<StatusMenuModel> m_menu;
+    TrayPresence m_trayPresence {QDBusConnection::sessionBus()};
     std::unique_ptr<TrayMenuPresenter> m_tray;
     // Where no tray shows the notices, the desktop's notification service does.
     FreedesktopNotifications m_notifications {TrayTexts::title.toString(), m_info.identifier};
