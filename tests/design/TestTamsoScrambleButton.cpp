@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(TamsoScrambleButton::Style)
 
 namespace {
 
-const QString title = u"Start recording"_s;
+const QString buttonTitle = u"Start recording"_s;
 
 struct PaintCounter : QObject
 {
@@ -30,7 +30,7 @@ struct PaintCounter : QObject
 struct ScrambleButtonFixture
 {
     explicit ScrambleButtonFixture(TamsoScrambleButton::Style style)
-        : button(title, style, clock, clock, random)
+        : button(buttonTitle, style, clock, clock, random)
     {
         button.resize(button.sizeHint());
     }
@@ -71,14 +71,14 @@ private slots:
             QVERIFY(fixture.button.isScrambling());
             fixture.clock.advance(34ms);
             QCOMPARE(fixture.button.sizeHint(), size);
-            QVERIFY(label->display() != title);
-            QCOMPARE(label->display().size(), title.size());
+            QVERIFY(label->display() != buttonTitle);
+            QCOMPARE(label->display().size(), buttonTitle.size());
             QEvent leave(QEvent::Leave);
             QCoreApplication::sendEvent(&fixture.button, &leave);
             QVERIFY(fixture.button.isScrambling()); // leaving does nothing
             fixture.clock.advance(340ms);
             QVERIFY(!fixture.button.isScrambling());
-            QCOMPARE(label->display(), title);
+            QCOMPARE(label->display(), buttonTitle);
         }
     }
 

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString english = u"Tamso is ready for my next idea."_s;
+const QString englishLine = u"Tamso is ready for my next idea."_s;
 const QString icelandic = u"Tamso er tilbúið fyrir næstu hugmynd mína."_s;
 
 QDateTime atUnixSeconds(double seconds)
@@ -88,7 +88,7 @@ void TestWelcomeHero::frames()
     QFETCH(double, square);
     QFETCH(double, level);
 
-    const WelcomeHero::Frame frame = WelcomeHero::frame(t, english.size());
+    const WelcomeHero::Frame frame = WelcomeHero::frame(t, englishLine.size());
     QCOMPARE(frame.shown, shown);
     QVERIFY2(std::abs(frame.opacity - opacity) < 1e-9, qPrintable(QString::number(frame.opacity)));
     QCOMPARE(frame.label.toString(), label);
@@ -136,7 +136,7 @@ void TestWelcomeHero::phase()
     VirtualClock clock(atUnixSeconds(unixSeconds));
     WelcomeHero hero(clock, clock, period);
     QVERIFY(hero.currentFrame().shown >= 0);
-    QVERIFY(hero.shownText().size() <= english.size());
+    QVERIFY(hero.shownText().size() <= englishLine.size());
     hero.resize(hero.sizeHint());
     QVERIFY(!hero.grab().isNull());
 }
@@ -239,12 +239,12 @@ void TestWelcomeHero::followsTheLanguage()
 {
     VirtualClock clock(ReferenceDate::addSeconds(7000 + 3.5));
     WelcomeHero hero(clock, clock, 7.0);
-    QCOMPARE(hero.shownText(), english);
+    QCOMPARE(hero.shownText(), englishLine);
     hero.setLanguageCode(u"IS"_s);
     QCOMPARE(hero.characters().size(), 42);
     QCOMPARE(hero.shownText(), icelandic);
     hero.setLanguageCode(u"ja"_s);
-    QCOMPARE(hero.shownText(), english);
+    QCOMPARE(hero.shownText(), englishLine);
 }
 
 TAMSO_TEST_MAIN(TestWelcomeHero)

@@ -20,8 +20,8 @@
 // it refuses each at once, as when the user dismisses the dialog; held, it
 // leaves them open, as a user who walked away from the dialog.
 //
-// The daemon owns the bus's one Secret Service name, so CTest must run the tests
-// that use it one at a time: give them RESOURCE_LOCK secret_service.
+// The daemon owns the bus's one Secret Service name, so a test that uses it must
+// have its bus to itself: label it dbus, and CTest runs it in a private desktop.
 class TestKeyring
 {
 public:

@@ -306,7 +306,8 @@ void TestMprisMediaPlayers::quitRestoresBeforeReturning()
     MusicDucking ducking(players, [] { return MusicBehavior(MusicBehavior::Pause); });
     ducking.dictationStarted();
     QTRY_COMPARE_WITH_TIMEOUT(ducking.pausedPlayers(), QStringList {u"Spotify"_s}, timeout);
-    QCOMPARE(spotify.lines(), QStringList {u"Pause"_s});
+    // It printed the line before it answered; the line may still be in the pipe.
+    QCOMPARE(spotify.linesPrintedBy(QDeadlineTimer(0)), QStringList {u"Pause"_s});
     if (hangs) {
         spotify.suspend();
     }

@@ -12,14 +12,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtMath>
 #include <QWidget>
+#include <QtMath>
 
 #include <atomic>
 #include <csignal>
@@ -151,14 +152,19 @@ private slots:
         const QString path = folder.filePath(u"Meeting 2026-12-13 09.30.mp4"_s);
         auto recorder = realRecorder(path);
 
+        QElapsedTimer recording;
+        recording.start();
         QVERIFY(!CoroutineTesting::outcomeOf(recorder->start()).threw());
-        // The audio pipe's pace: 20 ms chunks from a thread of its own.
+        // The audio pipe's pace: 20 ms chunks from a thread of its own. It keeps to the clock, so
+        // it hands over all three seconds however late a busy machine wakes it.
         std::jthread feeder([&recorder](std::stop_token stop) { TonePcm::feed(*recorder, 3s, stop); });
         QTest::qWait(3100);
-        feeder.request_stop();
         feeder.join();
         const TaskOutcome<std::optional<QString>> stopped = TaskTesting::await(recorder->stop());
         QCOMPARE(*stopped.value, std::optional(path));
+        // On a busy machine the stop arrives later than asked: the movie may be as long as the
+        // recording really ran, never longer.
+        const double ran = recording.elapsed() / 1000.0;
 
         const MovieProbe probe = MovieProbe::of(path);
         QVERIFY(probe.playable);
@@ -175,7 +181,9 @@ private slots:
         QVERIFY(probe.videoSpan && probe.audioSpan);
         for (const MovieProbe::Span& span : {*probe.videoSpan, *probe.audioSpan}) {
             QVERIFY2(span.start < 0.05, qPrintable(QString::number(span.start)));
-            QVERIFY2(qAbs(span.end - span.start - 3.0) <= 0.5, qPrintable(QString::number(span.end - span.start)));
+            const double length = span.end - span.start;
+            QVERIFY2(length >= 2.5 && length <= ran + 0.1,
+                     qPrintable(u"%1 s of a recording that ran %2 s"_s.arg(length).arg(ran)));
         }
         // At most 10 frames a second, over however long the stop took to arrive.
         const double videoSeconds = probe.videoSpan->end - probe.videoSpan->start;
