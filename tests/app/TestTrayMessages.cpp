@@ -5,6 +5,7 @@
 #include "PrivateSessionBus.h"
 #include "RecordingNotificationService.h"
 #include "app/TrayMessages.h"
+#include "app/TrayPresence.h"
 #include "app/TrayTexts.h"
 #include "design/TamsoMenuBarIcon.h"
 #include "platform/fake/VirtualClock.h"
@@ -100,7 +101,8 @@ void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
     QVERIFY(bus.start());
     FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayMessages messages(clock, &notifications, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
 
     // Posted during start-up, before the tray is set up: they wait for it.
     messages.post(u"first"_s);
@@ -125,7 +127,8 @@ void TestTrayMessages::withoutATrayTheDesktopNotifies()
     QVERIFY(service.isRegistered());
     FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayMessages messages(clock, &notifications, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
 
     const QString shortcut = TrayTexts::shortcutFallback.toString();
     messages.post(shortcut);
@@ -145,7 +148,8 @@ void TestTrayMessages::trayHostShowsOneMessageAtATime()
     QVERIFY(m_desktop.startTrayHost());
     QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
     VirtualClock clock;
-    TrayMessages messages(clock, nullptr, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, nullptr, m_standardError);
     m_icon->show();
     messages.setTrayIcon(m_icon.get());
 
