@@ -11,11 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString boolText(bool value)
-{
-    return value ? u"true"_s : u"false"_s;
-}
-
 QString rectOrNil(const std::optional<QRectF>& rect)
 {
     return rect ? ProbeText::rect(*rect) : u"nil"_s;
@@ -35,7 +30,7 @@ void CaretProbe::start()
     if (m_timer)
         return;
     m_services.probe.enable();
-    m_services.log.append(u"PROBE started trusted="_s + boolText(m_services.trusted()) + u" log="_s
+    m_services.log.append(u"PROBE started trusted="_s + ProbeText::boolean(m_services.trusted()) + u" log="_s
                           + m_services.log.filePath());
     m_timer = m_services.scheduler.repeating(reportInterval, [this] { report(); });
 }
@@ -54,7 +49,7 @@ void CaretProbe::report()
     ProbeLog& log = m_services.log;
     AccessibilityReader& reader = m_services.reader;
     CaretLocator& locator = m_services.locator;
-    const QString trusted = boolText(m_services.trusted());
+    const QString trusted = ProbeText::boolean(m_services.trusted());
     const std::optional<qint32> target = m_services.targetProcessId();
     if (!target) {
         log.append(u"PROBE trusted="_s + trusted + u" target=nil"_s);

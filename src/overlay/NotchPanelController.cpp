@@ -26,11 +26,6 @@ QPoint rounded(QPointF point)
     return QPoint(qRound(point.x()), qRound(point.y()));
 }
 
-QString boolText(bool value)
-{
-    return value ? u"true"_s : u"false"_s;
-}
-
 } // namespace
 
 NotchPanelController::NotchPanelController(OverlayModel& model, Dependencies dependencies)
@@ -119,7 +114,8 @@ void NotchPanelController::settleOntoNearestAnchor()
 {
     const bool visible = m_window->isVisible();
     if (m_isSettling || !visible) {
-        log(u"SETTLE skipped isSettling=%1 visible=%2"_s.arg(boolText(m_isSettling), boolText(visible)));
+        log(u"SETTLE skipped isSettling=%1 visible=%2"_s.arg(ProbeText::boolean(m_isSettling),
+                                                             ProbeText::boolean(visible)));
         return;
     }
     const QRect frame = m_window->frame();

@@ -5,6 +5,11 @@
 
 namespace ProbeText {
 
+QString boolean(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 QString number(double value)
 {
     char buffer[64];

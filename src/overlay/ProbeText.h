@@ -12,6 +12,7 @@
 namespace ProbeText {
 
 QString number(double value);
+QString boolean(bool value);
 QString point(QPointF point);
 QString size(QSizeF size);
 QString rect(const QRectF& rect);

@@ -30,9 +30,9 @@ int revealedCount(const QString& display, const QString& text)
     return revealed;
 }
 
-struct Fixture
+struct ScrambleFixture
 {
-    explicit Fixture(const QString& text, bool trigger = false)
+    explicit ScrambleFixture(const QString& text, bool trigger = false)
         : view(text, trigger, clock, random)
     {
     }
@@ -51,7 +51,7 @@ class TestScrambleText : public QObject
 private slots:
     void revealsFromTheLeadingEdge()
     {
-        Fixture fixture(fourCharacters);
+        ScrambleFixture fixture(fourCharacters);
         fixture.view.setTrigger(true);
         QCOMPARE(revealedCount(fixture.view.display(), fourCharacters), 0);
         const QList<int> expected {0, 0, 1, 1, 2, 2, 2, 3, 3, 4};
@@ -71,7 +71,7 @@ private slots:
     void onlySpacesStayInPlace()
     {
         const QString text = u"a b\tc\nd"_s;
-        Fixture fixture(text);
+        ScrambleFixture fixture(text);
         fixture.view.setTrigger(true);
         for (int frame = 0; frame < 5; ++frame) {
             const QString display = fixture.view.display();
@@ -85,8 +85,8 @@ private slots:
 
     void framesFollowTheInjectedSource()
     {
-        Fixture first(fourCharacters);
-        Fixture second(fourCharacters);
+        ScrambleFixture first(fourCharacters);
+        ScrambleFixture second(fourCharacters);
         first.view.setTrigger(true);
         second.view.setTrigger(true);
         QCOMPARE(first.view.display(), second.view.display());
@@ -94,7 +94,7 @@ private slots:
 
     void triggerTrueAtCreationStartsNothing()
     {
-        Fixture fixture(fourCharacters, true);
+        ScrambleFixture fixture(fourCharacters, true);
         QVERIFY(!fixture.view.isScrambling());
         fixture.view.setTrigger(true);
         QVERIFY(!fixture.view.isScrambling());
@@ -107,7 +107,7 @@ private slots:
 
     void reEntryRestartsAtFrameZero()
     {
-        Fixture fixture(fourCharacters);
+        ScrambleFixture fixture(fourCharacters);
         fixture.view.setTrigger(true);
         fixture.clock.advance(34ms * 9);
         QCOMPARE(revealedCount(fixture.view.display(), fourCharacters), 3);
@@ -123,7 +123,7 @@ private slots:
 
     void keepsTheSizeOfTheRealText()
     {
-        Fixture fixture(u"iiii"_s); // narrow letters, so scrambled frames are wider
+        ScrambleFixture fixture(u"iiii"_s); // narrow letters, so scrambled frames are wider
         fixture.view.adjustSize();
         const QSize atRest = fixture.view.size();
         QCOMPARE(atRest.width(), fixture.view.fontMetrics().horizontalAdvance(u"iiii"_s));
@@ -137,7 +137,7 @@ private slots:
 
     void drawsTheFrameItShows()
     {
-        Fixture fixture(u"WWWW"_s);
+        ScrambleFixture fixture(u"WWWW"_s);
         fixture.view.adjustSize();
         const auto inkColumns = [&fixture] {
             const QImage image = fixture.view.grab().toImage();
@@ -160,7 +160,7 @@ private slots:
 
     void emptyTextGivesEmptyFrames()
     {
-        Fixture fixture {QString()};
+        ScrambleFixture fixture {QString()};
         fixture.view.setTrigger(true);
         QCOMPARE(fixture.view.display(), QString());
         fixture.clock.advance(1s);
@@ -178,7 +178,7 @@ private slots:
     void aNewTextShowsAtOnce()
     {
         QFETCH(int, framesBefore);
-        Fixture fixture(fourCharacters);
+        ScrambleFixture fixture(fourCharacters);
         if (framesBefore >= 0) {
             fixture.view.setTrigger(true);
             fixture.clock.advance(34ms * framesBefore);
@@ -194,7 +194,7 @@ private slots:
 
     void anEqualTextLeavesTheScrambleRunning()
     {
-        Fixture fixture(fourCharacters);
+        ScrambleFixture fixture(fourCharacters);
         fixture.view.setTrigger(true);
         fixture.clock.advance(34ms);
         fixture.view.setText(fourCharacters);
@@ -205,7 +205,7 @@ private slots:
 
     void hidingShowsTheRealText()
     {
-        Fixture fixture(fourCharacters);
+        ScrambleFixture fixture(fourCharacters);
         fixture.view.show();
         fixture.view.setTrigger(true);
         fixture.clock.advance(34ms * 3);
@@ -218,7 +218,7 @@ private slots:
 
     void assistiveToolsReadTheRealText()
     {
-        Fixture fixture(fourCharacters);
+        ScrambleFixture fixture(fourCharacters);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&fixture.view);
         QCOMPARE(accessible->role(), QAccessible::StaticText);
         fixture.view.setTrigger(true);

@@ -1,3 +1,4 @@
+#include "ColourBlending.h"
 #include "ControlEvents.h"
 #include "PaintedBounds.h"
 #include "TestMain.h"
@@ -33,16 +34,6 @@ QColor pixel(QWidget& widget, const QPoint& point)
 QPoint fillPoint(const TamsoButton& button)
 {
     return QPoint(int(button.bodyRect().left()) + 5, int(button.bodyRect().center().y()));
-}
-
-QColor over(const QColor& top, const QColor& bottom, qreal opacity)
-{
-    const qreal alpha = top.alphaF() * opacity;
-    const auto mix = [alpha](qreal a, qreal b) {
-        return a * alpha + b * (1 - alpha);
-    };
-    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
-                            float(mix(top.blueF(), bottom.blueF())));
 }
 
 bool near(const QColor& actual, const QColor& expected)
@@ -167,9 +158,10 @@ private slots:
         const QImage image = button.grab().toImage();
         const QColor window = button.palette().color(QPalette::Window);
         // Surface at 0.6 over the window; the hairline over the surface, not over the window.
-        QVERIFY(near(image.pixelColor(fillPoint(button)), over(TamsoPalette::surface(), window, 0.6)));
-        const QColor hairlineOnSurface = over(TamsoPalette::alpha20(), TamsoPalette::surface(), 1);
-        QVERIFY(near(image.pixelColor(0, int(button.bodyRect().center().y())), over(hairlineOnSurface, window, 0.6)));
+        QVERIFY(near(image.pixelColor(fillPoint(button)), ColourBlending::over(window, TamsoPalette::surface(), 0.6)));
+        const QColor hairlineOnSurface = ColourBlending::over(TamsoPalette::surface(), TamsoPalette::alpha20());
+        QVERIFY(near(image.pixelColor(0, int(button.bodyRect().center().y())),
+                     ColourBlending::over(window, hairlineOnSurface, 0.6)));
     }
 
     void disabledDangerKeepsItsHoverFill()
@@ -183,7 +175,7 @@ private slots:
         }
         disabled.setEnabled(false);
         const QColor window = enabled.palette().color(QPalette::Window);
-        QVERIFY(near(pixel(enabled, fillPoint(enabled)), over(TamsoPalette::crimson(), window, 0.06)));
+        QVERIFY(near(pixel(enabled, fillPoint(enabled)), ColourBlending::over(window, TamsoPalette::crimson(), 0.06)));
         QCOMPARE(pixel(disabled, fillPoint(disabled)), pixel(enabled, fillPoint(enabled)));
     }
 

@@ -25,9 +25,9 @@ qreal labelWidth(const QString& label, QFont::Weight weight)
     return QFontMetricsF(TamsoType::sans(13, weight)).horizontalAdvance(label);
 }
 
-struct Fixture
+struct SegmentedFixture
 {
-    explicit Fixture(const QVariant& selection, const QList<TamsoSegmentedControl::Option>& options = periods)
+    explicit SegmentedFixture(const QVariant& selection, const QList<TamsoSegmentedControl::Option>& options = periods)
         : control(options, selection, false, clock, clock)
     {
         control.resize(control.sizeHint());
@@ -52,7 +52,7 @@ private slots:
 
     void isAsWideAsItsLabels()
     {
-        Fixture fixture(30);
+        SegmentedFixture fixture(30);
         const qreal week = labelWidth(u"Week"_s, QFont::Normal);
         const qreal month = labelWidth(u"Month"_s, QFont::Medium);
         const qreal year = labelWidth(u"Year"_s, QFont::Normal);
@@ -75,7 +75,7 @@ private slots:
     void aTapOnlyAsks()
     {
         QFETCH(int, tapped);
-        Fixture fixture(30);
+        SegmentedFixture fixture(30);
         const QRectF pill = fixture.control.pillRect();
         QSignalSpy requests(&fixture.control, &TamsoSegmentedControl::selectionRequested);
         ControlEvents::click(fixture.control, fixture.control.segmentRects().at(tapped).center());
@@ -88,7 +88,7 @@ private slots:
 
     void reselectingLeavesThePill()
     {
-        Fixture fixture(30);
+        SegmentedFixture fixture(30);
         connect(&fixture.control, &TamsoSegmentedControl::selectionRequested, &fixture.control,
                 &TamsoSegmentedControl::setSelection);
         const QRectF pill = fixture.control.pillRect();
@@ -99,7 +99,7 @@ private slots:
 
     void thePillGlidesToTheNewSelection()
     {
-        Fixture fixture(7);
+        SegmentedFixture fixture(7);
         connect(&fixture.control, &TamsoSegmentedControl::selectionRequested, &fixture.control,
                 &TamsoSegmentedControl::setSelection);
         const QRectF from = fixture.control.pillRect();
@@ -115,7 +115,7 @@ private slots:
 
     void aPressedLabelShrinks()
     {
-        Fixture fixture(7);
+        SegmentedFixture fixture(7);
         const QPointF segment = fixture.control.segmentRects().at(1).center();
         ControlEvents::press(fixture.control, segment);
         fixture.clock.advance(1000ms);
@@ -128,7 +128,7 @@ private slots:
 
     void withoutOptionsItDrawsOnlyTheTrack()
     {
-        Fixture fixture(7, {});
+        SegmentedFixture fixture(7, {});
         QCOMPARE(fixture.control.sizeHint().width(), 4);
         QCOMPARE(fixture.control.trackRect().height(), 36.0);
         QVERIFY(!fixture.control.hasPill());
@@ -138,7 +138,7 @@ private slots:
 
     void anUnmatchedSelectionShowsNoPill()
     {
-        Fixture fixture(12);
+        SegmentedFixture fixture(12);
         QVERIFY(!fixture.control.hasPill());
         const QImage image = fixture.control.grab().toImage();
         const QRectF first = fixture.control.segmentRects().at(0);
@@ -153,7 +153,7 @@ private slots:
 
     void labelsChangeWeightWithThePill()
     {
-        Fixture fixture(7);
+        SegmentedFixture fixture(7);
         const qreal regularYear = labelWidth(u"Year"_s, QFont::Normal) + 20;
         const qreal mediumYear = labelWidth(u"Year"_s, QFont::Medium) + 20;
         QVERIFY(mediumYear > regularYear);
@@ -186,7 +186,7 @@ private slots:
 
     void aTurnMidwayGoesOnFromTheShownLook()
     {
-        Fixture fixture(7);
+        SegmentedFixture fixture(7);
         fixture.control.setSelection(30);
         fixture.clock.advance(100ms);
         const qreal month = fixture.control.labelEmphasis(1);
@@ -204,7 +204,7 @@ private slots:
 
     void aSelectionFromNowhereShowsAtOnce()
     {
-        Fixture fixture(12);
+        SegmentedFixture fixture(12);
         QCOMPARE(fixture.control.labelEmphasis(0), 0.0);
         fixture.control.setSelection(7);
         QCOMPARE(fixture.control.labelEmphasis(0), 1.0);
@@ -214,7 +214,7 @@ private slots:
 
     void thePillShadowFitsInside()
     {
-        Fixture fixture(7);
+        SegmentedFixture fixture(7);
         const QRectF pill = fixture.control.pillRect();
         const QRect painted =
             paintedBounds(fixture.control.size(), [&pill](QPainter& painter) { paintSegmentPill(painter, pill); });
@@ -234,7 +234,7 @@ private slots:
 
     void segmentsAreTabsForAssistiveTools()
     {
-        Fixture fixture(30);
+        SegmentedFixture fixture(30);
         QAccessibleInterface* control = QAccessible::queryAccessibleInterface(&fixture.control);
         QVERIFY(control);
         QCOMPARE(control->role(), QAccessible::PageTabList);
@@ -256,7 +256,7 @@ private slots:
 
     void pressingATabOnlyAsks()
     {
-        Fixture fixture(30);
+        SegmentedFixture fixture(30);
         QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(&fixture.control)->child(2);
         QAccessibleActionInterface* actions = segment->actionInterface();
         QVERIFY(actions);
