@@ -70,8 +70,14 @@ GridFrame* MacStep::makePermissionCard(const Clock& clock, Scheduler& scheduler,
     column->addWidget(m_microphone);
     column->addWidget(WidgetBuilders::divider(rows));
     column->addWidget(m_accessibility);
+    // Accessibility's manual way out lies in its row, where alone at the help's
+    // foot it read as stray text.
+    m_checkAgain = new TamsoScrambleButton(OnboardingTexts::checkAgain.toString(), TamsoScrambleButton::Style::Quiet,
+                                           clock, scheduler, random, m_accessibility);
+    m_accessibility->addUnderAllow(m_checkAgain);
     connect(m_microphone, &PermissionRow::allowClicked, this, &MacStep::microphoneRequested);
     connect(m_accessibility, &PermissionRow::allowClicked, this, &MacStep::accessibilityRequested);
+    connect(m_checkAgain, &QAbstractButton::clicked, this, &MacStep::checkAgainRequested);
     return new GridFrame(true, rows, this);
 }
 
@@ -129,17 +135,14 @@ QWidget* MacStep::makeHelp(const Clock& clock, Scheduler& scheduler, QRandomGene
     row->setSpacing(8);
     m_openSettings = new TamsoScrambleButton(OnboardingTexts::openAccessibilitySettings.toString(),
                                              TamsoScrambleButton::Style::Outline, clock, scheduler, random, m_buttons);
-    m_checkAgain = new TamsoScrambleButton(OnboardingTexts::checkAgain.toString(), TamsoScrambleButton::Style::Quiet,
-                                           clock, scheduler, random, m_buttons);
     m_restart = new TamsoScrambleButton(OnboardingTexts::restart.toString(), TamsoScrambleButton::Style::Quiet, clock,
                                         scheduler, random, m_buttons);
-    for (QWidget* button : {m_openSettings, m_checkAgain, m_restart})
+    for (QWidget* button : {m_openSettings, m_restart})
         row->addWidget(button, 0, Qt::AlignVCenter);
     row->addStretch(1);
     column->addWidget(m_buttons);
 
     connect(m_openSettings, &QAbstractButton::clicked, this, &MacStep::accessibilitySettingsRequested);
-    connect(m_checkAgain, &QAbstractButton::clicked, this, &MacStep::checkAgainRequested);
     connect(m_restart, &QAbstractButton::clicked, this, &MacStep::restartRequested);
     return block;
 }
@@ -150,7 +153,8 @@ void MacStep::showState(const State& state)
     m_accessibility->setGranted(state.accessibilityGranted);
     m_accessibilityNoticeItem->setVisible(state.microphoneGranted && !state.accessibilityGranted);
     m_help->setText(state.help);
-    m_buttons->setVisible(!state.accessibilityGranted);
+    m_buttons->setVisible(!state.accessibilityGranted
+                          && (state.offersAccessibilitySettings || state.accessibilityRequested));
     m_openSettings->setVisible(state.offersAccessibilitySettings);
     m_restart->setVisible(state.accessibilityRequested);
 }

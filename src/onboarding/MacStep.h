@@ -15,11 +15,12 @@ class TamsoLabel;
 class TamsoScrambleButton;
 
 // Onboarding's permissions and shortcut page: the microphone and
-// Accessibility, what is lost without Accessibility, the shortcut recorder
-// with the failure of the shortcut's registration, and the help with its ways
-// out. It shows the state it is given and reports the user's requests; the
-// view decides. Every item lies in a gutter as wide as a GridFrame's, so that
-// cards and the rest line up.
+// Accessibility ("Check again" under Accessibility's "Allow"), what is lost
+// without Accessibility, the shortcut recorder with the failure of the
+// shortcut's registration, and the help with its other ways out. It shows the
+// state it is given and reports the user's requests; the view decides. Every
+// item lies in a gutter as wide as a GridFrame's, so that cards and the rest
+// line up.
 class MacStep final : public QWidget
 {
     Q_OBJECT

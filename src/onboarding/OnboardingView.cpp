@@ -52,6 +52,7 @@ OnboardingView::OnboardingView(Dependencies dependencies, int initialStep, QWidg
         .settings = d.settings,
         .account = d.account,
         .flags = d.flags,
+        .compositor = d.compositor,
         .clock = d.clock,
         .scheduler = d.scheduler,
     });

@@ -15,6 +15,7 @@
 class AccessibilityTrust;
 class AccountStep;
 class Clock;
+class CompositingManager;
 class DictationController;
 class FlagImageCache;
 class MacStep;
@@ -52,6 +53,8 @@ public:
         SettingsStore& settings;
         TamsoAccountStore& account;
         FlagImageCache& flags;
+        // Whether the language picker can cast its shadow.
+        const CompositingManager& compositor;
         // The shared prompt's controller, which the sample card's buttons
         // would answer; the card takes no clicks.
         MeetingPromptController& promptAnswers;

@@ -21,8 +21,9 @@ PermissionRow::PermissionRow(const QString& title, const QString& detail, const 
     , m_check(new TamsoCheckMark(markSize, TamsoPalette::forest(), this))
     , m_empty(new TamsoEmptyMark(markSize, this))
     , m_allowed(WidgetBuilders::detailLabel(OnboardingTexts::allowed.toString(), TamsoPalette::forest(), this))
+    , m_actions(new QWidget(this))
     , m_allow(new TamsoScrambleButton(OnboardingTexts::allow.toString(), TamsoScrambleButton::Style::Outline, clock,
-                                      scheduler, random, this))
+                                      scheduler, random, m_actions))
 {
     setFixedHeight(rowHeight);
     m_title->setFont(TamsoType::sans(13, QFont::Medium));
@@ -47,8 +48,21 @@ PermissionRow::PermissionRow(const QString& title, const QString& detail, const 
     // The row's spacing keeps the state at least 12 from the words.
     row->addStretch(1);
     row->addWidget(m_allowed, 0, Qt::AlignVCenter);
-    row->addWidget(m_allow, 0, Qt::AlignVCenter);
+    auto* actions = new QVBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(actionSpacing);
+    actions->addWidget(m_allow, 0, Qt::AlignRight);
+    row->addWidget(m_actions, 0, Qt::AlignVCenter);
     setGranted(false);
+}
+
+void PermissionRow::addUnderAllow(QWidget* button)
+{
+    m_underAllow = button;
+    button->setParent(m_actions);
+    m_actions->layout()->addWidget(button);
+    m_actions->layout()->setAlignment(button, Qt::AlignRight);
+    button->setVisible(!m_granted);
 }
 
 void PermissionRow::setGranted(bool granted)
@@ -57,5 +71,8 @@ void PermissionRow::setGranted(bool granted)
     m_check->setVisible(granted);
     m_empty->setVisible(!granted);
     m_allowed->setVisible(granted);
+    m_actions->setVisible(!granted);
     m_allow->setVisible(!granted);
+    if (m_underAllow)
+        m_underAllow->setVisible(!granted);
 }

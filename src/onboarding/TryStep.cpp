@@ -183,7 +183,8 @@ void TryStep::openLanguagePicker()
     if (showsLanguagePicker())
         return;
     SettingsStore& settings = m_dependencies.settings;
-    m_picker = new LanguagePicker(settings.preferredLanguageCode(), m_dependencies.flags, this);
+    m_picker =
+        new LanguagePicker(settings.preferredLanguageCode(), m_dependencies.flags, m_dependencies.compositor, this);
     connect(m_picker, &LanguagePicker::chosen, &settings, &SettingsStore::setPreferredLanguageCode);
     // The page's lower half is the card: there is more room above the button.
     m_picker->showBeside(*m_languageButton, LanguagePicker::Side::Above);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Clock;
+class CompositingManager;
 class DictationController;
 class FlagImageCache;
 class GridFrame;
@@ -39,6 +40,7 @@ public:
         SettingsStore& settings;
         TamsoAccountStore& account;
         FlagImageCache& flags;
+        const CompositingManager& compositor;
         const Clock& clock;
         Scheduler& scheduler;
     };

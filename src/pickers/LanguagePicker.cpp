@@ -11,13 +11,14 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-LanguagePicker::LanguagePicker(const QString& selection, FlagImageCache& flags, QWidget* parent)
-    : PickerPopup(parent)
+LanguagePicker::LanguagePicker(const QString& selection, FlagImageCache& flags, const CompositingManager& compositor,
+                               QWidget* parent)
+    : PickerPopup(compositor, parent)
     , m_selection(selection)
     , m_search(new QLineEdit(this))
     , m_list(new PickerList(&flags, this))
 {
-    setFixedSize(pickerSize);
+    setCardSize(pickerSize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -21,7 +21,8 @@ public:
     static constexpr QSize pickerSize {320, 430};
 
     // `selection`: the code stored now; its row is marked.
-    LanguagePicker(const QString& selection, FlagImageCache& flags, QWidget* parent = nullptr);
+    LanguagePicker(const QString& selection, FlagImageCache& flags, const CompositingManager& compositor,
+                   QWidget* parent = nullptr);
 
     // The table rows that stay for `search`: all of them for an empty search
     // (nothing is trimmed: spaces are a search), else, in the table's order,

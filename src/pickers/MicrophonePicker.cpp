@@ -9,8 +9,9 @@
 
 #include <algorithm>
 
-MicrophonePicker::MicrophonePicker(const QList<MicrophoneChoice::Item>& items, QWidget* parent)
-    : PickerPopup(parent)
+MicrophonePicker::MicrophonePicker(const QList<MicrophoneChoice::Item>& items, const CompositingManager& compositor,
+                                   QWidget* parent)
+    : PickerPopup(compositor, parent)
     , m_list(new PickerList(nullptr, this))
 {
     auto* column = new QVBoxLayout(this);
@@ -23,7 +24,7 @@ MicrophonePicker::MicrophonePicker(const QList<MicrophoneChoice::Item>& items, Q
         row->setData(item.checked, PickerRowDelegate::SelectedRole);
         m_list->rows().appendRow(row);
     }
-    setFixedSize(width, std::clamp(m_list->contentHeight(), minimumHeight, maximumHeight));
+    setCardSize(QSize(width, std::clamp(m_list->contentHeight(), minimumHeight, maximumHeight)));
     connect(m_list, &PickerList::chosen, this, [this](const QString& uid) {
         emit chosen(uid);
         close();

@@ -18,7 +18,8 @@ public:
     static constexpr int minimumHeight = 90;
     static constexpr int maximumHeight = 300;
 
-    explicit MicrophonePicker(const QList<MicrophoneChoice::Item>& items, QWidget* parent = nullptr);
+    MicrophonePicker(const QList<MicrophoneChoice::Item>& items, const CompositingManager& compositor,
+                     QWidget* parent = nullptr);
 
     PickerList* list() const { return m_list; }
 

@@ -1,19 +1,23 @@
 #include "pickers/PickerPopup.h"
 
 #include "design/ControlPainters.h"
+#include "design/SoftShadow.h"
 #include "design/TamsoPalette.h"
+#include "platform/CompositingManager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The hairline round the popup, over whatever its content paints.
+// The hairline round the card, over whatever its content paints.
 class Outline final : public QWidget
 {
 public:
@@ -31,16 +35,34 @@ protected:
     }
 };
 
+// Whole pixels that hold the shadow's reach on each side.
+QMargins shadowMarginsFor(const CardShadow& shadow)
+{
+    const QMarginsF reach = SoftShadow::reach(shadow.radius, shadow.offset);
+    return QMargins(int(std::ceil(reach.left())), int(std::ceil(reach.top())), int(std::ceil(reach.right())),
+                    int(std::ceil(reach.bottom())));
+}
+
 } // namespace
 
-PickerPopup::PickerPopup(QWidget* parent)
+PickerPopup::PickerPopup(const CompositingManager& compositor, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
+    , m_shadowMargins(compositor.isRunning() ? shadowMarginsFor(shadow) : QMargins())
     , m_outline(new Outline(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    if (hasShadow())
+        setAttribute(Qt::WA_TranslucentBackground);
+    // The content's layout keeps to the card.
+    setContentsMargins(m_shadowMargins);
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, TamsoPalette::ink());
     setPalette(colours);
+}
+
+void PickerPopup::setCardSize(const QSize& size)
+{
+    setFixedSize(size.grownBy(m_shadowMargins));
 }
 
 QRect PickerPopup::placement(const QRect& anchor, const QSize& size, const QRect& available, Side side)
@@ -81,32 +103,48 @@ void PickerPopup::showBeside(const QWidget& anchor, Side side)
     const QRect anchorRect(anchor.mapToGlobal(QPoint(0, 0)), anchor.size());
     QScreen* screen = anchor.screen() ? anchor.screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(anchorRect.bottomLeft(), size());
-    const QRect placed = placement(anchorRect, size(), available, side);
+    // The card is placed; its shadow may reach past the area's edges.
+    const QRect placed = placement(anchorRect, cardSize(), available, side);
     // Where neither side has room for all of it, it takes the room beside its button.
-    if (placed.height() < height())
-        setFixedHeight(placed.height());
-    move(placed.topLeft());
+    if (placed.height() < cardSize().height())
+        setCardSize(placed.size());
+    move(placed.topLeft() - QPoint(m_shadowMargins.left(), m_shadowMargins.top()));
     show();
 }
 
 void PickerPopup::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), TamsoPalette::paper());
+    const QRect card = cardRect();
+    if (hasShadow()) {
+        SoftShadow::paint(painter, card, 0, QColor::fromRgbF(0, 0, 0, float(shadow.strength)), shadow.radius,
+                          shadow.offset);
+    }
+    painter.fillRect(card, TamsoPalette::paper());
 }
 
 void PickerPopup::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_outline->setGeometry(rect());
+    m_outline->setGeometry(cardRect());
     m_outline->raise();
 }
 
 void PickerPopup::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_outline->setGeometry(rect());
+    m_outline->setGeometry(cardRect());
     m_outline->raise();
+}
+
+void PickerPopup::mousePressEvent(QMouseEvent* event)
+{
+    // The shadow is outside the card: a press there is a press outside.
+    if (!cardRect().contains(event->position().toPoint())) {
+        close();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void PickerPopup::keyPressEvent(QKeyEvent* event)

@@ -287,7 +287,8 @@ void RorevPage::enableAccessibility()
 void RorevPage::openLanguagePicker()
 {
     SettingsStore& settings = m_view.dependencies().settings;
-    auto* picker = new LanguagePicker(settings.preferredLanguageCode(), m_view.dependencies().flags, &m_view);
+    auto* picker = new LanguagePicker(settings.preferredLanguageCode(), m_view.dependencies().flags,
+                                      m_view.dependencies().compositor, &m_view);
     connect(picker, &LanguagePicker::chosen, &settings, &SettingsStore::setPreferredLanguageCode);
     m_view.holdPicker(picker);
     picker->showBelow(*m_languageButton);

@@ -268,7 +268,7 @@ QCoro::Task<> SettingsView::listInputDevices()
     m_microphones.apply(std::move(listed));
     emit inputDevicesChanged();
     if (std::exchange(m_microphonePickerWanted, false) && m_microphoneButton && m_microphoneButton->isVisible()) {
-        auto* picker = new MicrophonePicker(m_microphones.items(), this);
+        auto* picker = new MicrophonePicker(m_microphones.items(), m_dependencies.compositor, this);
         connect(picker, &MicrophonePicker::chosen, this, [this](const QString& uid) { m_microphones.choose(uid); });
         holdPicker(picker);
         picker->showBelow(*m_microphoneButton);

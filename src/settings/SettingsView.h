@@ -26,6 +26,7 @@ class MeetingUsage;
 class MeetingsPage;
 class AppUpdater;
 class CapturePage;
+class CompositingManager;
 class Clock;
 class TamsoPill;
 class FlagImageCache;
@@ -66,6 +67,8 @@ public:
         // Asked on a worker: a listing may wait for the sound server.
         AudioDeviceCatalog devices;
         FlagImageCache& flags;
+        // Whether the pickers can cast their shadow.
+        const CompositingManager& compositor;
         ShortcutRecorder::Services shortcutRecorder;
         const Clock& clock;
         Scheduler& scheduler;

@@ -35,7 +35,11 @@ void TestEnvironmentX11::screenIsTheConfiguredOne()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
-    QCOMPARE(screen->geometry().size(), QSize(1920, 1080));
+    // 1920 × 1080 unless TAMSO_TEST_SCREEN asked for another size.
+    QSize configured(1920, 1080);
+    if (const QStringList asked = qEnvironmentVariable("TAMSO_TEST_SCREEN").split(u'x'); asked.size() == 2)
+        configured = QSize(asked.at(0).toInt(), asked.at(1).toInt());
+    QCOMPARE(screen->geometry().size(), configured);
     QCOMPARE(screen->depth(), 24);
 }
 

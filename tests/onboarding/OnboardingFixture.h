@@ -8,6 +8,7 @@
 #include "onboarding/OnboardingView.h"
 #include "onboarding/OnboardingWindow.h"
 #include "onboarding/OnboardingWindowController.h"
+#include "platform/fake/FakeCompositingManager.h"
 #include "platform/fake/FakeMicrophonePermission.h"
 #include "platform/fake/FakeNativeInputTranslator.h"
 #include "platform/fake/FakeSystemSettings.h"
@@ -46,6 +47,7 @@ struct OnboardingFixture : ControllerFixture
             .settings = disk.store,
             .account = account,
             .flags = flags,
+            .compositor = compositor,
             .promptAnswers = *prompts,
             .defaults = disk.defaults,
             .microphone = microphone,
@@ -103,6 +105,7 @@ struct OnboardingFixture : ControllerFixture
     FakeWebAuthSession browser;
     TamsoAccountStore account {disk.store, disk.defaults, browser, clock, AppInfo::standard()};
     FlagImageCache flags {QStringLiteral(TAMSO_RESOURCE_DIR)};
+    FakeCompositingManager compositor;
     PromptFakes promptDesk {clock};
     std::unique_ptr<MeetingPromptController> prompts = promptDesk.make();
     FakeMicrophonePermission microphone;

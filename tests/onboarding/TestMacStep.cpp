@@ -4,6 +4,8 @@
 // "Allow" does for each, and the shortcut's failure shown as plain text.
 #include "OnboardingFixture.h"
 #include "TestMain.h"
+#include "WholeTexts.h"
+#include "design/FontRegistrar.h"
 #include "design/GridFrame.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoCheckMark.h"
@@ -60,6 +62,7 @@ class TestMacStep : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void permissionHelpRules_data();
     void permissionHelpRules();
     void rows_data();
@@ -72,6 +75,12 @@ private slots:
     void recordingMovesNothing();
     void shortcutFailureIsPlainText();
 };
+
+void TestMacStep::initTestCase()
+{
+    // The faces the app draws with, so that the rows' texts are measured as a user sees them.
+    FontRegistrar::registerBundledFonts(QStringLiteral(TAMSO_RESOURCE_DIR));
+}
 
 void TestMacStep::permissionHelpRules_data()
 {
@@ -107,8 +116,10 @@ void TestMacStep::rows_data()
     QTest::addColumn<bool>("canContinue");
 
     QTest::newRow("neither") << false << false << true << false << true << false;
+    // "Check again" stays in its row; nothing else is left for the help's buttons.
+    QTest::newRow("neither, no accessibility panel") << false << false << false << false << false << false;
     QTest::newRow("microphone only") << true << false << true << true << true << true;
-    QTest::newRow("microphone only, no accessibility panel") << true << false << false << true << true << true;
+    QTest::newRow("microphone only, no accessibility panel") << true << false << false << true << false << true;
     QTest::newRow("Accessibility only") << false << true << true << false << false << false;
     QTest::newRow("both") << true << true << true << false << false << true;
 }
@@ -165,9 +176,22 @@ void TestMacStep::rows()
     QVERIFY(page.shortcutNotice()->isHidden() || !page.shortcutNotice()->isVisible());
 
     QCOMPARE(page.buttonRow()->isVisible(), buttons);
-    QCOMPARE(page.openSettingsButton()->isVisible(), buttons && panel);
-    QCOMPARE(page.checkAgainButton()->isVisible(), buttons);
+    QCOMPARE(page.openSettingsButton()->isVisible(), buttons);
     QVERIFY(!page.restartButton()->isVisible());
+    // "Check again" lies in the Accessibility row under "Allow", and the row's
+    // texts keep their whole width beside them.
+    PermissionRow& row = *page.accessibilityRow();
+    QVERIFY(row.isAncestorOf(page.checkAgainButton()));
+    QCOMPARE(page.checkAgainButton()->isVisible(), !accessibility);
+    if (!accessibility) {
+        const QRect allow(row.allowButton()->mapTo(&row, QPoint()), row.allowButton()->size());
+        const QRect checkAgain(page.checkAgainButton()->mapTo(&row, QPoint()), page.checkAgainButton()->size());
+        QVERIFY2(row.rect().contains(allow) && row.rect().contains(checkAgain), "the buttons leave their row");
+        QVERIFY(checkAgain.top() >= allow.bottom() + 1);
+        QCOMPARE(checkAgain.right(), allow.right());
+    }
+    const QStringList cuts = WholeTexts::cuts(row);
+    QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
     QCOMPARE(page.helpLabel()->text(), controlHelp);
 
     QCOMPARE(f.view().footer()->primaryButton()->isEnabled(), canContinue);

@@ -20,6 +20,7 @@
 #include "platform/linux/desktop/SystemClock.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/x11/X11AccessibilityTrust.h"
+#include "platform/linux/x11/X11CompositingManager.h"
 #include "platform/linux/x11/X11Display.h"
 
 #include <QDBusArgument>
@@ -81,6 +82,7 @@ void TestOnboardingOnDesktop::allowTurnsTheAccessibilityBusOn()
     FakeWebAuthSession browser;
     TamsoAccountStore account(disk.store, disk.defaults, browser, scheduler, AppInfo::standard());
     FlagImageCache flags(QStringLiteral(TAMSO_RESOURCE_DIR));
+    X11CompositingManager compositor(display.get());
     VirtualClock promptClock;
     PromptFakes promptDesk(promptClock);
     const std::unique_ptr<MeetingPromptController> prompts = promptDesk.make();
@@ -88,6 +90,7 @@ void TestOnboardingOnDesktop::allowTurnsTheAccessibilityBusOn()
         .settings = disk.store,
         .account = account,
         .flags = flags,
+        .compositor = compositor,
         .promptAnswers = *prompts,
         .defaults = disk.defaults,
         .microphone = microphone,

@@ -24,6 +24,7 @@
 #include "platform/fake/FakeSystemSettings.h"
 #include "platform/fake/FakeWebAuthSession.h"
 #include "platform/linux/atspi/AtspiFocusedElement.h"
+#include "platform/linux/x11/X11CompositingManager.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -94,6 +95,7 @@ struct TestTryOutOnDesktop::Application : DesktopDictation
             .settings = settings,
             .account = account,
             .flags = flags,
+            .compositor = compositor,
             .promptAnswers = *prompts,
             .defaults = defaults,
             .microphone = microphonePermission,
@@ -119,6 +121,7 @@ struct TestTryOutOnDesktop::Application : DesktopDictation
     FakeWebAuthSession browser;
     TamsoAccountStore account {settings, defaults, browser, scheduler, AppInfo::standard()};
     FlagImageCache flags {QStringLiteral(TAMSO_RESOURCE_DIR)};
+    X11CompositingManager compositor {x11.display.get()};
     VirtualClock promptClock;
     PromptFakes promptDesk {promptClock};
     std::unique_ptr<MeetingPromptController> prompts = promptDesk.make();

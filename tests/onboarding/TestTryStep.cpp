@@ -421,12 +421,14 @@ void TestTryStep::languageButtonAndPicker()
     // It opens above the button where the screen has room there, below it otherwise.
     const QRect buttonOnScreen(button.mapToGlobal(QPoint(0, 0)), button.size());
     const QRect available = button.screen()->availableGeometry();
-    QCOMPARE(picker.geometry(), LanguagePicker::placement(buttonOnScreen, LanguagePicker::pickerSize, available,
-                                                          LanguagePicker::Side::Above));
-    QVERIFY(available.contains(picker.geometry()));
-    QVERIFY(!picker.geometry().intersects(buttonOnScreen));
-    if (buttonOnScreen.top() - LanguagePicker::gap - picker.height() >= available.top())
-        QCOMPARE(picker.geometry().bottom() + 1 + LanguagePicker::gap, buttonOnScreen.top());
+    // Its card is placed; the shadow around it may reach past the area.
+    QVERIFY(picker.hasShadow());
+    QCOMPARE(picker.cardGeometry(), LanguagePicker::placement(buttonOnScreen, LanguagePicker::pickerSize, available,
+                                                              LanguagePicker::Side::Above));
+    QVERIFY(available.contains(picker.cardGeometry()));
+    QVERIFY(!picker.cardGeometry().intersects(buttonOnScreen));
+    if (buttonOnScreen.top() - LanguagePicker::gap - picker.cardSize().height() >= available.top())
+        QCOMPARE(picker.cardGeometry().bottom() + 1 + LanguagePicker::gap, buttonOnScreen.top());
 
     PickerList& list = *picker.list();
     int danish = -1;

@@ -1,5 +1,6 @@
 // The three pickers: which languages a search keeps, what a click, Escape or a
-// click outside do, how high the microphone list stands, and the anchor grid's
+// click outside do, how high the microphone list stands, where a popup opens
+// and the edge it shows with and without a compositor, and the anchor grid's
 // cells and bars.
 #include "TestMain.h"
 #include "design/FlagImageCache.h"
@@ -11,11 +12,13 @@
 #include "pickers/MicrophonePicker.h"
 #include "pickers/PickerList.h"
 #include "pickers/PickerRowDelegate.h"
+#include "platform/fake/FakeCompositingManager.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -84,8 +87,16 @@ private slots:
     void popupStaysInTheAvailableArea();
     void languagePickerOpensOnTheCurrentChoice();
 
+    void cardEdge_data();
+    void cardEdge();
+    void aPressOnTheShadowCloses();
+    void theCardKeepsItsPlaceWithItsShadow_data();
+    void theCardKeepsItsPlaceWithItsShadow();
+
 private:
     std::unique_ptr<FlagImageCache> m_flags;
+    // A desktop with a compositor, as most have.
+    FakeCompositingManager m_compositor;
 };
 
 void TestPickers::initTestCase()
@@ -117,7 +128,7 @@ void TestPickers::languageSearch()
     QFETCH(QString, search);
     QFETCH(QStringList, languages);
 
-    LanguagePicker picker(QString(), *m_flags);
+    LanguagePicker picker(QString(), *m_flags, m_compositor);
     QCOMPARE(rowTitles(*picker.list()).size(), 61);
     QCOMPARE(rowTitles(*picker.list()).value(1), u"Afrikaans"_s);
     QCOMPARE(rowTitles(*picker.list()).last(), u"Welsh"_s);
@@ -139,7 +150,7 @@ void TestPickers::languageRowsMarkTheStoredCode()
 {
     QFETCH(QString, stored);
     QFETCH(QStringList, marked);
-    LanguagePicker picker(stored, *m_flags);
+    LanguagePicker picker(stored, *m_flags, m_compositor);
     QCOMPARE(markedRows(*picker.list()), marked);
     if (stored == u"en"_s) {
         const int english = picker.list()->rowOf(u"en"_s);
@@ -152,7 +163,7 @@ void TestPickers::aClickChoosesThenCloses()
     QWidget host;
     host.resize(400, 100);
     host.show();
-    QPointer<LanguagePicker> picker = new LanguagePicker(u"de"_s, *m_flags, &host);
+    QPointer<LanguagePicker> picker = new LanguagePicker(u"de"_s, *m_flags, m_compositor, &host);
     QStringList order;
     connect(picker, &LanguagePicker::chosen, this, [&](const QString& code) {
         order.append(u"chosen "_s + code);
@@ -173,7 +184,7 @@ void TestPickers::escapeChangesNothing()
 {
     QWidget host;
     host.show();
-    auto* picker = new LanguagePicker(u"de"_s, *m_flags, &host);
+    auto* picker = new LanguagePicker(u"de"_s, *m_flags, m_compositor, &host);
     QSignalSpy chosen(picker, &LanguagePicker::chosen);
     QSignalSpy closed(picker, &PickerPopup::closed);
     picker->showBelow(host);
@@ -199,10 +210,10 @@ void TestPickers::microphoneListHeight()
     QFETCH(int, devices);
     QFETCH(int, height);
     QFETCH(bool, scrolls);
-    MicrophonePicker picker(::devices(devices));
+    MicrophonePicker picker(::devices(devices), m_compositor);
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
-    QCOMPARE(picker.size(), QSize(320, height));
+    QCOMPARE(picker.cardSize(), QSize(320, height));
     QCOMPARE(picker.list()->verticalScrollBar()->maximum() > 0, scrolls);
     // A list that fits has no empty gutter for a scroller.
     QCOMPARE(picker.list()->verticalScrollBar()->isVisible(), scrolls);
@@ -217,12 +228,12 @@ void TestPickers::microphoneListHeight()
 void TestPickers::deviceNamesArePlainText()
 {
     const QString name = u"<b>Mic</b> %1 &amp;"_s;
-    MicrophonePicker picker({{u"System default"_s, QString(), false}, {name, u"hostile"_s, true}});
+    MicrophonePicker picker({{u"System default"_s, QString(), false}, {name, u"hostile"_s, true}}, m_compositor);
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QCOMPARE(rowTitles(*picker.list()).value(1), name);
     // Drawn as written: as wide as the literal text, tags and entity included.
-    const QImage image = picker.grab().toImage();
+    const QImage image = picker.list()->viewport()->grab().toImage();
     const QRect row = PickerRowDelegate::rowRect(picker.list()->visualRect(picker.list()->rows().index(1, 0)),
                                                  picker.list()->rows().index(1, 0));
     int rightmostInk = 0;
@@ -338,7 +349,7 @@ void TestPickers::popupStaysInTheAvailableArea()
 // The language picker opens with the current choice in view, as the current row.
 void TestPickers::languagePickerOpensOnTheCurrentChoice()
 {
-    LanguagePicker picker(u"sv"_s, *m_flags);
+    LanguagePicker picker(u"sv"_s, *m_flags, m_compositor);
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     PickerList& list = *picker.list();
@@ -347,6 +358,133 @@ void TestPickers::languagePickerOpensOnTheCurrentChoice()
     QVERIFY(list.verticalScrollBar()->value() > 0);
     QVERIFY(list.viewport()->rect().contains(list.visualRect(swedish)));
     QCOMPARE(list.currentIndex(), swedish);
+}
+
+namespace {
+
+// A language or a microphone picker of four devices over `compositor`.
+std::unique_ptr<PickerPopup> makePicker(bool language, FlagImageCache& flags, const CompositingManager& compositor)
+{
+    if (language)
+        return std::make_unique<LanguagePicker>(u"de"_s, flags, compositor);
+    return std::make_unique<MicrophonePicker>(devices(4), compositor);
+}
+
+} // namespace
+
+void TestPickers::cardEdge_data()
+{
+    QTest::addColumn<bool>("language");
+    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<QSize>("card");
+    QTest::newRow("language, compositor") << true << true << QSize(320, 430);
+    QTest::newRow("language, no compositor") << true << false << QSize(320, 430);
+    QTest::newRow("microphone, compositor") << false << true << QSize(320, 190);
+    QTest::newRow("microphone, no compositor") << false << false << QSize(320, 190);
+}
+
+// The card's edge: the hairline always, and the floating cards' shadow in a
+// see-through margin where a compositor can show it; without one there is no
+// margin, which would show black.
+void TestPickers::cardEdge()
+{
+    QFETCH(bool, language);
+    QFETCH(bool, compositing);
+    QFETCH(QSize, card);
+    FakeCompositingManager compositor;
+    compositor.running = compositing;
+    const std::unique_ptr<PickerPopup> picker = makePicker(language, *m_flags, compositor);
+    picker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(picker.get()));
+
+    QCOMPARE(picker->cardSize(), card);
+    QCOMPARE(picker->hasShadow(), compositing);
+    QCOMPARE(picker->testAttribute(Qt::WA_TranslucentBackground), compositing);
+    // The shadow's reach: radius 20, moved 8 down.
+    const QMargins margins = compositing ? QMargins(20, 12, 20, 28) : QMargins();
+    QCOMPARE(picker->size(), card.grownBy(margins));
+    QCOMPARE(picker->cardRect(), QRect(QPoint(margins.left(), margins.top()), card));
+
+    const QImage shot = picker->grab().toImage();
+    const auto at = [&](QPoint point) {
+        return shot.pixelColor(point * shot.devicePixelRatio());
+    };
+    const QRect inside = picker->cardRect();
+    // The hairline on the card's left edge, the paper just inside it.
+    QCOMPARE(at(QPoint(inside.left(), inside.center().y())).rgb(), TamsoPalette::border().rgb());
+    if (!compositing)
+        return;
+    // Under the card, its shadow: a little black, more near the card than away from it.
+    const QColor near = at(QPoint(inside.center().x(), inside.bottom() + 4));
+    const QColor far = at(QPoint(inside.center().x(), inside.bottom() + 24));
+    QVERIFY2(near.alphaF() > 0.03 && near.alphaF() < 0.2, qPrintable(QString::number(near.alphaF())));
+    QVERIFY(near.alphaF() > far.alphaF());
+    QVERIFY(near.lightnessF() < 0.1);
+    // Beside the card's top, out of the moved shadow's reach, nothing.
+    QCOMPARE(at(QPoint(0, 0)).alpha(), 0);
+}
+
+// A press in the shadow is a press outside the card: it closes the popup and
+// chooses nothing; a press on the card does not close it.
+void TestPickers::aPressOnTheShadowCloses()
+{
+    QWidget host;
+    host.resize(400, 100);
+    host.show();
+    auto* picker = new LanguagePicker(u"de"_s, *m_flags, m_compositor, &host);
+    QSignalSpy chosen(picker, &LanguagePicker::chosen);
+    QSignalSpy closed(picker, &PickerPopup::closed);
+    picker->showBelow(host);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->cardRect().center());
+    QCOMPARE(closed.size(), 0);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->cardRect().center().x(), picker->height() - 4));
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(chosen.size(), 0);
+}
+
+void TestPickers::theCardKeepsItsPlaceWithItsShadow_data()
+{
+    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<PickerPopup::Side>("side");
+    const auto below = PickerPopup::Side::Below;
+    const auto above = PickerPopup::Side::Above;
+    // The corner of the screen the button sits in.
+    QTest::newRow("top left, compositor") << true << QPoint(0, 0) << below;
+    QTest::newRow("top left, no compositor") << false << QPoint(0, 0) << below;
+    QTest::newRow("bottom right, compositor") << true << QPoint(1, 1) << below;
+    QTest::newRow("bottom right, no compositor") << false << QPoint(1, 1) << above;
+    QTest::newRow("top right, asked above") << true << QPoint(1, 0) << above;
+    QTest::newRow("bottom left, asked above") << true << QPoint(0, 1) << above;
+}
+
+// On the screen the popup opens on, wherever its button is, the card lies
+// where the placement rule puts a popup without a shadow: inside the
+// available area and beside its button. Only the shadow may leave the area.
+void TestPickers::theCardKeepsItsPlaceWithItsShadow()
+{
+    QFETCH(bool, compositing);
+    QFETCH(QPoint, corner);
+    QFETCH(PickerPopup::Side, side);
+    FakeCompositingManager compositor;
+    compositor.running = compositing;
+    QWidget host(nullptr, Qt::FramelessWindowHint);
+    const QRect available = host.screen()->availableGeometry();
+    host.resize(200, 38);
+    host.move(corner.x() ? available.right() + 1 - host.width() : available.left(),
+              corner.y() ? available.bottom() + 1 - host.height() : available.top());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto* picker = new LanguagePicker(u"de"_s, *m_flags, compositor, &host);
+    picker->showBeside(host, side);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+
+    const QRect button(host.mapToGlobal(QPoint(0, 0)), host.size());
+    QCOMPARE(picker->cardGeometry(), PickerPopup::placement(button, LanguagePicker::pickerSize, available, side));
+    QVERIFY(available.contains(picker->cardGeometry()));
+    QVERIFY(!picker->cardGeometry().intersects(button));
+    picker->close();
 }
 
 TAMSO_TEST_MAIN(TestPickers)

@@ -17,6 +17,7 @@
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeAudioSourceDirectory.h"
 #include "platform/fake/FakeCalendarEvents.h"
+#include "platform/fake/FakeCompositingManager.h"
 #include "platform/fake/FakeNativeInputTranslator.h"
 #include "platform/fake/FakeSoftwareUpdater.h"
 #include "platform/fake/FakeWebAuthSession.h"
@@ -74,6 +75,7 @@ struct SettingsFixture
             .accessibility = accessibility ? *accessibility : static_cast<AccessibilityTrust&>(trust),
             .devices = AudioDeviceCatalog(listed),
             .flags = flags,
+            .compositor = compositor,
             .shortcutRecorder =
                 {
                     .clock = disk.clock,
@@ -121,6 +123,7 @@ struct SettingsFixture
             .accessibility = was.accessibility,
             .devices = was.devices,
             .flags = was.flags,
+            .compositor = was.compositor,
             .shortcutRecorder = was.shortcutRecorder,
             .clock = was.clock,
             .scheduler = was.scheduler,
@@ -168,6 +171,7 @@ struct SettingsFixture
     FakeAccessibilityTrust trust {false};
     FakeAudioSourceDirectory directory;
     FlagImageCache flags {QStringLiteral(TAMSO_RESOURCE_DIR)};
+    FakeCompositingManager compositor;
     FakeNativeInputTranslator input;
     QRandomGenerator random {33};
     // How often the pages asked for the history window.

@@ -372,8 +372,8 @@ void TestSettingsWindow::microphonePickerOpensWithItsListing()
     auto* picker = qobject_cast<MicrophonePicker*>(fixture.view().openPicker());
     QVERIFY(picker);
     QCOMPARE(picker->list()->rows().rowCount(), 3);
-    QCOMPARE(picker->height(), 8 + 3 * 34 + 2 + 8);
-    QVERIFY(fixture.window().screen()->availableGeometry().contains(picker->geometry()));
+    QCOMPARE(picker->cardSize().height(), 8 + 3 * 34 + 2 + 8);
+    QVERIFY(fixture.window().screen()->availableGeometry().contains(picker->cardGeometry()));
 
     // A choice stores the uid and closes; the button follows at once.
     picker->list()->scrollTo(picker->list()->rows().index(2, 0));
@@ -640,7 +640,7 @@ void TestSettingsWindow::languagePickerWritesTheStore()
     QVERIFY(picker);
     QVERIFY(QTest::qWaitForWindowExposed(picker));
     QCOMPARE(picker->searchField()->text(), QString());
-    QVERIFY(fixture.window().screen()->availableGeometry().contains(picker->geometry()));
+    QVERIFY(fixture.window().screen()->availableGeometry().contains(picker->cardGeometry()));
     // Escape: nothing changes.
     QTest::keyClick(picker->searchField(), Qt::Key_Escape);
     QCOMPARE(fixture.settings().preferredLanguageCode(), u"de"_s);
