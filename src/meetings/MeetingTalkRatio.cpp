@@ -42,14 +42,17 @@ QList<TalkShare> shares(const QList<MeetingSegment>& segments)
         double words = 0;
     };
     QList<Talk> talks;
-    QHash<QString, qsizetype> indexOf;
+    // One past each speaker's index in `talks`; 0 until the speaker is met. One
+    // look-up per turn, and room made once: a meeting may have a speaker per turn.
+    QHash<QString, qsizetype> positionOf;
+    positionOf.reserve(segments.size());
     for (const MeetingSegment& segment : segments) {
-        auto found = indexOf.constFind(segment.speaker);
-        if (found == indexOf.cend()) {
-            found = indexOf.insert(segment.speaker, talks.size());
+        qsizetype& position = positionOf[segment.speaker];
+        if (position == 0) {
             talks.append(Talk {segment.speaker});
+            position = talks.size();
         }
-        Talk& talk = talks[*found];
+        Talk& talk = talks[position - 1];
         talk.seconds += durationSeconds(segment);
         talk.words += double(wordCount(segment.text));
     }
