@@ -60,6 +60,11 @@ void RowPages::makePage()
             row->show();
     }
     m_lastTabStop = previous;
+    // Laid out now: keys already waiting (Tab held down) move the focus into
+    // these rows before the event loop would lay them out, and the scroll area
+    // brings the focus into view by where it stands.
+    if (joinsLater)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void RowPages::growBeforeFocusLeaves(QWidget*, QWidget* now)

@@ -566,7 +566,8 @@ void TestMeetingReviewWindow::scrollingOnReachesTheLastSpeaker()
 }
 
 // Tab goes from one speaker's name to the next through every speaker, rows made
-// on the way included, and then on to "Apply names", as assistive tools follow it.
+// on the way included, each scrolled into view, and then on to "Apply names",
+// as assistive tools follow it.
 void TestMeetingReviewWindow::tabReachesEverySpeakerInOrder()
 {
     const int count = 2 * RowPages::pageSize + 3;
@@ -582,6 +583,8 @@ void TestMeetingReviewWindow::tabReachesEverySpeakerInOrder()
         QWidget* before = QApplication::focusWidget();
         QTest::keyClick(before, Qt::Key_Tab);
         QTRY_VERIFY(QApplication::focusWidget() != before);
+        // Scrolled into view at once, also in a row made a moment ago: the next key may already be there.
+        QVERIFY2(!QApplication::focusWidget()->visibleRegion().isEmpty(), qPrintable(reached.constLast()));
         if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
             const qsizetype row = view->speakerRows()->rows().indexOf(field->parentWidget());
             reached << (row < 0 ? u"elsewhere"_s : QString::number(row + 1));
