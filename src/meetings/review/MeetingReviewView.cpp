@@ -494,6 +494,8 @@ QWidget* MeetingReviewView::makeTalkRatio(const QStringList& speakers)
         name->setFont(TamsoType::sans(13));
         setTextColour(*name, TamsoPalette::ink());
         name->setFixedWidth(150);
+        // Its own width in the row: an ignored one lets the bar start over the name.
+        name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         name->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_talkNames.append(name);
         line->addWidget(name);

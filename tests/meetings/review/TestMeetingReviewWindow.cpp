@@ -10,6 +10,7 @@
 #include "meetings/review/MeetingReviewView.h"
 #include "meetings/review/MeetingReviewWindow.h"
 #include "meetings/review/MeetingReviewWindowController.h"
+#include "meetings/review/PixelBar.h"
 #include "meetings/review/RowPages.h"
 #include "platform/fake/FakeClipboard.h"
 
@@ -82,6 +83,9 @@ void verifyRowsInOrder(const MeetingReviewView& view)
         const auto name = shares[index]->findChild<ElidedLabel*>();
         QVERIFY(name);
         QCOMPARE(name->fullText(), u"Speaker %1"_s.arg(index + 1));
+        // The bar starts after the name's column, not over it.
+        QCOMPARE(name->width(), 150);
+        QVERIFY(name->geometry().right() < shares[index]->findChild<PixelBar*>()->geometry().left());
     }
 }
 
