@@ -2,13 +2,15 @@
 // meeting: a transcript of 80,000 distinct speaker labels (targets: under
 // 50 ms), another instance's file bringing 50,000 new meetings (under 300 ms),
 // 10,000 turns each claiming the whole of a 2-hour meeting (under 100 ms), and
-// a meeting whose 100,000 turns each name another speaker (under 50 ms), and
+// a meeting whose 100,000 turns each name another speaker (its speakers and
+// its talk ratio, each under 50 ms), and
 // the live line's last characters of a transcript of a million Thai
 // characters, written without blanks (under 5 ms).
 // Each grows near-linearly: the ranges show it at a tenth and at the full size.
 #include "core/Graphemes.h"
 #include "meetings/MeetingMerge.h"
 #include "meetings/MeetingSourceAttribution.h"
+#include "meetings/MeetingTalkRatio.h"
 #include "meetings/SpeakerLabels.h"
 
 #include <QRandomGenerator>
@@ -44,6 +46,17 @@ void BM_DistinctSpeakerTurns(benchmark::State& state)
         benchmark::DoNotOptimize(record.speakerNumbers());
 }
 BENCHMARK(BM_DistinctSpeakerTurns)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The talk ratio of the same meeting: every speaker's share.
+void BM_TalkRatioOfDistinctSpeakers(benchmark::State& state)
+{
+    QList<MeetingSegment> segments;
+    for (qint64 speaker = 0; speaker < state.range(0); ++speaker)
+        segments.append({QString::number(speaker), speaker * 1000, speaker * 1000 + 800, u"hi"_s});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeetingTalkRatio::shares(segments));
+}
+BENCHMARK(BM_TalkRatioOfDistinctSpeakers)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_TrailingOfTextWithoutBlanks(benchmark::State& state)
 {

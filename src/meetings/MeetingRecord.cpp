@@ -139,14 +139,19 @@ QString MeetingRecord::firstWords(const QString& speaker, qsizetype limit) const
     return cutFirstWords(first->text, limit);
 }
 
-QHash<QString, QString> MeetingRecord::firstWordsOfEachSpeaker(qsizetype limit) const
+QString MeetingRecord::firstWords(const QString& speaker, qsizetype limit, qsizetype& from) const
 {
-    QHash<QString, QString> words;
-    for (const MeetingSegment& segment : segments) {
-        if (!words.contains(segment.speaker))
-            words.insert(segment.speaker, cutFirstWords(segment.text, limit));
-    }
-    return words;
+    const auto bySpeaker = [&speaker](const MeetingSegment& segment) {
+        return segment.speaker == speaker;
+    };
+    auto first =
+        std::find_if(segments.cbegin() + std::clamp<qsizetype>(from, 0, segments.size()), segments.cend(), bySpeaker);
+    if (first == segments.cend())
+        first = std::find_if(segments.cbegin(), segments.cend(), bySpeaker);
+    if (first == segments.cend())
+        return {};
+    from = first - segments.cbegin();
+    return cutFirstWords(first->text, limit);
 }
 
 QString MeetingRecord::notesText(const NotesDateFormatter& dates) const

@@ -56,8 +56,12 @@ struct MeetingRecord
     // The speaker's first turn, trimmed, cut to `limit` characters with "…"
     // when longer; empty when the speaker has no turn.
     QString firstWords(const QString& speaker, qsizetype limit) const;
-    // firstWords() of each speaker that has a turn, found in one pass over the turns.
-    QHash<QString, QString> firstWordsOfEachSpeaker(qsizetype limit) const;
+    // firstWords(), looking at the turns from `from` on, and leaving `from` at
+    // the speaker's first turn. Asked for each speaker in the order of
+    // speakerNumbers(), starting at 0, it goes over the turns once in all: a
+    // meeting may have tens of thousands of speakers. A speaker without a
+    // turn from `from` on is looked for from the start.
+    QString firstWords(const QString& speaker, qsizetype limit, qsizetype& from) const;
     // The plain-text export of the notes: title, date, notes, talk ratio and
     // the transcript with the speakers' names.
     QString notesText(const NotesDateFormatter& dates = NotesDateFormatter::user()) const;

@@ -35,41 +35,38 @@ namespace MeetingTalkRatio {
 
 QList<TalkShare> shares(const QList<MeetingSegment>& segments)
 {
-    struct Talk
-    {
-        QString speaker;
-        double seconds = 0;
-        double words = 0;
-    };
-    QList<Talk> talks;
-    QHash<QString, qsizetype> indexOf;
+    // Each speaker's seconds in the shares themselves, and words beside them;
+    // the shares are filled in at the end.
+    QList<TalkShare> result;
+    QList<double> words;
+    // One past each speaker's index in `result`; 0 until the speaker is met. One
+    // look-up per turn, and room made once: a meeting may have a speaker per turn.
+    QHash<QString, qsizetype> positionOf;
+    positionOf.reserve(segments.size());
     for (const MeetingSegment& segment : segments) {
-        auto found = indexOf.constFind(segment.speaker);
-        if (found == indexOf.cend()) {
-            found = indexOf.insert(segment.speaker, talks.size());
-            talks.append(Talk {segment.speaker});
+        qsizetype& position = positionOf[segment.speaker];
+        if (position == 0) {
+            result.append(TalkShare {segment.speaker});
+            words.append(0);
+            position = result.size();
         }
-        Talk& talk = talks[*found];
-        talk.seconds += durationSeconds(segment);
-        talk.words += double(wordCount(segment.text));
+        result[position - 1].seconds += durationSeconds(segment);
+        words[position - 1] += double(wordCount(segment.text));
     }
 
     double totalSeconds = 0;
     double totalWords = 0;
-    for (const Talk& talk : talks) {
-        totalSeconds += talk.seconds;
-        totalWords += talk.words;
+    for (qsizetype index = 0; index < result.size(); ++index) {
+        totalSeconds += result[index].seconds;
+        totalWords += words[index];
     }
     // A second or less of timing says little: count words instead.
     const bool bySeconds = totalSeconds > 1.0;
     const double total = bySeconds ? totalSeconds : totalWords;
     if (!(total > 0))
         return {};
-
-    QList<TalkShare> result;
-    result.reserve(talks.size());
-    for (const Talk& talk : talks)
-        result.append(TalkShare {talk.speaker, talk.seconds, (bySeconds ? talk.seconds : talk.words) / total});
+    for (qsizetype index = 0; index < result.size(); ++index)
+        result[index].share = (bySeconds ? result[index].seconds : words[index]) / total;
     return result;
 }
 

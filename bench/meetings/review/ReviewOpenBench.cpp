@@ -1,7 +1,7 @@
 // The meeting review window on the GUI thread with a three-hour meeting
 // (160,000 characters of transcript, 3,000 turns, 6 speakers, notes): opening
 // it, and notes arriving while it is open, each laid out and painted whole; and opening a
-// meeting of thousands of speakers.
+// meeting of up to 100,000 speakers.
 // Writing the meetings file is the store's and not measured here.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/tamso_meeting_review_bench
 #include "ViewBenchMain.h"
@@ -110,7 +110,15 @@ void BM_ReviewOpenManySpeakers(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ReviewOpenManySpeakers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 20 speakers, for scale: opening a meeting of 100,000 should cost about the same.
+BENCHMARK(BM_ReviewOpenManySpeakers)
+    ->Arg(20)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_ReviewNotesUpdate(benchmark::State& state)
 {

@@ -53,13 +53,19 @@ QString subtitle(const MeetingRecord& record, const NotesDateFormatter& dates)
 
 QStringList tags(const MeetingRecord& record, bool movieExists)
 {
+    return tags(record, record.speakerNumbers().size(), movieExists);
+}
+
+QStringList tags(const MeetingRecord& record, qsizetype speakerCount, bool movieExists)
+{
     QStringList result;
     if (record.languageCode) {
         const std::optional<SupportedLanguage> language = SupportedLanguage::find(*record.languageCode);
         result << (language ? language->name.toString() : *record.languageCode);
     }
-    if (const qsizetype speakers = record.speakerNumbers().size(); speakers > 0)
-        result << QString::number(speakers) + MeetingReviewTexts::speaker.toString() + (speakers == 1 ? u""_s : u"s"_s);
+    if (speakerCount > 0)
+        result << QString::number(speakerCount) + MeetingReviewTexts::speaker.toString()
+                      + (speakerCount == 1 ? u""_s : u"s"_s);
     if (record.recordingPath && movieExists)
         result << MeetingReviewTexts::screenRecording.toString();
     if (record.calendarMeetingID)
@@ -148,14 +154,9 @@ QString firstWords(const MeetingRecord& record, const QString& speaker)
     return u"“"_s + record.firstWords(speaker, firstWordsLength) + u"”"_s;
 }
 
-QStringList firstWords(const MeetingRecord& record, const QStringList& speakers)
+QString firstWordsFrom(const MeetingRecord& record, const QString& speaker, qsizetype& from)
 {
-    const QHash<QString, QString> words = record.firstWordsOfEachSpeaker(firstWordsLength);
-    QStringList quoted;
-    quoted.reserve(speakers.size());
-    for (const QString& speaker : speakers)
-        quoted.append(u"“"_s + words.value(speaker) + u"”"_s);
-    return quoted;
+    return u"“"_s + record.firstWords(speaker, firstWordsLength, from) + u"”"_s;
 }
 
 std::optional<SideTag> sideTag(const MeetingRecord& record, const QString& speaker)
@@ -172,18 +173,35 @@ std::optional<SideTag> sideTag(const MeetingRecord& record, const QString& speak
 
 bool canSwap(const MeetingRecord& record)
 {
-    const QStringList speakers = record.speakerNumbers();
+    return canSwap(record.speakerNumbers());
+}
+
+bool canSwap(const QStringList& speakers)
+{
     return speakers.contains(u"1"_s) && speakers.contains(u"2"_s);
 }
 
 QList<ShareRow> talkRatio(const MeetingRecord& record)
 {
     QList<ShareRow> rows;
-    for (const TalkShare& share : MeetingTalkRatio::shares(record.segments)) {
-        rows.append({share.speaker, SpeakerLabels::name(share.speaker, record.speakerNames), share.share,
-                     percentText(share.share), minutesText(share.seconds)});
-    }
+    for (const TalkShare& share : MeetingTalkRatio::shares(record.segments))
+        rows.append(shareRow(share, record.speakerNames));
     return rows;
+}
+
+QStringList speakersOf(const QList<TalkShare>& shares)
+{
+    QStringList speakers;
+    speakers.reserve(shares.size());
+    for (const TalkShare& share : shares)
+        speakers.append(share.speaker);
+    return speakers;
+}
+
+ShareRow shareRow(const TalkShare& share, const QMap<QString, QString>& names)
+{
+    return {share.speaker, SpeakerLabels::name(share.speaker, names), share.share, percentText(share.share),
+            minutesText(share.seconds)};
 }
 
 QString percentText(double share)

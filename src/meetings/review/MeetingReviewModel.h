@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meetings/MeetingRecord.h"
+#include "meetings/TalkShare.h"
 
 #include <QColor>
 #include <QList>
@@ -29,6 +30,8 @@ QString subtitle(const MeetingRecord& record, const NotesDateFormatter& dates);
 // Language, speakers, "Screen recording" (while the movie is on disk),
 // "Tamso Appointments"; as written, the tags show them in capitals.
 QStringList tags(const MeetingRecord& record, bool movieExists);
+// The same, with the number of speakers already counted.
+QStringList tags(const MeetingRecord& record, qsizetype speakerCount, bool movieExists);
 
 struct Pill
 {
@@ -96,9 +99,10 @@ QString deleteDetail(bool movieExists);
 
 // “the speaker's first words” in typographic quotes; “” without a turn.
 QString firstWords(const MeetingRecord& record, const QString& speaker);
-// firstWords() of each of `speakers`, in their order, in one pass over the turns: a meeting
-// may have tens of thousands of speakers.
-QStringList firstWords(const MeetingRecord& record, const QStringList& speakers);
+// firstWords(), found as MeetingRecord::firstWords with `from` finds them:
+// asked for the speakers in their order as rows are made, it goes over the
+// turns once in all.
+QString firstWordsFrom(const MeetingRecord& record, const QString& speaker, qsizetype& from);
 struct SideTag
 {
     QString text;
@@ -108,6 +112,7 @@ struct SideTag
 std::optional<SideTag> sideTag(const MeetingRecord& record, const QString& speaker);
 // Speakers "1" and "2" both there.
 bool canSwap(const MeetingRecord& record);
+bool canSwap(const QStringList& speakers);
 
 struct ShareRow
 {
@@ -121,6 +126,12 @@ struct ShareRow
     QString time;
 };
 QList<ShareRow> talkRatio(const MeetingRecord& record);
+// The speakers of `shares`, in order. Every speaker with a turn has a share,
+// in the order of MeetingRecord::speakerNumbers(): taken from the shares, the
+// turns are gone over once fewer.
+QStringList speakersOf(const QList<TalkShare>& shares);
+// One speaker's row, made only when it shows: a meeting may have tens of thousands.
+ShareRow shareRow(const TalkShare& share, const QMap<QString, QString>& names);
 // The share in whole percent, halves away from zero, then "%".
 QString percentText(double share);
 

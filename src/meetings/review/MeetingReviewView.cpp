@@ -21,11 +21,14 @@
 #include "design/WidgetBuilders.h"
 #include "design/WindowPlacement.h"
 #include "meetings/MeetingStore.h"
+#include "meetings/MeetingTalkRatio.h"
+#include "meetings/SpeakerLabels.h"
 #include "meetings/notes/MeetingIntelligence.h"
 #include "meetings/review/MeetingReviewModel.h"
 #include "meetings/review/MeetingReviewTexts.h"
 #include "meetings/review/PixelBar.h"
 #include "meetings/review/ReadingGrid.h"
+#include "meetings/review/RowPages.h"
 #include "platform/Clipboard.h"
 
 #include <QFileInfo>
@@ -54,11 +57,14 @@ struct MeetingReviewView::Shown
     bool analysing = false;
     bool available = false;
 
+    // What "Who is who" and the talk ratio were made from: compared as they
+    // are, since texts made for each of tens of thousands of speakers on every
+    // change would cost more than the rows that show.
     QStringList speakers;
-    QStringList firstWords;
-    QStringList sides;
-
-    QStringList shares;
+    QList<MeetingSegment> segments;
+    std::optional<QMap<QString, SpeakerSource>> sources;
+    QList<TalkShare> shares;
+    QMap<QString, QString> talkNames;
     // The stored transcript and names it was shown with: putting the names in
     // goes over the whole text.
     QString storedTranscript;
@@ -187,8 +193,11 @@ void MeetingReviewView::refresh()
 
     const QString subtitle = Model::subtitle(meeting, m_dependencies.dates);
     const Model::Pill pill = Model::pill(meeting, analysing, uploading);
-    const QStringList tags = Model::tags(meeting, movie);
     const bool first = !shown.made;
+    const bool segmentsChanged = first || meeting.segments != shown.segments;
+    const QList<TalkShare> shares = segmentsChanged ? MeetingTalkRatio::shares(meeting.segments) : shown.shares;
+    const QStringList speakers = shares.isEmpty() ? meeting.speakerNumbers() : Model::speakersOf(shares);
+    const QStringList tags = Model::tags(meeting, speakers.size(), movie);
     shown.made = true;
     if (first || meeting.title != shown.title || subtitle != shown.subtitle || !(pill == shown.pill)
         || tags != shown.tags) {
@@ -214,29 +223,24 @@ void MeetingReviewView::refresh()
         replace(*m_column, m_notes, makeNotes(meeting));
     }
 
-    const QStringList speakers = meeting.speakerNumbers();
-    const QStringList firstWords = Model::firstWords(meeting, speakers);
-    QStringList sides;
-    for (const QString& speaker : speakers) {
-        const std::optional<Model::SideTag> side = Model::sideTag(meeting, speaker);
-        sides << (side ? side->text : QString());
-    }
-    // Made again only when the speakers themselves change: the name fields keep what is typed.
+    // Made again only when the speakers, their turns or their sides change: a name being typed keeps its focus.
     const bool speakersChanged = speakers != shown.speakers;
-    if (first || speakersChanged || firstWords != shown.firstWords || sides != shown.sides) {
+    if (first || speakersChanged || segmentsChanged || meeting.speakerSources != shown.sources) {
         shown.speakers = speakers;
-        shown.firstWords = firstWords;
-        shown.sides = sides;
-        replace(*m_column, m_speakers, makeSpeakers(meeting));
+        shown.sources = meeting.speakerSources;
+        replace(*m_column, m_speakers, makeSpeakers(meeting, speakers));
     }
 
-    QStringList shares;
-    for (const Model::ShareRow& share : Model::talkRatio(meeting))
-        shares << share.name + u'\t' + QString::number(share.share, 'g', 17) + u'\t' + share.percent + u'\t'
-                      + share.time;
-    if (first || speakersChanged || shares != shown.shares) {
+    if (first || speakersChanged || segmentsChanged) {
+        shown.segments = meeting.segments;
         shown.shares = shares;
-        replace(*m_column, m_talkRatio, makeTalkRatio(meeting));
+        shown.talkNames = meeting.speakerNames;
+        replace(*m_column, m_talkRatio, makeTalkRatio(speakers));
+    } else if (meeting.speakerNames != shown.talkNames) {
+        // New names only: the rows made so far take them in place.
+        shown.talkNames = meeting.speakerNames;
+        for (qsizetype index = 0; index < m_talkNames.size(); ++index)
+            m_talkNames[index]->setFullText(SpeakerLabels::name(shown.shares.at(index).speaker, shown.talkNames));
     }
 
     if (first || meeting.transcript != shown.storedTranscript || meeting.speakerNames != shown.names) {
@@ -400,12 +404,12 @@ QWidget* MeetingReviewView::makeNotes(const MeetingRecord& record)
     return section;
 }
 
-QWidget* MeetingReviewView::makeSpeakers(const MeetingRecord& record)
+QWidget* MeetingReviewView::makeSpeakers(const MeetingRecord& record, const QStringList& speakers)
 {
     m_nameFields.clear();
+    m_speakerRows = nullptr;
     m_swap = nullptr;
     m_apply = nullptr;
-    const QStringList speakers = record.speakerNumbers();
     if (speakers.isEmpty()) {
         auto* none = new QWidget;
         none->hide();
@@ -413,10 +417,10 @@ QWidget* MeetingReviewView::makeSpeakers(const MeetingRecord& record)
     }
     auto* section =
         new TamsoSection(MeetingReviewTexts::whoIsWho.toString(), MeetingReviewTexts::whoIsWhoSubtitle.toString());
-    const QStringList firstWords = Model::firstWords(record, speakers);
-    for (qsizetype index = 0; index < speakers.size(); ++index) {
+    // Rows are made in the speakers' order: their first turns are found in one pass over the turns.
+    const auto makeRow = [this, record, speakers, firstTurn = qsizetype(0)](qsizetype index, QWidget* parent) mutable {
         const QString& speaker = speakers.at(index);
-        auto* speakerRow = new QWidget(section);
+        auto* speakerRow = new QWidget(parent);
         QHBoxLayout* line = row(14);
         speakerRow->setLayout(line);
 
@@ -429,7 +433,8 @@ QWidget* MeetingReviewView::makeSpeakers(const MeetingRecord& record)
             labels->addWidget(new TamsoTag(side->text, side->tint, speakerRow));
         labels->addStretch(1);
         column->addLayout(labels);
-        column->addWidget(outsideText(firstWords.at(index), 12, 2, TamsoPalette::alpha56(), speakerRow));
+        column->addWidget(
+            outsideText(Model::firstWordsFrom(record, speaker, firstTurn), 12, 2, TamsoPalette::alpha56(), speakerRow));
         line->addLayout(column, 1);
 
         auto* field = new QLineEdit(speakerRow);
@@ -442,13 +447,15 @@ QWidget* MeetingReviewView::makeSpeakers(const MeetingRecord& record)
         connect(field, &QLineEdit::returnPressed, this, &MeetingReviewView::applyNames);
         m_nameFields.insert(speaker, field);
         line->addWidget(field, 0, Qt::AlignTop);
-        section->addContent(speakerRow);
-    }
+        return speakerRow;
+    };
+    m_speakerRows = new RowPages(speakers.size(), TamsoSection::contentSpacing, makeRow, *m_scroll, section);
+    section->addContent(m_speakerRows);
 
     auto* buttons = new QWidget(section);
     QHBoxLayout* line = row(0);
     buttons->setLayout(line);
-    if (Model::canSwap(record)) {
+    if (Model::canSwap(speakers)) {
         m_swap =
             new TamsoScrambleButton(MeetingReviewTexts::swapSpeakers.toString(), TamsoScrambleButton::Style::Quiet,
                                     m_dependencies.clock, m_dependencies.scheduler, m_dependencies.random, buttons);
@@ -464,17 +471,22 @@ QWidget* MeetingReviewView::makeSpeakers(const MeetingRecord& record)
     return section;
 }
 
-QWidget* MeetingReviewView::makeTalkRatio(const MeetingRecord& record)
+QWidget* MeetingReviewView::makeTalkRatio(const QStringList& speakers)
 {
-    if (record.speakerNumbers().isEmpty()) {
+    m_talkRatioRows = nullptr;
+    m_talkNames.clear();
+    if (speakers.isEmpty()) {
         auto* none = new QWidget;
         none->hide();
         return none;
     }
     auto* section = new TamsoSection(MeetingReviewTexts::talkRatio.toString());
+    if (m_shown->shares.isEmpty())
+        return section;
     const QFont figures = TamsoType::monoTracked(10, 0.8);
-    for (const Model::ShareRow& share : Model::talkRatio(record)) {
-        auto* shareRow = new QWidget(section);
+    const auto makeRow = [this, shares = m_shown->shares, figures](qsizetype index, QWidget* parent) {
+        const Model::ShareRow share = Model::shareRow(shares.at(index), m_shown->talkNames);
+        auto* shareRow = new QWidget(parent);
         QHBoxLayout* line = row(12);
         shareRow->setLayout(line);
         // A long name ends in "…" in its column, whole on hover.
@@ -482,7 +494,10 @@ QWidget* MeetingReviewView::makeTalkRatio(const MeetingRecord& record)
         name->setFont(TamsoType::sans(13));
         setTextColour(*name, TamsoPalette::ink());
         name->setFixedWidth(150);
+        // Its own width in the row: an ignored one lets the bar start over the name.
+        name->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         name->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_talkNames.append(name);
         line->addWidget(name);
         line->addWidget(new PixelBar(share.share, talkRatioCells, shareRow), 1);
         QLabel* percent = WidgetBuilders::plainLabel(share.percent, shareRow);
@@ -497,8 +512,10 @@ QWidget* MeetingReviewView::makeTalkRatio(const MeetingRecord& record)
         time->setFixedWidth(56);
         time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(time);
-        section->addContent(shareRow);
-    }
+        return shareRow;
+    };
+    m_talkRatioRows = new RowPages(m_shown->shares.size(), TamsoSection::contentSpacing, makeRow, *m_scroll, section);
+    section->addContent(m_talkRatioRows);
     return section;
 }
 

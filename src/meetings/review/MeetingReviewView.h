@@ -3,6 +3,7 @@
 #include "meetings/MeetingRecord.h"
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <QMap>
 #include <QUuid>
 #include <QWidget>
@@ -15,6 +16,7 @@
 class ClampedPlainText;
 class Clipboard;
 class Clock;
+class ElidedLabel;
 class MeetingIntelligence;
 class MeetingStore;
 class NotesDateFormatter;
@@ -23,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QRandomGenerator;
 class QVBoxLayout;
+class RowPages;
 class TamsoAccountStore;
 class TamsoButton;
 class TamsoScrambleButton;
@@ -89,7 +92,11 @@ public:
     QLabel* errorLine() const { return m_errorText; }
     QWidget* notesSection() const { return m_notes; }
     TamsoScrollView* scrollView() const { return m_scroll; }
+    // A speaker's name field, once its row is made: rows are made as they come near the view.
     QLineEdit* nameField(const QString& speaker) const { return m_nameFields.value(speaker); }
+    // The rows of "Who is who" and of the talk ratio; null without speakers.
+    RowPages* speakerRows() const { return m_speakerRows; }
+    RowPages* talkRatioRows() const { return m_talkRatioRows; }
     TamsoScrambleButton* swapButton() const { return m_swap; }
     TamsoScrambleButton* applyButton() const { return m_apply; }
     QWidget* talkRatioSection() const { return m_talkRatio; }
@@ -122,8 +129,8 @@ private:
     QWidget* makeHeader(const MeetingRecord& record);
     QWidget* makeErrorRow();
     QWidget* makeNotes(const MeetingRecord& record);
-    QWidget* makeSpeakers(const MeetingRecord& record);
-    QWidget* makeTalkRatio(const MeetingRecord& record);
+    QWidget* makeSpeakers(const MeetingRecord& record, const QStringList& speakers);
+    QWidget* makeTalkRatio(const QStringList& speakers);
     QWidget* makeTranscript();
     QWidget* makeFooter();
     // Puts `replacement` where `current` stands in `layout`, and deletes `current`.
@@ -153,10 +160,14 @@ private:
     QLabel* m_errorText = nullptr;
     QWidget* m_notes = nullptr;
     QWidget* m_speakers = nullptr;
-    QMap<QString, QLineEdit*> m_nameFields;
+    RowPages* m_speakerRows = nullptr;
+    QHash<QString, QLineEdit*> m_nameFields;
     TamsoScrambleButton* m_swap = nullptr;
     TamsoScrambleButton* m_apply = nullptr;
     QWidget* m_talkRatio = nullptr;
+    RowPages* m_talkRatioRows = nullptr;
+    // The name of each talk-ratio row made, in order.
+    QList<ElidedLabel*> m_talkNames;
     QWidget* m_transcriptSection = nullptr;
     ClampedPlainText* m_transcript = nullptr;
     TamsoScrambleButton* m_transcriptToggle = nullptr;

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "design/TamsoPalette.h"
+#include "meetings/MeetingTalkRatio.h"
 #include "meetings/NotesDateFormatter.h"
 #include "meetings/review/MeetingReviewModel.h"
 #include "meetings/review/PixelBar.h"
@@ -232,12 +233,14 @@ void TestMeetingReviewModel::speakers()
     QVERIFY(long3.startsWith(u"“word"_s) && long3.endsWith(u"…”"_s));
     QVERIFY(long3.size() <= 90 + 3);
     QCOMPARE(Model::firstWords(record, u"9"_s), u"“”"_s);
-    // The one-pass list says the same for every speaker, in the order asked.
-    const QStringList asked {u"3"_s, u"9"_s, u"1"_s, u"2"_s};
-    QStringList oneByOne;
-    for (const QString& speaker : asked)
-        oneByOne << Model::firstWords(record, speaker);
-    QCOMPARE(Model::firstWords(record, asked), oneByOne);
+    // Asked in the speakers' order, as rows are made, the one pass says the same
+    // for every speaker, past later turns of the ones before; one without a turn gets none.
+    record.segments.append({u"1"_s, 6000, 7000, u"Once more"_s});
+    record.segments.append({u"4"_s, 7000, 8000, u"Late"_s});
+    qsizetype from = 0;
+    for (const QString& speaker : record.speakerNumbers() + QStringList {u"9"_s})
+        QCOMPARE(Model::firstWordsFrom(record, speaker, from), Model::firstWords(record, speaker));
+    QCOMPARE(from, 4);
     QCOMPARE(Model::sideTag(record, u"1"_s)->text, u"Your microphone"_s);
     QCOMPARE(Model::sideTag(record, u"1"_s)->tint, TamsoPalette::forest());
     QCOMPARE(Model::sideTag(record, u"2"_s)->text, u"Call audio"_s);
@@ -265,6 +268,10 @@ void TestMeetingReviewModel::talkRatio()
     QCOMPARE(PixelBar::filledCells(rows[0].share, 36), 5);
     QCOMPARE(rows[1].name, u"Ana"_s);
     QCOMPARE(rows[1].percent, u"88%"_s);
+    // The shares hold every speaker with a turn, in the record's order.
+    record.segments.append({u"3"_s, 40000, 40000, u""_s});
+    record.segments.append({u"1"_s, 40000, 41000, u"d"_s});
+    QCOMPARE(Model::speakersOf(MeetingTalkRatio::shares(record.segments)), record.speakerNumbers());
 
     // Turns without timing fall back to words: the time column still shows the seconds.
     record.segments = {{u"1"_s, 0, 0, u"one two three"_s}, {u"2"_s, 0, 0, u"four"_s}};

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "VoiceMeetingsFixture.h"
 #include "design/ClampedPlainText.h"
+#include "design/ElidedLabel.h"
 #include "design/TamsoButton.h"
 #include "design/TamsoHeadline.h"
 #include "design/TamsoScrambleButton.h"
@@ -9,6 +10,8 @@
 #include "meetings/review/MeetingReviewView.h"
 #include "meetings/review/MeetingReviewWindow.h"
 #include "meetings/review/MeetingReviewWindowController.h"
+#include "meetings/review/PixelBar.h"
+#include "meetings/review/RowPages.h"
 #include "platform/fake/FakeClipboard.h"
 
 #include <QApplication>
@@ -50,6 +53,42 @@ MeetingRecord meeting(const QUuid& id = meetingId)
     return record;
 }
 
+// A meeting whose every turn has a speaker of its own, "1" to `count`, as a
+// stored file or the service may bring.
+MeetingRecord manySpeakers(int count, const QUuid& id = otherId)
+{
+    MeetingRecord record = meeting(id);
+    record.segments.clear();
+    record.speakerSources.reset();
+    for (int index = 0; index < count; ++index)
+        record.segments.append(
+            {QString::number(index + 1), index * 1000, index * 1000 + 800, u"words of %1"_s.arg(index + 1)});
+    return record;
+}
+
+// The rows made match the speakers "1", "2", … in order: label, first words,
+// name field; the talk ratio's rows name them in the same order.
+void verifyRowsInOrder(const MeetingReviewView& view)
+{
+    const QList<QWidget*>& rows = view.speakerRows()->rows();
+    for (qsizetype index = 0; index < rows.size(); ++index) {
+        const QString speaker = QString::number(index + 1);
+        QCOMPARE(rows[index]->findChild<QLineEdit*>(), view.nameField(speaker));
+        const auto words = rows[index]->findChildren<ClampedPlainText*>();
+        QCOMPARE(words.size(), 1);
+        QCOMPARE(words.first()->text(), u"“words of %1”"_s.arg(speaker));
+    }
+    const QList<QWidget*>& shares = view.talkRatioRows()->rows();
+    for (qsizetype index = 0; index < shares.size(); ++index) {
+        const auto name = shares[index]->findChild<ElidedLabel*>();
+        QVERIFY(name);
+        QCOMPARE(name->fullText(), u"Speaker %1"_s.arg(index + 1));
+        // The bar starts after the name's column, not over it.
+        QCOMPARE(name->width(), 150);
+        QVERIFY(name->geometry().right() < shares[index]->findChild<PixelBar*>()->geometry().left());
+    }
+}
+
 } // namespace
 
 // The review window over the real meeting store (on a temporary disk) and the
@@ -77,6 +116,9 @@ private slots:
     void saveFailuresAreShown();
     void outsideTextIsPlain();
     void openSettingsShowsTheAccountPage();
+    void aPageOfSpeakersShowsWhole();
+    void scrollingOnReachesTheLastSpeaker();
+    void tabReachesEverySpeakerInOrder();
 
 private:
     MeetingReviewView::Dependencies dependencies();
@@ -467,6 +509,96 @@ void TestMeetingReviewWindow::openSettingsShowsTheAccountPage()
     QTest::mouseClick(*open, Qt::LeftButton);
     QCOMPARE(m_settingsShown, 1);
     QVERIFY(m_settingsWindow.isVisible());
+}
+
+// A meeting of a page of speakers or fewer, as every usual one is, shows all
+// its rows at once.
+void TestMeetingReviewWindow::aPageOfSpeakersShowsWhole()
+{
+    const auto two = makeView();
+    QCOMPARE(two->speakerRows()->rows().size(), 2);
+    QCOMPARE(two->talkRatioRows()->rows().size(), 2);
+
+    m_fixture->store->add(manySpeakers(RowPages::pageSize));
+    const auto view = makeView(otherId);
+    QCOMPARE(view->speakerRows()->count(), RowPages::pageSize);
+    QCOMPARE(view->speakerRows()->rows().size(), RowPages::pageSize);
+    QCOMPARE(view->talkRatioRows()->rows().size(), RowPages::pageSize);
+    verifyRowsInOrder(*view);
+    QVERIFY(view->tagTexts().contains(u"%1 speakers"_s.arg(RowPages::pageSize)));
+}
+
+// A meeting of many speakers opens with a page of rows; scrolling on to the end
+// makes the rest, in order, down to the last speaker, whose new name is stored
+// and shown in the talk ratio at once.
+void TestMeetingReviewWindow::scrollingOnReachesTheLastSpeaker()
+{
+    const int count = 3 * RowPages::pageSize + 5;
+    m_fixture->store->add(manySpeakers(count));
+    const auto view = makeView(otherId);
+    RowPages* rows = view->speakerRows();
+    RowPages* shares = view->talkRatioRows();
+    QCOMPARE(rows->count(), count);
+    QCOMPARE(rows->rows().size(), RowPages::pageSize);
+    QCOMPARE(shares->rows().size(), RowPages::pageSize);
+    QVERIFY(view->tagTexts().contains(u"%1 speakers"_s.arg(count)));
+    const QString last = QString::number(count);
+    QVERIFY(!view->nameField(last));
+
+    QScrollBar* scroll = view->scrollView()->verticalScrollBar();
+    while (rows->rows().size() < count || shares->rows().size() < count) {
+        const qsizetype made = rows->rows().size() + shares->rows().size();
+        scroll->setValue(scroll->maximum());
+        QTRY_VERIFY(rows->rows().size() + shares->rows().size() > made);
+    }
+    verifyRowsInOrder(*view);
+    // The transcript is still there below them all.
+    const auto transcriptAtTheEnd = [&] {
+        scroll->setValue(scroll->maximum());
+        return !view->transcriptText()->visibleRegion().isEmpty();
+    };
+    QTRY_VERIFY(transcriptAtTheEnd());
+
+    QLineEdit* field = view->nameField(last);
+    QVERIFY(field);
+    QTest::keyClicks(field, u"Zoe"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(m_fixture->store->meeting(otherId)->speakerNames, (QMap<QString, QString> {{last, u"Zoe"_s}}));
+    QCOMPARE(view->nameField(last), field);
+    QCOMPARE(shares->rows().constLast()->findChild<ElidedLabel*>()->fullText(), u"Zoe"_s);
+    QVERIFY(view->transcriptText()->text().contains(u"Speaker 1:"_s));
+}
+
+// Tab goes from one speaker's name to the next through every speaker, rows made
+// on the way included, each scrolled into view, and then on to "Apply names",
+// as assistive tools follow it.
+void TestMeetingReviewWindow::tabReachesEverySpeakerInOrder()
+{
+    const int count = 2 * RowPages::pageSize + 3;
+    m_fixture->store->add(manySpeakers(count));
+    const auto view = makeView(otherId);
+    QApplication::setActiveWindow(view.get());
+    view->nameField(u"1"_s)->setFocus();
+    QTRY_VERIFY(view->nameField(u"1"_s)->hasFocus());
+
+    QStringList reached {u"1"_s};
+    // Past each row's first words too, and then past the talk ratio's names.
+    for (int presses = 0; presses < 4 * count && QApplication::focusWidget() != view->applyButton(); ++presses) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != before);
+        // Scrolled into view at once, also in a row made a moment ago: the next key may already be there.
+        QVERIFY2(!QApplication::focusWidget()->visibleRegion().isEmpty(), qPrintable(reached.constLast()));
+        if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            const qsizetype row = view->speakerRows()->rows().indexOf(field->parentWidget());
+            reached << (row < 0 ? u"elsewhere"_s : QString::number(row + 1));
+        }
+    }
+    QStringList every;
+    for (int index = 1; index <= count; ++index)
+        every << QString::number(index);
+    QCOMPARE(reached, every);
+    QCOMPARE(QApplication::focusWidget(), view->applyButton());
 }
 
 TAMSO_TEST_MAIN(TestMeetingReviewWindow)
