@@ -13,8 +13,10 @@
 # dpkg-shlibdeps for a library the app links). Then the check runs once more for
 # each plugin kind against the same Depends without that plugin's package, and
 # must fail there, naming the plugin. Last, apt installs the package on a
-# machine with nothing installed (simulated from an empty package database):
-# every plugin's package must be among what it installs.
+# machine with nothing installed (simulated from an empty package database,
+# Depends only, as scripts/check-install installs it for real): every plugin's
+# package, and those of the libraries plugins load by name, must be among what
+# it installs.
 set -eu
 build_dir=$1
 program=$2
@@ -121,6 +123,12 @@ plugin_folder=$(echo "$plugins" | sed -n 's|/platforms/libqxcb\.so$||p')
 plugins=$(printf '%s\n' "$plugins" "$plugin_folder"/iconengines/*.so | sort -u)
 echo "$plugins" | grep -q '/iconengines/libqsvgicon\.so$' || fail "no SVG icon engine in $plugin_folder"
 
+# Which package each file comes from, asked of dpkg once (each question reads its whole database).
+dpkg -S $plugins $libraries >"$out/owners" 2>/dev/null || true
+package_of() {
+    sed -n "s|^\([^:]*\)\(:[^:]*\)\?: $1\$|\1|p" "$out/owners" | head -n 1
+}
+
 cpack --config "$build_dir/CPackConfig.cmake" -B "$out/package" >"$out/cpack.log" 2>&1 ||
     { cat "$out/cpack.log" >&2; exit 1; }
 set -- "$out"/package/tamso-rorev_*_*.deb
@@ -133,7 +141,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 uncovered() {
     names=$(echo "$1" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | sed 's/:.*//')
     for plugin in $plugins; do
-        package=$(dpkg -S "$plugin" 2>/dev/null | head -n 1 | cut -d: -f1)
+        package=$(package_of "$plugin")
         [ -n "$package" ] || { echo "$plugin (no Debian package)"; continue; }
         echo "$names" | grep -qx "$package" || echo "$plugin ($package)"
     done
@@ -158,14 +166,15 @@ done
 # Needs the package lists (apt-get update).
 if ls /var/lib/apt/lists/*_Packages* >/dev/null 2>&1; then
     : >"$out/nothing-installed"
-    apt-get install --simulate -o Debug::NoLocking=1 -o Dir::State::status="$out/nothing-installed" "$deb" \
+    apt-get install --simulate --no-install-recommends -o Debug::NoLocking=1 \
+        -o Dir::State::status="$out/nothing-installed" "$deb" \
         >"$out/apt.log" 2>&1 || { cat "$out/apt.log" >&2; fail "apt cannot install the package on a fresh system"; }
     for plugin in $plugins; do
-        package=$(dpkg -S "$plugin" | head -n 1 | cut -d: -f1)
+        package=$(package_of "$plugin")
         grep -q "^Inst $package " "$out/apt.log" || fail "installed on a fresh system, the package does not bring $package ($plugin)"
     done
     for library in $libraries; do
-        package=$(dpkg -S "$library" | head -n 1 | cut -d: -f1)
+        package=$(package_of "$library")
         grep -q "^Inst $package " "$out/apt.log" || fail "installed on a fresh system, the package does not bring $package ($library)"
     done
 else
@@ -173,6 +182,6 @@ else
 fi
 
 echo "$(echo "$plugins" | wc -l) plugins loaded, each from a package in Depends:"
-for plugin in $plugins; do echo "  $plugin ($(dpkg -S "$plugin" | head -n 1 | cut -d: -f1))"; done
+for plugin in $plugins; do echo "  $plugin ($(package_of "$plugin"))"; done
 echo "and the libraries they load by name:"
-for library in $libraries; do echo "  $library ($(dpkg -S "$library" | head -n 1 | cut -d: -f1))"; done
+for library in $libraries; do echo "  $library ($(package_of "$library"))"; done
