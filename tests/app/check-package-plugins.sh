@@ -108,9 +108,14 @@ wait_for grep -q '/tls/libqopensslbackend\.so" loaded library$' "$out/dictation.
 wait_for grep -q "'new' on sink-input" "$out/sound.events" || fail "the start sound did not play"
 kill "$sound"
 sound=
-# Libraries a plugin loads by name (the TLS backend's OpenSSL) come from packages too.
-libraries=$(sed -n 's|^qt\.core\.library: "\([^/"]*\)" loaded library$|\1|p' "$out/dictation.log" | sort -u |
-    while read -r name; do grep -o "/[^ ]*/lib$name\.so[.0-9]*$" "/proc/$app/maps" | head -n 1; done)
+# Libraries Qt loads at run time come from packages too: by name (libXcursor;
+# OpenSSL where its unversioned names exist), found where the process mapped
+# them, or by path (OpenSSL found in the library folders).
+libraries=$({
+    sed -n 's|^qt\.core\.library: "\([^/"]*\)" loaded library$|\1|p' "$out/dictation.log" | sort -u |
+        while read -r name; do grep -o "/[^ ]*/lib$name\.so[.0-9]*$" "/proc/$app/maps" | head -n 1; done
+    sed -n 's|^qt\.core\.library: "\(/[^"]*\)" loaded library$|\1|p' "$out/dictation.log" | grep -v '/plugins/'
+} | sort -u)
 (run_app "$out/user" "$out/quit.log" --action=quit) || fail "the launcher's quit did not hand over"
 wait "$app" || fail "the app did not quit by itself"
 app=
@@ -183,5 +188,5 @@ fi
 
 echo "$(echo "$plugins" | wc -l) plugins loaded, each from a package in Depends:"
 for plugin in $plugins; do echo "  $plugin ($(package_of "$plugin"))"; done
-echo "and the libraries they load by name:"
+echo "and the libraries Qt loads at run time:"
 for library in $libraries; do echo "  $library ($(package_of "$library"))"; done
