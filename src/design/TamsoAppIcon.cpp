@@ -6,22 +6,34 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString themeIconName = u"com.tamso.rorev"_s;
 
-// The waveform's five bars at 16 pixels, on whole pixels: one column each, a
-// column apart, their heights in the glyph's proportions rounded to even rows
-// so each is centred on the tile.
-void drawSixteenPixelBars(QImage& image)
+// The waveform's five bars on whole pixels, for the sizes where a stroke between
+// pixels would blur into the tile: bars as wide as the gaps between them (one
+// pixel up to 24, two at 32, three at 48), heights in the glyph's proportions rounded to even
+// rows so each is centred on the tile.
+void drawBarsOnWholePixels(QImage& image)
 {
-    constexpr std::array heights {2, 6, 8, 4, 2};
-    for (std::size_t i = 0; i < heights.size(); ++i) {
-        const int x = 4 + 2 * int(i);
-        for (int y = 8 - heights[i] / 2; y < 8 + heights[i] / 2; ++y)
-            image.setPixelColor(x, y, TamsoAppIcon::inkColor);
+    // The glyph's bar heights, in its 24-unit box.
+    constexpr std::array glyphHeights {6.0, 12.0, 18.0, 10.0, 5.0};
+    const int size = image.width();
+    const int barWidth = std::max(1, size / 16);
+    const int tallest = size / 2 / 2 * 2;
+    const int left = (size - 9 * barWidth + 1) / 2;
+    for (std::size_t i = 0; i < glyphHeights.size(); ++i) {
+        const int height = std::max(barWidth, 2 * int(std::lround(glyphHeights[i] / 18.0 * tallest / 2)));
+        const int x = left + 2 * barWidth * int(i);
+        for (int y = (size - height) / 2; y < (size + height) / 2; ++y) {
+            for (int column = x; column < x + barWidth; ++column)
+                image.setPixelColor(column, y, TamsoAppIcon::inkColor);
+        }
     }
 }
 
@@ -38,15 +50,17 @@ QImage TamsoAppIcon::image(int size)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    // Icon themes leave a sixteenth of the side free around the shape.
-    const qreal margin = size / 16.0;
+    // Icon themes leave a sixteenth of the side free around the shape; the small
+    // sizes on whole pixels, so the tile's sides stay sharp.
+    const bool small = size <= wholePixelSize;
+    const qreal margin = small ? std::max(1.0, std::round(size / 16.0)) : size / 16.0;
     const QRectF ground(margin, margin, size - 2 * margin, size - 2 * margin);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tileColor);
     painter.drawRoundedRect(ground, ground.width() * 0.22, ground.height() * 0.22);
-    if (size == 16) {
+    if (small) {
         painter.end();
-        drawSixteenPixelBars(image);
+        drawBarsOnWholePixels(image);
         return image;
     }
 

@@ -18,8 +18,11 @@ public:
     // The sizes the build draws for the icon theme.
     static constexpr std::array sizes {16, 22, 24, 32, 48, 64, 128, 256, 512};
 
-    // The icon drawn `size` pixels square. At 16 pixels the bars lie on whole
-    // pixels: a stroke between pixels blurs them into the tile.
+    // Up to this size the tile and the bars lie on whole pixels: a stroke
+    // between pixels blurs them into the tile.
+    static constexpr int wholePixelSize = 48;
+
+    // The icon drawn `size` pixels square.
     static QImage image(int size);
 
     // The icon for the application's windows: the icon theme's images that came

@@ -1,7 +1,8 @@
 // The app on a desktop without any tray, as on GNOME without a tray extension:
 // started hidden it still opens its settings window, and the desktop entry's
 // actions, each Exec line run as the launcher runs it, reach the running app
-// while the process the launcher started hands over and ends.
+// while the process the launcher started hands over and ends; with no app
+// running, an action starts it.
 #include "AppProcess.h"
 #include "FileTesting.h"
 #include "PrivateDesktop.h"
@@ -250,6 +251,17 @@ void TestDesktopActions::everyActionReachesTheRunningApp()
     QVERIFY(nothingRunning.waitForFinished(timeout));
     QCOMPARE(nothingRunning.exitCode(), 0);
     QCOMPARE(instanceProcess(), 0);
+
+    // With no app running, "History" starts the app, which opens its history.
+    startApp(m_app, m_home.path(), m_actions.at(u"history"_s).mid(1));
+    QTRY_COMPARE_WITH_TIMEOUT(instanceProcess(), m_app.processId(), timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(m_app.processId(), u"History"_s).isEmpty(), timeout);
+    QProcess quitAgain;
+    startApp(quitAgain, m_home.path(), quit.mid(1));
+    QVERIFY(quitAgain.waitForFinished(timeout));
+    QCOMPARE(quitAgain.exitCode(), 0);
+    QVERIFY(m_app.waitForFinished(timeout));
+    QCOMPARE(m_app.exitCode(), 0);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestDesktopActions)

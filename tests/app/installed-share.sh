@@ -24,7 +24,7 @@ check_installed_share() {
         sed -n "/^\[Desktop Action $action\]/,/^\[/p" "$entry" | grep -qx "Exec=$program --action=$action" ||
             fail "the action $action does not run $program --action=$action"
     done
-    for size in 16 48 256; do
+    for size in 16 22 24 32 48 64 128 256 512; do
         [ -s "$share/icons/hicolor/${size}x$size/apps/com.tamso.rorev.png" ] || fail "no ${size}px icon"
     done
     for resource in Sounds/start-recording.wav Sounds/end-recording.wav Flags/de.svg Fonts/Inter-Regular.otf; do

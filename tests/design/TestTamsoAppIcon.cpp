@@ -1,5 +1,5 @@
-// The app's icon: sharp at 16 pixels, and found for the application's windows
-// where this copy of the app keeps its icon theme's images.
+// The app's icon: sharp at its small sizes, and found for the application's
+// windows where this copy of the app keeps its icon theme's images.
 #include "TestMain.h"
 #include "design/TamsoAppIcon.h"
 
@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <set>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -16,35 +16,100 @@ class TestTamsoAppIcon : public QObject
     Q_OBJECT
 
 private slots:
-    void sixteenPixelsLieOnWholePixels();
+    void smallSizesLieOnWholePixels_data();
+    void smallSizesLieOnWholePixels();
+    void themeImagesAreTheOnesWindowsCarry();
     void applicationIconFromTheFilesBesideTheResources();
 };
 
-void TestTamsoAppIcon::sixteenPixelsLieOnWholePixels()
+void TestTamsoAppIcon::smallSizesLieOnWholePixels_data()
 {
-    const QImage image = TamsoAppIcon::image(16).convertToFormat(QImage::Format_ARGB32);
-    // Inside the tile, away from its rounded corners, every pixel is the tile or
-    // the ink: no bar blurs into a grey between them.
-    std::set<int> inkColumns;
-    int inkPixels = 0;
-    for (int y = 3; y <= 12; ++y) {
-        for (int x = 3; x <= 12; ++x) {
-            const QColor colour = image.pixelColor(x, y);
-            QVERIFY2(colour == TamsoAppIcon::tileColor || colour == TamsoAppIcon::inkColor,
-                     qPrintable(u"(%1, %2) is %3"_s.arg(x).arg(y).arg(colour.name(QColor::HexArgb))));
-            if (colour == TamsoAppIcon::inkColor) {
-                inkColumns.insert(x);
-                ++inkPixels;
-            }
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<QList<int>>("barColumns");
+    QTest::addColumn<int>("barWidth");
+    QTest::addColumn<QList<int>>("barHeights");
+
+    QTest::newRow("16") << 16 << 1 << QList {4, 6, 8, 10, 12} << 1 << QList {2, 6, 8, 4, 2};
+    QTest::newRow("22") << 22 << 1 << QList {7, 9, 11, 13, 15} << 1 << QList {4, 6, 10, 6, 2};
+    QTest::newRow("24") << 24 << 2 << QList {8, 10, 12, 14, 16} << 1 << QList {4, 8, 12, 6, 4};
+    QTest::newRow("32") << 32 << 2 << QList {7, 11, 15, 19, 23} << 2 << QList {6, 10, 16, 8, 4};
+    QTest::newRow("48") << 48 << 3 << QList {11, 17, 23, 29, 35} << 3 << QList {8, 16, 24, 14, 6};
+}
+
+void TestTamsoAppIcon::smallSizesLieOnWholePixels()
+{
+    QFETCH(int, size);
+    QFETCH(int, margin);
+    QFETCH(QList<int>, barColumns);
+    QFETCH(int, barWidth);
+    QFETCH(QList<int>, barHeights);
+
+    const QImage image = TamsoAppIcon::image(size).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(size, size));
+    // The tile's sides lie on whole pixels: clear outside, the tile's own colour inside.
+    const int middle = size / 2;
+    for (const QPoint& outside : {QPoint(margin - 1, middle), QPoint(size - margin, middle)})
+        QCOMPARE(image.pixelColor(outside).alpha(), 0);
+    QCOMPARE(image.pixelColor(margin, middle - 1), TamsoAppIcon::tileColor);
+    QCOMPARE(image.pixelColor(size - margin - 1, middle - 1), TamsoAppIcon::tileColor);
+
+    // Every ink pixel is a bar's, and each bar is a whole block of ink centred on
+    // the tile: no bar blurs into a grey beside it.
+    QList<int> heights(barColumns.size(), 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (image.pixelColor(x, y) != TamsoAppIcon::inkColor)
+                continue;
+            const auto bar =
+                std::ranges::find_if(barColumns, [&](int left) { return x >= left && x < left + barWidth; });
+            QVERIFY2(bar != barColumns.end(), qPrintable(u"ink at (%1, %2)"_s.arg(x).arg(y)));
+            if (x == *bar)
+                ++heights[bar - barColumns.begin()];
         }
     }
-    // Five bars, a column apart, the middle one tallest.
-    QCOMPARE(inkColumns, (std::set {4, 6, 8, 10, 12}));
-    QCOMPARE(inkPixels, 2 + 6 + 8 + 4 + 2);
-    QCOMPARE(image.pixelColor(8, 4), TamsoAppIcon::inkColor);
-    QCOMPARE(image.pixelColor(4, 4), TamsoAppIcon::tileColor);
-    // The margin around the tile is clear.
-    QCOMPARE(image.pixelColor(0, 8).alpha(), 0);
+    QCOMPARE(heights, barHeights);
+    for (qsizetype i = 0; i < barColumns.size(); ++i) {
+        const int top = (size - barHeights[i]) / 2;
+        for (int x = barColumns[i]; x < barColumns[i] + barWidth; ++x) {
+            for (int y = top; y < top + barHeights[i]; ++y)
+                QCOMPARE(image.pixelColor(x, y), TamsoAppIcon::inkColor);
+            // Beside and around the bar, the tile itself.
+            QCOMPARE(image.pixelColor(x, top - 1), TamsoAppIcon::tileColor);
+            QCOMPARE(image.pixelColor(x, top + barHeights[i]), TamsoAppIcon::tileColor);
+        }
+        for (int y = top; y < top + barHeights[i]; ++y) {
+            QCOMPARE(image.pixelColor(barColumns[i] - 1, y), TamsoAppIcon::tileColor);
+            QCOMPARE(image.pixelColor(barColumns[i] + barWidth, y), TamsoAppIcon::tileColor);
+        }
+    }
+}
+
+void TestTamsoAppIcon::themeImagesAreTheOnesWindowsCarry()
+{
+    // The build's hicolor theme, which the install copies whole, holds a folder
+    // for each size the icon is drawn at and no other, each image drawn as here.
+    const QDir theme(QStringLiteral(TAMSO_ICON_THEME_DIR));
+    QStringList expectedFolders;
+    for (const int size : TamsoAppIcon::sizes)
+        expectedFolders << u"%1x%1"_s.arg(size);
+    QStringList folders = theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::ranges::sort(folders);
+    std::ranges::sort(expectedFolders);
+    QCOMPARE(folders, expectedFolders);
+
+    // The windows' icon is made of those images, one per size, as drawn.
+    const QIcon windows = TamsoAppIcon::forApplication(QStringLiteral(TAMSO_RESOURCE_DIR));
+    QCOMPARE(windows.availableSizes().size(), qsizetype(TamsoAppIcon::sizes.size()));
+    for (const int size : TamsoAppIcon::sizes) {
+        const QImage drawn = TamsoAppIcon::image(size).convertToFormat(QImage::Format_ARGB32);
+        const QImage file = QImage(theme.filePath(u"%1x%1/apps/com.tamso.rorev.png"_s.arg(size)))
+                                .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(file == drawn, qPrintable(u"the %1-pixel image is not the one drawn"_s.arg(size)));
+        QVERIFY(windows.availableSizes().contains(QSize(size, size)));
+        QVERIFY2(windows.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32) == drawn,
+                 qPrintable(u"windows carry another %1-pixel image"_s.arg(size)));
+    }
 }
 
 void TestTamsoAppIcon::applicationIconFromTheFilesBesideTheResources()
