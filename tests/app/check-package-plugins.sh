@@ -134,9 +134,8 @@ package_of() {
     sed -n "s|^\([^:]*\)\(:[^:]*\)\?: $1\$|\1|p" "$out/owners" | head -n 1
 }
 
-cpack --config "$build_dir/CPackConfig.cmake" -B "$out/package" >"$out/cpack.log" 2>&1 ||
-    { cat "$out/cpack.log" >&2; exit 1; }
-set -- "$out"/package/tamso-rorev_*_*.deb
+# Made by make-package.sh (test_package_made).
+set -- "$build_dir"/package/tamso-rorev_*_*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "no single tamso-rorev_<version>_<arch>.deb"
 deb=$1
 depends=$(dpkg-deb -f "$deb" Depends)

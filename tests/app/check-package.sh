@@ -11,9 +11,9 @@ build_dir=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-cpack --config "$build_dir/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log" >&2; exit 1; }
-set -- "$out"/tamso-rorev_*_*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "no single tamso-rorev_<version>_<arch>.deb in $(ls "$out")"
+# Made by make-package.sh (test_package_made).
+set -- "$build_dir"/package/tamso-rorev_*_*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "no single tamso-rorev_<version>_<arch>.deb in $build_dir/package"
 deb=$1
 
 depends=$(dpkg-deb -f "$deb" Depends)
