@@ -77,8 +77,13 @@ public:
 
     bool finish(std::chrono::milliseconds timeout) override
     {
-        // A finish that takes longer than it may: the end of the stream is not waited for.
-        return GstMovieWriter::finish(m_slowFinish ? 0ms : timeout);
+        if (!m_slowFinish)
+            return GstMovieWriter::finish(timeout);
+        // A finish that takes longer than it may: the end of the stream does not reach the muxer
+        // before the writer gives up. Sent and not waited for, it would race the muxer, which on
+        // a busy machine still completed the file now and then.
+        cancel();
+        return false;
     }
 
     void cancel() override
