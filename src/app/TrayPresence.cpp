@@ -17,11 +17,9 @@ TrayPresence::TrayPresence(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_watch(statusNotifierWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
-    connect(&m_watch, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) {
-                m_watcherPresent = !newOwner.isEmpty();
-                emit changed();
-            });
+    connect(
+        &m_watch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString&, const QString&, const QString& newOwner) { m_watcherPresent = !newOwner.isEmpty(); });
     if (!bus.isConnected()) {
         m_watcherPresent = false;
         return;
@@ -33,10 +31,8 @@ TrayPresence::TrayPresence(QDBusConnection bus, QObject* parent)
     connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<bool> reply = *call;
         // A change seen meanwhile is newer than this answer.
-        if (!m_watcherPresent) {
+        if (!m_watcherPresent)
             m_watcherPresent = reply.isValid() && reply.value();
-            emit changed();
-        }
         call->deleteLater();
     });
 }

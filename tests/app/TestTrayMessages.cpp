@@ -5,7 +5,6 @@
 #include "PrivateSessionBus.h"
 #include "RecordingNotificationService.h"
 #include "app/TrayMessages.h"
-#include "app/TrayPresence.h"
 #include "app/TrayTexts.h"
 #include "design/TamsoMenuBarIcon.h"
 #include "platform/fake/VirtualClock.h"
@@ -101,8 +100,7 @@ void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
     QVERIFY(bus.start());
     FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayPresence tray(QDBusConnection::sessionBus());
-    TrayMessages messages(clock, tray, &notifications, m_standardError);
+    TrayMessages messages(clock, &notifications, m_standardError);
 
     // Posted during start-up, before the tray is set up: they wait for it.
     messages.post(u"first"_s);
@@ -127,8 +125,7 @@ void TestTrayMessages::withoutATrayTheDesktopNotifies()
     QVERIFY(service.isRegistered());
     FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayPresence tray(QDBusConnection::sessionBus());
-    TrayMessages messages(clock, tray, &notifications, m_standardError);
+    TrayMessages messages(clock, &notifications, m_standardError);
 
     const QString shortcut = TrayTexts::shortcutFallback.toString();
     messages.post(shortcut);
@@ -148,8 +145,7 @@ void TestTrayMessages::trayHostShowsOneMessageAtATime()
     QVERIFY(m_desktop.startTrayHost());
     QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
     VirtualClock clock;
-    TrayPresence tray(QDBusConnection::sessionBus());
-    TrayMessages messages(clock, tray, nullptr, m_standardError);
+    TrayMessages messages(clock, nullptr, m_standardError);
     m_icon->show();
     messages.setTrayIcon(m_icon.get());
 
