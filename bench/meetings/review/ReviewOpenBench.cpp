@@ -85,9 +85,9 @@ struct Review
     std::unique_ptr<MeetingReviewWindowController> controller;
 };
 
-void BM_ReviewOpen(benchmark::State& state)
+// Opens the review's window and paints it, once per pass.
+void openAndPaint(Review& review, benchmark::State& state)
 {
-    Review review;
     for (auto _ : state) {
         review.controller->show(review.record.id);
         benchmark::DoNotOptimize(review.controller->window()->grab());
@@ -97,18 +97,18 @@ void BM_ReviewOpen(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+void BM_ReviewOpen(benchmark::State& state)
+{
+    Review review;
+    openAndPaint(review, state);
+}
 BENCHMARK(BM_ReviewOpen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ReviewOpenManySpeakers(benchmark::State& state)
 {
     Review review(manySpeakers(int(state.range(0))));
-    for (auto _ : state) {
-        review.controller->show(review.record.id);
-        benchmark::DoNotOptimize(review.controller->window()->grab());
-        state.PauseTiming();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    openAndPaint(review, state);
 }
 // 20 speakers, for scale: opening a meeting of 100,000 should cost about the same.
 BENCHMARK(BM_ReviewOpenManySpeakers)
