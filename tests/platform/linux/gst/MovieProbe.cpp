@@ -116,7 +116,19 @@ void demux(const QString& path, MovieProbe& probe)
     probe.audioSpan = audio.span;
 }
 
-QByteArrayList boxesOf(const QString& path)
+} // namespace
+
+MovieProbe MovieProbe::of(const QString& path)
+{
+    gst_init(nullptr, nullptr);
+    MovieProbe probe;
+    discover(path, probe);
+    demux(path, probe);
+    probe.topLevelBoxes = topLevelBoxesOf(path);
+    return probe;
+}
+
+QByteArrayList MovieProbe::topLevelBoxesOf(const QString& path)
 {
     QFile file(path);
     QByteArrayList boxes;
@@ -145,16 +157,4 @@ QByteArrayList boxesOf(const QString& path)
         at += qint64(length);
     }
     return boxes;
-}
-
-} // namespace
-
-MovieProbe MovieProbe::of(const QString& path)
-{
-    gst_init(nullptr, nullptr);
-    MovieProbe probe;
-    discover(path, probe);
-    demux(path, probe);
-    probe.topLevelBoxes = boxesOf(path);
-    return probe;
 }

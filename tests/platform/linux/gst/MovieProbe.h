@@ -39,4 +39,7 @@ struct MovieProbe
     QByteArrayList topLevelBoxes;
 
     static MovieProbe of(const QString& path);
+    // The top-level boxes only, read from their headers: cheap enough to poll a file
+    // that is still being written (a box not yet whole is left out).
+    static QByteArrayList topLevelBoxesOf(const QString& path);
 };

@@ -14,6 +14,8 @@ class TestGstRecordingCrash : public QObject
 private slots:
     // The movie is written in fragments, each closed at a key frame (every 5 s):
     // a recorder killed mid-meeting leaves all but the last few seconds playable.
+    // The kill comes once a third fragment has begun, so two are whole on disk
+    // however slowly a loaded machine encodes.
     void aKilledRecordingStillPlays()
     {
         QTemporaryDir folder;
@@ -25,7 +27,7 @@ private slots:
         QVERIFY(child.waitForReadyRead(20000));
         QCOMPARE(child.readLine().trimmed(), "recording");
 
-        QTest::qWait(12000);
+        QTRY_VERIFY_WITH_TIMEOUT(MovieProbe::topLevelBoxesOf(path).count("moof") >= 3, 80000);
         child.kill(); // SIGKILL: nothing gets to finish the file
         QVERIFY(child.waitForFinished(5000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
