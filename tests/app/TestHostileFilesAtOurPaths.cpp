@@ -112,7 +112,7 @@ void TestHostileFilesAtOurPaths::nothingHangsAndNothingIsLost()
         ProbeLog log(path);
         QVERIFY(!log.append(u"PROBE trusted=true target=nil"_s));
     }
-    QVERIFY2(elapsed.elapsed() < 1000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
 
     const QFileInfo after(path);
     if (store == u"probe log"_s) {

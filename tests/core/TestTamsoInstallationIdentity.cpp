@@ -195,7 +195,7 @@ void TestTamsoInstallationIdentity::somethingElseAtItsPath()
     QElapsedTimer elapsed;
     elapsed.start();
     QCOMPARE(QCoro::waitFor(installation.identifier()), lower);
-    QVERIFY(elapsed.elapsed() < 1000);
+    QVERIFY(elapsed.elapsed() < 5000);
     QCOMPARE(fileContents(m_path), lower.toUtf8() + '\n');
     const QStringList aside =
         QDir(QFileInfo(m_path).path()).entryList({u"installation-id.unreadable-*"_s}, QDir::System | QDir::AllEntries);

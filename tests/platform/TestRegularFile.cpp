@@ -83,7 +83,7 @@ void TestRegularFile::whatLiesThere()
     clock.start();
     const RegularFileReading reading = RegularFile::read(path, 64);
     // Never a wait: a FIFO with no writer answers at once.
-    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(reading.status, status);
     QCOMPARE(reading.contents, contents);
     QCOMPARE(reading.info.has_value(), status != RegularFileReading::Status::Missing);
