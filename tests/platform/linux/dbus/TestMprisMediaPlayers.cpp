@@ -3,8 +3,10 @@
 #include "dictation/MusicDucking.h"
 #include "platform/linux/dbus/MprisMediaPlayers.h"
 
+#include <QDBusServiceWatcher>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorotask.h>
 
@@ -191,7 +193,12 @@ void TestMprisMediaPlayers::runningMeansTheNameHasAnOwner()
     QVERIFY(QCoro::waitFor(players.isRunning(spotifyBus)));
     QVERIFY(!QCoro::waitFor(players.isRunning(gnomeMusicBus)));
 
+    // The bus frees the name once it has seen the player's connection close, which
+    // may come after the process is gone.
+    QDBusServiceWatcher watcher(spotifyBus, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForUnregistration);
+    QSignalSpy freed(&watcher, &QDBusServiceWatcher::serviceUnregistered);
     spotify.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(freed.size(), 1, timeout);
     QVERIFY(!QCoro::waitFor(players.isRunning(spotifyBus)));
 }
 
