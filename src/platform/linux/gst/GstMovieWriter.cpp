@@ -20,8 +20,10 @@ constexpr int keyFrameInterval = 50;
 constexpr int bytesPerSample = 2;
 // A frame waits for the encoder only while fewer than this many do.
 constexpr guint64 maxQueuedFrames = 5;
-// Audio waits for the muxer up to this much; more is refused.
-constexpr guint64 maxQueuedAudioBytes = 2 * sampleRate * bytesPerSample;
+// Audio waits for the muxer, which waits for the video encoder, up to this much; more is
+// refused. On a busy machine the encoder falls seconds behind, and refused sound is lost
+// from the movie: ten seconds of it are only 320 kB.
+constexpr guint64 maxQueuedAudioBytes = 10 * sampleRate * bytesPerSample;
 
 GstClockTime clockTime(std::chrono::nanoseconds time)
 {

@@ -46,8 +46,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("mostTaken");
 
         QTest::newRow("five frames wait for the encoder, more are dropped") << true << 60 << 5 << 12;
-        // The muxer waits for video that never comes: audio waits, up to 2 s of it.
-        QTest::newRow("two seconds of audio wait, more are refused") << false << 500 << 100 << 150;
+        // The muxer waits for video that never comes: audio waits, up to 10 s of it.
+        QTest::newRow("ten seconds of audio wait, more are refused") << false << 2500 << 500 << 550;
     }
 
     void refusesWhatCannotWaitInsteadOfBlocking()
