@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -33,8 +32,10 @@ std::vector<float> ProductSound::synthesise(std::span<const Note> notes)
 {
     double end = emptyToneSeconds;
     if (!notes.empty()) {
-        end = std::ranges::max(notes
-                               | std::views::transform([](const Note& note) { return note.offset + note.duration; }));
+        end = notes.front().offset + notes.front().duration;
+        for (const Note& note : notes) {
+            end = std::max(end, note.offset + note.duration);
+        }
     }
     const double frames = std::max((end + tailSeconds) * toneSampleRate, 0.0);
     std::vector<float> samples(static_cast<std::size_t>(frames), 0.0f);

@@ -71,7 +71,9 @@ void reject(const std::shared_ptr<QPromise<void>>& promise, const QString& messa
 // message first: its code and reason. A plain normal close, a dropped stream
 // and the closes Qt itself makes when the service breaks the protocol (a
 // message too large among them) read as a service that stopped responding.
-QString closedMessage(QWebSocketProtocol::CloseCode code, const QString& reason)
+// The code is an int: services send their own (4000-4999), which Qt's enumeration
+// cannot hold.
+QString closedMessage(int code, const QString& reason)
 {
     const QString shownReason = ServiceMessage::readable(reason);
     switch (code) {
@@ -88,9 +90,9 @@ QString closedMessage(QWebSocketProtocol::CloseCode code, const QString& reason)
         break;
     }
     if (shownReason.isEmpty())
-        return SpeechTexts::serviceError.toString().arg(int(code));
+        return SpeechTexts::serviceError.toString().arg(code);
     const bool endsASentence = shownReason.endsWith(u'.') || shownReason.endsWith(u'!') || shownReason.endsWith(u'?');
-    return SpeechTexts::serviceClosed.toString().arg(int(code)).arg(shownReason + (endsASentence ? u""_s : u"."_s));
+    return SpeechTexts::serviceClosed.toString().arg(code).arg(shownReason + (endsASentence ? u""_s : u"."_s));
 }
 
 // The proxy for a socket to `url`. Qt's websocket asks for one as for any TCP
@@ -250,7 +252,7 @@ void SonioxRealtimeClient::connectionLost()
         return;
     }
     if (m_receiving && !m_didFinish) {
-        const QString message = closedMessage(m_socket->closeCode(), m_socket->closeReason());
+        const QString message = closedMessage(int(m_socket->closeCode()), m_socket->closeReason());
         // The stream is gone: there is nobody left to send a close frame to.
         m_socket->disconnect(this);
         m_socket->abort();

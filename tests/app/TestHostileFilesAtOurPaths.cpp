@@ -16,6 +16,15 @@
 
 #include <sys/stat.h>
 
+// GCC says so with a macro, Clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -130,7 +139,7 @@ void TestHostileFilesAtOurPaths::nothingHangsAndNothingIsLost()
 
 void TestHostileFilesAtOurPaths::storesLoadUnderAMemoryLimit()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef UNDER_ADDRESS_SANITIZER
     QSKIP("AddressSanitizer maps terabytes of shadow memory: no address-space limit fits under it");
 #endif
     QTemporaryDir root;

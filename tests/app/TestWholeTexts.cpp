@@ -270,7 +270,7 @@ void TestWholeTexts::windows_data()
         {"settings account", SettingsTab::Account},
     }};
     for (const auto& [name, tab] : tabs) {
-        QTest::newRow(name) << Walk([tab] {
+        QTest::newRow(name) << Walk([tab = tab] {
             SettingsFixture f;
             f.router.setTab(tab);
             f.show();
@@ -436,7 +436,7 @@ void TestWholeTexts::windows_data()
                 SystemAudioCaptureError(SystemAudioCaptureError::Unavailable).description(), u"OK"_s, std::nullopt)},
     };
     for (const auto& [name, spec] : prompts)
-        QTest::addRow("prompt: %s", qPrintable(name)) << Walk([spec] { return promptCuts(spec); });
+        QTest::addRow("prompt: %s", qPrintable(name)) << Walk([spec = spec] { return promptCuts(spec); });
 
     QTest::newRow("badge starting") << Walk([] { return badgeCuts(MeetingRecorder::Phase::Starting, QString()); });
     QTest::newRow("badge recording") << Walk([] {

@@ -1,7 +1,5 @@
 #include "platform/fake/FakeApplicationWindows.h"
 
-#include <ranges>
-
 QList<ApplicationProcess> FakeApplicationWindows::runningApplications()
 {
     return applications;
@@ -11,9 +9,9 @@ QHash<qint32, QStringList> FakeApplicationWindows::windowServerTitles()
 {
     ++titleReads;
     QHash<qint32, QStringList> titles;
-    for (const Window& window : windows | std::views::reverse) {
-        if (window.visible && !window.title.isEmpty()) {
-            titles[window.processId].append(window.title);
+    for (auto window = windows.crbegin(); window != windows.crend(); ++window) {
+        if (window->visible && !window->title.isEmpty()) {
+            titles[window->processId].append(window->title);
         }
     }
     return titles;
