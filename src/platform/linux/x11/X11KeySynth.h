@@ -31,8 +31,11 @@ class X11KeySynth final : public KeySynth
 {
 public:
     // Measured against the test target (a Qt application): 10 ms suffice when the
-    // machine is idle; with four sanitizer builds typing at once 50 ms did not, 100 ms did.
-    static constexpr std::chrono::milliseconds lentKeyRestTime {150};
+    // machine is idle; with four sanitizer builds typing at once 50 ms did not, 100 ms did;
+    // a sanitizer build of the target on two cores with four busy processes beside it
+    // once took longer than 150 ms. A text pauses this long only where it needs more
+    // lent keys than there are spare key codes.
+    static constexpr std::chrono::milliseconds lentKeyRestTime {300};
     // Giving back holds nothing up, so it waits much longer than needed.
     static constexpr std::chrono::milliseconds lentKeyReturnDelay {1000};
     // While Control, Alt or Super is held (the user still holding the shortcut),
