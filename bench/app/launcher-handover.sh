@@ -9,32 +9,15 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${1:-$root/build}
 runs=${2:-9}
-app=$build/src/tamso-rorev
-
-if [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    echo "run inside scripts/test-env" >&2
-    exit 2
-fi
-[ -x "$app" ] || { echo "$app is missing: build first" >&2; exit 2; }
-
-home=$(mktemp -d)
-instance=""
-cleanup() {
-    [ -n "$instance" ] && kill "$instance" 2>/dev/null
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
-export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state XDG_CACHE_HOME=$home/cache
-mkdir -p "$XDG_CONFIG_HOME/tamso-rorev"
-cat >"$XDG_CONFIG_HOME/tamso-rorev/defaults.json" <<JSON
-{"onboarding.completed.v1": true, "soniox.tokenEndpoint": "https://tokens.example/dictation-token"}
-JSON
+source "$root/bench/app/app-bench-env.sh"
+app_bench_env "${1:-$root/build}" \
+    '{"onboarding.completed.v1": true, "soniox.tokenEndpoint": "https://tokens.example/dictation-token"}'
+export XDG_CACHE_HOME=$home/cache
 
 "$app" >/dev/null 2>&1 &
 instance=$!
+bench_pids+=("$instance")
 owned() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner \
         string:com.tamso.rorev >/dev/null 2>&1
@@ -52,5 +35,5 @@ for run in $(seq "$runs"); do
     echo "run $run: the launcher exited after $ms ms"
 done
 kill -0 "$instance" || { echo "the app is gone" >&2; exit 1; }
-median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-echo "median: $median ms (min $(printf '%s\n' "${times[@]}" | sort -n | head -n 1), max $(printf '%s\n' "${times[@]}" | sort -n | tail -n 1))"
+middle=$(median "${times[@]}")
+echo "median: $middle ms (min $(printf '%s\n' "${times[@]}" | sort -n | head -n 1), max $(printf '%s\n' "${times[@]}" | sort -n | tail -n 1))"

@@ -10,37 +10,17 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${1:-$root/build}
 runs=${2:-7}
-app=$build/src/tamso-rorev
 idle_seconds=3
-
-if [ -z "${DISPLAY:-}" ] || [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    echo "run inside scripts/test-env" >&2
-    exit 2
-fi
-[ -x "$app" ] || { echo "$app is missing: build first" >&2; exit 2; }
-
-home=$(mktemp -d)
-keyring_pid=""
-cleanup() {
-    [ -n "$keyring_pid" ] && kill "$keyring_pid" 2>/dev/null
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
-export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_STATE_HOME=$home/state
-mkdir -p "$XDG_CONFIG_HOME/tamso-rorev"
-cat >"$XDG_CONFIG_HOME/tamso-rorev/defaults.json" <<JSON
-{"onboarding.completed.v1": true, "app.startHidden": true,
- "soniox.tokenEndpoint": "https://tokens.example/dictation-token"}
-JSON
+source "$root/bench/app/app-bench-env.sh"
+app_bench_env "${1:-$root/build}" '{"onboarding.completed.v1": true, "app.startHidden": true,
+ "soniox.tokenEndpoint": "https://tokens.example/dictation-token"}'
 # The keychain the app reads at start: an unlocked keyring of its own.
 if command -v gnome-keyring-daemon >/dev/null; then
     export XDG_RUNTIME_DIR=$home/runtime
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets --foreground >/dev/null 2>&1 &
-    keyring_pid=$!
+    bench_pids+=($!)
     sleep 0.5
 fi
 
@@ -75,7 +55,6 @@ for ((run = 1; run <= runs; run++)); do
     printf 'run %d: start-up %4d ms, idle RSS %6s MB\n' "$run" "$ms" "$(megabytes "$rss")"
 done
 
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 start_median=$(median "${starts[@]}")
 rss_median=$(median "${memories[@]}")
 printf 'median: start-up %d ms (target < 300), idle RSS %s MB (target < 60)\n' \
