@@ -17,6 +17,7 @@
 #include "audio/SpeechIoThread.h"
 #include "audio/SystemAudioCapture.h"
 #include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/SystemClock.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
@@ -228,8 +229,9 @@ QCoro::Task<int> run(seconds duration, bool showLevels)
     PulseAudioCaptureBackend backend(connection);
     GrantedMicrophonePermission permission;
     QtScheduler scheduler; // used on the mixer's thread, where the mixer calls it
+    SystemClock clock;
 
-    auto mixer = speechIo.make<RealtimeAudioMixer>(scheduler, [&counts](QByteArray chunk) -> QCoro::Task<> {
+    auto mixer = speechIo.make<RealtimeAudioMixer>(clock, scheduler, [&counts](QByteArray chunk) -> QCoro::Task<> {
         counts.chunks.fetch_add(1, std::memory_order_relaxed);
         counts.chunkBytes.fetch_add(chunk.size(), std::memory_order_relaxed);
         co_return;

@@ -31,21 +31,23 @@ QCoro::Task<> takeNothing(QByteArray chunk)
 
 void BM_pairedChunk(benchmark::State& state)
 {
-    VirtualClock clock; // never advanced: pairs leave at once
-    RealtimeAudioMixer mixer(clock, takeNothing);
+    VirtualClock clock;
+    RealtimeAudioMixer mixer(clock, clock, takeNothing);
     const QByteArray microphone = speechLike(3000);
     const QByteArray system = speechLike(8000);
     for (auto _ : state) {
         mixer.append(microphone, Source::microphone);
         mixer.append(system, Source::system);
         QCoreApplication::sendPostedEvents();
+        // The recording's time: the stream never runs ahead of it.
+        clock.advance(std::chrono::milliseconds(20));
     }
 }
 
 void BM_loneChunk(benchmark::State& state)
 {
     VirtualClock clock;
-    RealtimeAudioMixer mixer(clock, takeNothing);
+    RealtimeAudioMixer mixer(clock, clock, takeNothing);
     const QByteArray microphone = speechLike(3000);
     for (auto _ : state) {
         mixer.append(microphone, Source::microphone);

@@ -337,6 +337,7 @@ int main(int argc, char* argv[])
         .network = network,
         .speechIo = speechIo,
         .speechIoScheduler = scheduler,
+        .speechIoClock = clock,
         .microphonePermission = permission,
         .audioSources = sources,
         .captureBackend = captureBackend,

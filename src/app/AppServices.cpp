@@ -105,6 +105,7 @@ AppServices::AppServices(AppInfo info)
           .network = m_network,
           .speechIo = m_speechIo,
           .speechIoScheduler = m_scheduler,
+          .speechIoClock = m_clock,
           .microphonePermission = m_microphonePermission,
           .audioSources = m_audioSources,
           .captureBackend = m_captureBackend,

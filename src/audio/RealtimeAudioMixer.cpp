@@ -33,6 +33,18 @@ double rms(std::span<const qint16> samples)
     return std::sqrt(sumOfSquares / double(samples.size()));
 }
 
+constexpr int sampleRate = 16000;
+
+qint64 samplesIn(std::chrono::nanoseconds duration)
+{
+    return duration.count() * sampleRate / 1'000'000'000;
+}
+
+std::chrono::nanoseconds samplesDuration(qint64 samples)
+{
+    return std::chrono::nanoseconds(samples * 1'000'000'000 / sampleRate);
+}
+
 std::optional<Source> dominantSource(double microphoneRms, double systemRms)
 {
     if (microphoneRms >= dominanceFloor && microphoneRms > dominanceRatio * systemRms)
@@ -75,8 +87,16 @@ void RealtimeAudioMixer::SampleQueue::clear()
     m_head = 0;
 }
 
-RealtimeAudioMixer::RealtimeAudioMixer(Scheduler& scheduler, Output output, QObject* parent)
+void RealtimeAudioMixer::Lane::drop(qint64 count)
+{
+    count = std::min(count, queue.size());
+    queue.removeFront(count);
+    dropped += count;
+}
+
+RealtimeAudioMixer::RealtimeAudioMixer(const Clock& clock, Scheduler& scheduler, Output output, QObject* parent)
     : QObject(parent)
+    , m_clock(clock)
     , m_scheduler(scheduler)
     , m_output(std::make_shared<const Output>(std::move(output)))
 {
@@ -102,16 +122,48 @@ QFuture<void> RealtimeAudioMixer::finish()
     return future;
 }
 
+qint64 RealtimeAudioMixer::droppedSamples(Source source) const
+{
+    return (source == Source::microphone ? m_microphone : m_system).dropped.load();
+}
+
+std::optional<std::chrono::nanoseconds> RealtimeAudioMixer::streamOrigin() const
+{
+    const qint64 origin = m_publishedOrigin.load();
+    return origin == noOrigin ? std::nullopt : std::optional(std::chrono::nanoseconds(origin));
+}
+
 void RealtimeAudioMixer::appendOnActor(const QByteArray& data, Source source)
 {
-    (source == Source::microphone ? m_microphoneSamples : m_systemSamples).appendPcm(data);
-    drainMixedChunks();
-    scheduleUnpairedFlushIfNeeded();
+    const qint64 count = data.size() / 2;
+    const std::chrono::nanoseconds now = m_clock.monotonic();
+    Lane& delivered = lane(source);
+    delivered.received += count;
+    // When the stream began: when the first source's audio began, as its
+    // deliveries tell (a first one handed over late shows in the later ones).
+    const std::chrono::nanoseconds began = now - samplesDuration(delivered.received);
+    if (!m_origin) {
+        m_firstArrival = now;
+        m_originSource = source;
+    }
+    if (source == m_originSource) {
+        m_origin = std::max(m_firstArrival - std::chrono::nanoseconds(firstDeliveryLimit),
+                            std::min(m_origin.value_or(now), began));
+        m_publishedOrigin = m_origin->count();
+    }
+    // The delivery's audio ends about now. Counting the source's samples
+    // places it there, unless the source paused or started late: then it
+    // is placed where the meeting is, minus what a slow delivery may take.
+    const qint64 wall = samplesIn(now - *m_origin);
+    delivered.reach = std::max(delivered.reach + count, wall - samplesIn(pauseThreshold));
+    delivered.queue.appendPcm(data);
+    mix();
 }
 
 void RealtimeAudioMixer::finishOnActor(std::shared_ptr<QPromise<void>> done)
 {
     m_flushTask.reset();
+    leaveOutLateSamples();
     drainMixedChunks();
     flushRemaining();
     if (m_sending)
@@ -120,40 +172,82 @@ void RealtimeAudioMixer::finishOnActor(std::shared_ptr<QPromise<void>> done)
         done->finish();
 }
 
+qint64 RealtimeAudioMixer::wallPosition() const
+{
+    return m_origin ? samplesIn(m_clock.monotonic() - *m_origin) : 0;
+}
+
+qint64 RealtimeAudioMixer::roomOnTheClock() const
+{
+    return std::min(roomByReach(), wallPosition() + samplesIn(wallClockLead) - m_emittedSamples);
+}
+
+void RealtimeAudioMixer::mix()
+{
+    leaveOutLateSamples();
+    drainMixedChunks();
+    scheduleUnpairedFlushIfNeeded();
+}
+
+// Samples for a stretch already sent go under the stream's next samples; past
+// the bound they are left out, so that a source cannot fall ever further
+// behind the meeting.
+void RealtimeAudioMixer::leaveOutLateSamples()
+{
+    for (Lane* each : {&m_microphone, &m_system}) {
+        const qint64 late = each->lateness(m_emittedSamples) - samplesIn(maximumLateness);
+        if (late > 0)
+            each->drop(late);
+    }
+}
+
 void RealtimeAudioMixer::drainMixedChunks()
 {
     std::array<qint16, chunkSize> mixed;
-    while (m_microphoneSamples.size() >= chunkSize && m_systemSamples.size() >= chunkSize) {
-        const auto microphone = m_microphoneSamples.front(chunkSize);
-        const auto system = m_systemSamples.front(chunkSize);
+    while (m_microphone.queue.size() >= chunkSize && m_system.queue.size() >= chunkSize
+           && roomOnTheClock() >= chunkSize) {
+        const auto microphone = m_microphone.queue.front(chunkSize);
+        const auto system = m_system.queue.front(chunkSize);
         for (int i = 0; i < chunkSize; ++i)
             mixed[i] = mixSample(microphone[i], system[i]);
         const auto dominant = dominantSource(rms(microphone), rms(system));
-        m_microphoneSamples.removeFront(chunkSize);
-        m_systemSamples.removeFront(chunkSize);
+        m_microphone.queue.removeFront(chunkSize);
+        m_system.queue.removeFront(chunkSize);
         enqueue(mixed, dominant);
     }
 }
 
 void RealtimeAudioMixer::scheduleUnpairedFlushIfNeeded()
 {
-    const bool microphoneFull = m_microphoneSamples.size() >= chunkSize;
-    const bool systemFull = m_systemSamples.size() >= chunkSize;
-    // The wait lives only while one source waits alone with a full chunk: once
-    // the other caught up it would fire for nothing, waking the thread 12 times
-    // a second during an ordinary recording.
-    if (microphoneFull == systemFull) {
+    const bool microphoneFull = m_microphone.queue.size() >= chunkSize;
+    const bool systemFull = m_system.queue.size() >= chunkSize;
+    // A wait lives only while a full chunk waits that the sources' audio has
+    // room for: without room it waits for the next delivery anyway, and a
+    // wait for nothing would wake the thread 12 times a second during an
+    // ordinary recording.
+    if ((!microphoneFull && !systemFull) || roomByReach() < chunkSize) {
         m_flushTask.reset();
+        return;
+    }
+    // When the wall clock allows the next chunk.
+    const qint64 wallShort = m_emittedSamples + chunkSize - samplesIn(wallClockLead) - wallPosition();
+    const auto untilWall = std::chrono::milliseconds(std::max<qint64>(1, (wallShort + 15) / 16));
+    const auto flush = [self = QPointer(this)] {
+        if (self)
+            self->flushUnpairedChunks();
+    };
+    if (microphoneFull && systemFull) {
+        // Pairs wait for the wall clock only.
+        m_flushTask = m_scheduler.singleShot(untilWall, flush);
+        m_flushTaskIsUnpairedWait = false;
         return;
     }
     // A pending wait is not re-armed: it counts from the moment one source
     // first had a full chunk alone.
-    if (m_flushTask)
+    if (m_flushTask && m_flushTaskIsUnpairedWait)
         return;
-    m_flushTask = m_scheduler.singleShot(unpairedWait, [self = QPointer(this)] {
-        if (self)
-            self->flushUnpairedChunks();
-    });
+    m_flushTask = m_scheduler.singleShot(std::max(unpairedWait, untilWall), flush);
+    m_flushTaskIsUnpairedWait = true;
 }
 
 void RealtimeAudioMixer::flushUnpairedChunks()
@@ -161,19 +255,19 @@ void RealtimeAudioMixer::flushUnpairedChunks()
     m_flushTask.reset();
     // The other source may have caught up during the wait.
     drainMixedChunks();
-    if (m_systemSamples.size() < chunkSize)
+    if (m_system.queue.size() < chunkSize)
         flushLone(Source::microphone);
-    if (m_microphoneSamples.size() < chunkSize)
+    if (m_microphone.queue.size() < chunkSize)
         flushLone(Source::system);
-    scheduleUnpairedFlushIfNeeded();
+    mix();
 }
 
-// Whole chunks of one source, unscaled; a partial chunk stays queued for the
-// other source to pair with.
+// Whole chunks of one source, unscaled, as far as the stream's clock goes; a
+// partial chunk stays queued for the other source to pair with.
 void RealtimeAudioMixer::flushLone(Source source)
 {
-    SampleQueue& queue = source == Source::microphone ? m_microphoneSamples : m_systemSamples;
-    while (queue.size() >= chunkSize) {
+    SampleQueue& queue = lane(source).queue;
+    while (queue.size() >= chunkSize && roomOnTheClock() >= chunkSize) {
         const auto samples = queue.front(chunkSize);
         const auto dominant = rms(samples) >= dominanceFloor ? std::optional(source) : std::nullopt;
         enqueue(samples, dominant);
@@ -181,28 +275,32 @@ void RealtimeAudioMixer::flushLone(Source source)
     }
 }
 
-// One last chunk of whatever is left, of any length; a sample missing on one
-// side counts as silence, so a lone rest is scaled like a pair.
+// One last chunk that brings the stream to the recording's length, of any
+// size; a sample missing on one side counts as silence, so a lone rest is
+// scaled like a pair. What the sources hold beyond that length is late.
 void RealtimeAudioMixer::flushRemaining()
 {
-    const auto microphone = m_microphoneSamples.front(m_microphoneSamples.size());
-    const auto system = m_systemSamples.front(m_systemSamples.size());
-    const std::size_t count = std::max(microphone.size(), system.size());
-    if (count == 0)
-        return;
-    std::vector<qint16> mixed(count);
-    for (std::size_t i = 0; i < count; ++i)
-        mixed[i] = mixSample(i < microphone.size() ? microphone[i] : 0, i < system.size() ? system[i] : 0);
-    const auto dominant = dominantSource(rms(microphone), rms(system));
-    m_microphoneSamples.clear();
-    m_systemSamples.clear();
-    enqueue(mixed, dominant);
+    const std::size_t count = std::size_t(std::max<qint64>(0, roomOnTheClock()));
+    const auto microphone = m_microphone.queue.front(qsizetype(count));
+    const auto system = m_system.queue.front(qsizetype(count));
+    if (count > 0) {
+        std::vector<qint16> mixed(count);
+        for (std::size_t i = 0; i < count; ++i)
+            mixed[i] = mixSample(i < microphone.size() ? microphone[i] : 0, i < system.size() ? system[i] : 0);
+        const auto dominant = dominantSource(rms(microphone), rms(system));
+        m_microphone.queue.removeFront(qsizetype(microphone.size()));
+        m_system.queue.removeFront(qsizetype(system.size()));
+        enqueue(mixed, dominant);
+    }
+    m_microphone.drop(m_microphone.queue.size());
+    m_system.drop(m_system.queue.size());
 }
 
 void RealtimeAudioMixer::enqueue(std::span<const qint16> samples, std::optional<Source> dominant)
 {
     Q_EMIT activity(m_emittedChunks, dominant);
     ++m_emittedChunks;
+    m_emittedSamples += qint64(samples.size());
     QByteArray chunk(qsizetype(samples.size_bytes()), Qt::Uninitialized);
     qToLittleEndian<qint16>(samples.data(), qsizetype(samples.size()), chunk.data());
     m_outbound.push_back(std::move(chunk));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/Scheduler.h"
 
 #include <QByteArray>
@@ -8,9 +9,12 @@
 #include <QObject>
 #include <QPromise>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,6 +27,13 @@
 // chunk alone for 70 ms goes through alone, unscaled; finish() sends the rest
 // as one last chunk. For every chunk the mixer also reports which source
 // dominated it (activity()).
+//
+// The stream keeps the recording's clock: it is as long as the longer of the
+// two sources, never the sum of what they delivered out of step, so a chunk's
+// index is its place in the meeting. The sources deliver in blocks of their
+// own sizes and paces; samples that arrive for a stretch already sent go
+// under the stream's next samples, in their order, and past `maximumLateness`
+// they are left out and counted (droppedSamples()).
 //
 // An actor: it lives on the speech-io thread and all of its state is touched
 // there only. append() and finish() may be called from any thread; they post
@@ -44,6 +55,22 @@ public:
     static constexpr int chunkSize = 320;
     // How long one source with a full chunk waits for the other before it goes through alone.
     static constexpr std::chrono::milliseconds unpairedWait {70};
+    // How far behind the stream a source's samples may still be sent: enough
+    // for sources that deliver half a second at a time.
+    static constexpr std::chrono::milliseconds maximumLateness {1000};
+    // A delivery whose audio would end further than this behind the wall
+    // clock follows a pause or a late start of its source, not a slow
+    // delivery: the source's audio is placed where the meeting is now.
+    static constexpr std::chrono::milliseconds pauseThreshold {200};
+    // How far the stream may run ahead of the wall clock: a source may hand
+    // over audio ahead of time (virtual sources render seconds in advance),
+    // but the stream keeps the meeting's time.
+    static constexpr std::chrono::milliseconds wallClockLead {20};
+    // The stream begins when its first delivery's audio began, as the
+    // deliveries of that source tell, but no more than this before the first
+    // one arrived: a source that renders ahead of time hands over seconds at
+    // once, a real capture a fragment.
+    static constexpr std::chrono::milliseconds firstDeliveryLimit {100};
 
     // Takes one chunk and completes when it has taken it; it may suspend (the
     // meeting recorder waits for its audio pipe). Called on the mixer's
@@ -52,9 +79,9 @@ public:
     // completed, so a coroutine lambda may use its captures across awaits.
     using Output = std::function<QCoro::Task<>(QByteArray chunk)>;
 
-    // `scheduler` times the unpaired wait; it is called on the mixer's thread
-    // and outlives the mixer.
-    explicit RealtimeAudioMixer(Scheduler& scheduler, Output output, QObject* parent = nullptr);
+    // `scheduler` times the unpaired wait and `clock` tells the sources'
+    // pauses; both are called on the mixer's thread and outlive the mixer.
+    RealtimeAudioMixer(const Clock& clock, Scheduler& scheduler, Output output, QObject* parent = nullptr);
     ~RealtimeAudioMixer() override;
 
     // Adds one capture delivery of `source`: signed 16-bit little-endian PCM
@@ -75,6 +102,14 @@ public:
     // later are handled as usual. A mixer dropped before the future resolves
     // drops the chunks not yet taken and cancels the future.
     QFuture<void> finish();
+
+    // Samples of `source` left out so far because they came too late for the
+    // stream's clock. Thread-safe.
+    qint64 droppedSamples(Source source) const;
+    // When the stream's first sample was recorded, on `clock`'s monotonic
+    // time; chunk i began i × 20 ms later. None before the first delivery.
+    // Thread-safe.
+    std::optional<std::chrono::nanoseconds> streamOrigin() const;
 
 Q_SIGNALS:
     // For each chunk, before it is handed to the output: its index (0, 1, 2,
@@ -101,9 +136,33 @@ private:
         std::size_t m_head = 0;
     };
 
+    // One source's samples not yet sent, and where on the stream its audio
+    // reaches: the sample after its newest lies at `reach`.
+    struct Lane
+    {
+        SampleQueue queue;
+        qint64 reach = 0;
+        // Samples handed over in all.
+        qint64 received = 0;
+        std::atomic<qint64> dropped = 0;
+
+        // How many of the queued samples belong to a stretch already sent.
+        qint64 lateness(qint64 emitted) const { return std::max<qint64>(0, emitted - (reach - queue.size())); }
+        void drop(qint64 count);
+    };
+
     void appendOnActor(const QByteArray& data, Source source);
     void finishOnActor(std::shared_ptr<QPromise<void>> done);
 
+    Lane& lane(Source source) { return source == Source::microphone ? m_microphone : m_system; }
+    // Where on the stream the wall clock stands now.
+    qint64 wallPosition() const;
+    // How many samples the stream may still take: as far as the further of
+    // the two sources reaches, and no further than the wall clock.
+    qint64 roomOnTheClock() const;
+    qint64 roomByReach() const { return std::max(m_microphone.reach, m_system.reach) - m_emittedSamples; }
+    void mix();
+    void leaveOutLateSamples();
     void drainMixedChunks();
     void scheduleUnpairedFlushIfNeeded();
     void flushUnpairedChunks();
@@ -112,13 +171,25 @@ private:
     void enqueue(std::span<const qint16> samples, std::optional<Source> dominant);
     QCoro::Task<> deliverOutbound();
 
+    const Clock& m_clock;
     Scheduler& m_scheduler;
     // Shared with the sender, which keeps it alive while it awaits it.
     std::shared_ptr<const Output> m_output;
-    SampleQueue m_microphoneSamples;
-    SampleQueue m_systemSamples;
+    Lane m_microphone;
+    Lane m_system;
+    // When the stream's first sample was recorded, on the monotonic clock.
+    std::optional<std::chrono::nanoseconds> m_origin;
+    std::chrono::nanoseconds m_firstArrival {0};
+    // m_origin for other threads, in nanoseconds; `noOrigin` before the first delivery.
+    static constexpr qint64 noOrigin = std::numeric_limits<qint64>::min();
+    std::atomic<qint64> m_publishedOrigin = noOrigin;
+    // The source whose first delivery began the stream.
+    Source m_originSource = Source::microphone;
     std::unique_ptr<ScheduledTask> m_flushTask;
+    // The pending task is the wait of a lone source, not a wait for the wall clock.
+    bool m_flushTaskIsUnpairedWait = false;
     qint64 m_emittedChunks = 0;
+    qint64 m_emittedSamples = 0;
     std::deque<QByteArray> m_outbound;
     bool m_sending = false;
     // finish() calls waiting for the sender to run dry.

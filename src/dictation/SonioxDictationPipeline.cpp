@@ -34,10 +34,11 @@ private:
 class RealtimeMixer final : public DictationAudioMixer
 {
 public:
-    RealtimeMixer(SpeechIoThread& speechIo, Scheduler& scheduler, DictationPipeline::MixerOutput output,
-                  DictationPipeline::MixerActivity activity)
-        : m_mixer(speechIo.make<RealtimeAudioMixer>(
-            scheduler, [output = std::move(output)](QByteArray chunk) { return hand(output, std::move(chunk)); }))
+    RealtimeMixer(SpeechIoThread& speechIo, const Clock& clock, Scheduler& scheduler,
+                  DictationPipeline::MixerOutput output, DictationPipeline::MixerActivity activity)
+        : m_mixer(speechIo.make<RealtimeAudioMixer>(clock, scheduler, [output = std::move(output)](QByteArray chunk) {
+            return hand(output, std::move(chunk));
+        }))
     {
         // Direct: the report stays on the mixer's thread, ahead of its chunk.
         if (activity)
@@ -47,6 +48,7 @@ public:
 
     void append(QByteArray pcm, RealtimeAudioMixer::Source source) override { m_mixer->append(std::move(pcm), source); }
     QCoro::Task<> finish() override { return awaitFuture(m_mixer->finish()); }
+    std::optional<std::chrono::nanoseconds> streamOrigin() const override { return m_mixer->streamOrigin(); }
 
 private:
     // The speech client queues the chunk itself: nothing to wait for.
@@ -86,8 +88,8 @@ SonioxDictationPipeline::makeSpeechClient(SonioxTemporaryCredential credential, 
 
 std::shared_ptr<DictationAudioMixer> SonioxDictationPipeline::makeMixer(MixerOutput output, MixerActivity activity)
 {
-    return std::make_shared<RealtimeMixer>(m_parts.speechIo, m_parts.speechIoScheduler, std::move(output),
-                                           std::move(activity));
+    return std::make_shared<RealtimeMixer>(m_parts.speechIo, m_parts.speechIoClock, m_parts.speechIoScheduler,
+                                           std::move(output), std::move(activity));
 }
 
 std::shared_ptr<SystemAudioCapture>

@@ -8,6 +8,7 @@ class AudioCaptureBackend;
 class AudioSourceDirectory;
 class MicrophonePermission;
 class QNetworkAccessManager;
+class Clock;
 class Scheduler;
 class SpeechIoThread;
 
@@ -27,6 +28,8 @@ public:
         // Times the client's and the mixer's deadlines on the "speech-io" thread,
         // and the credential's on the GUI thread: it serves the thread that asks.
         Scheduler& speechIoScheduler;
+        // Read on the "speech-io" thread: tells the mixer when a source paused.
+        const Clock& speechIoClock;
         MicrophonePermission& microphonePermission;
         AudioSourceDirectory& audioSources;
         AudioCaptureBackend& captureBackend;

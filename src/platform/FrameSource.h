@@ -16,8 +16,9 @@ public:
     virtual ~CapturedPicture() = default;
 };
 
-// A picture and when it was taken, on the source's own monotonic clock: only
-// differences between the capture times of one source mean anything.
+// A picture and when it was taken, on the system's monotonic clock (as
+// std::chrono::steady_clock reads it), so that sound recorded beside it can
+// be placed against it.
 struct CapturedFrame
 {
     std::shared_ptr<const CapturedPicture> picture;

@@ -3,6 +3,7 @@
 #include "audio/SpeechIoThread.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/SystemClock.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -23,6 +24,28 @@ using Source = RealtimeAudioMixer::Source;
 using Dominant = std::optional<Source>;
 using Samples = QList<qint16>;
 
+// One capture as the sound server runs it: it records from `startMs` to
+// `stopMs` of the recording and hands over what it has in blocks of the
+// given lengths, in turn, each when its last sample has been recorded. Its
+// audio is silent but for a tone from `toneMs` for 400 ms.
+struct Capture
+{
+    int startMs = 0;
+    int stopMs = 0;
+    QList<int> blocksMs;
+    int toneMs = 0;
+    qint16 tone = 0;
+
+    qint64 recordedBy(int ms) const { return qint64(std::clamp(ms, startMs, stopMs) - startMs) * 16; }
+    qint16 sampleAt(qint64 index) const
+    {
+        const qint64 ms = startMs + index / 16;
+        return ms >= toneMs && ms < toneMs + 400 ? tone : 0;
+    }
+};
+
+Q_DECLARE_METATYPE(Capture)
+
 class TestRealtimeAudioMixer : public QObject
 {
     Q_OBJECT
@@ -37,6 +60,8 @@ private slots:
     void deliveriesAreReadAsWholeSamples_data();
     void deliveriesAreReadAsWholeSamples();
     void indicesRunWithoutGapsAcrossAllKindsOfChunks();
+    void streamKeepsTheRecordingsClock_data();
+    void streamKeepsTheRecordingsClock();
     void waitEndsWhenTheOtherSourceCatchesUp();
     void slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt();
     void droppedMixerCancelsItsWait();
@@ -84,7 +109,7 @@ struct Harness
     std::unique_ptr<RealtimeAudioMixer> mixer;
 
     Harness()
-        : mixer(std::make_unique<RealtimeAudioMixer>(clock, [this](QByteArray chunk) -> QCoro::Task<> {
+        : mixer(std::make_unique<RealtimeAudioMixer>(clock, clock, [this](QByteArray chunk) -> QCoro::Task<> {
             chunks << samplesOf(chunk);
             co_return;
         }))
@@ -304,10 +329,104 @@ void TestRealtimeAudioMixer::indicesRunWithoutGapsAcrossAllKindsOfChunks()
     QVERIFY(harness.finish()); // the rest: 3
 
     QCOMPARE(harness.indices, (QList<qint64> {0, 1, 2, 3}));
-    QCOMPARE(harness.chunks, (QList<Samples> {constant(320, 750), constant(320, 1000), constant(320, 1000),
-                                              constant(60, 1500) + constant(40, 750)}));
+    // The system audio's 100 samples came for a stretch already sent: they go
+    // under the microphone's 60, and the 40 beyond the longer source's end
+    // would make the stream longer than the recording.
+    QCOMPARE(harness.chunks,
+             (QList<Samples> {constant(320, 750), constant(320, 1000), constant(320, 1000), constant(60, 1500)}));
+    QCOMPARE(harness.mixer->droppedSamples(Source::system), 40);
+    QCOMPARE(harness.mixer->droppedSamples(Source::microphone), 0);
     QCOMPARE(harness.dominants, (QList<Dominant> {Dominant(Source::microphone), Dominant(Source::microphone),
                                                   Dominant(Source::microphone), Dominant()}));
+}
+
+void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock_data()
+{
+    QTest::addColumn<Capture>("microphone");
+    QTest::addColumn<Capture>("system");
+    // How late a tone may come out: what its source's blocks hold back, and the wait.
+    QTest::addColumn<int>("toleranceMs");
+
+    const Capture regularMicrophone {0, 6000, {20}, 2000, 4000};
+    const Capture regularSystem {0, 6000, {20}, 1000, 8000};
+    QTest::newRow("both regular") << regularMicrophone << regularSystem << 100;
+    QTest::newRow("microphone in 100-ms blocks") << Capture {0, 6000, {100}, 2000, 4000} << regularSystem << 200;
+    QTest::newRow("system audio in 500-ms blocks") << regularMicrophone << Capture {0, 6000, {500}, 1000, 8000} << 600;
+    QTest::newRow("microphone in 500-ms blocks, system in 100-ms blocks")
+        << Capture {0, 6000, {500}, 2000, 4000} << Capture {0, 6000, {100}, 1000, 8000} << 600;
+    QTest::newRow("both uneven") << Capture {0, 6000, {30, 170, 60, 250, 10}, 2000, 4000}
+                                 << Capture {0, 6000, {110, 20, 300, 90}, 1000, 8000} << 400;
+    QTest::newRow("system audio stops") << regularMicrophone << Capture {0, 3000, {100}, 1000, 8000} << 200;
+    QTest::newRow("system audio in blocks stops") << regularMicrophone << Capture {0, 3000, {500}, 1000, 8000} << 600;
+    QTest::newRow("microphone starts late") << Capture {1500, 6000, {20}, 2000, 4000} << regularSystem << 100;
+    QTest::newRow("microphone in blocks starts late")
+        << Capture {1500, 6000, {100}, 2000, 4000} << Capture {0, 6000, {40}, 1000, 8000} << 200;
+}
+
+// Two captures run on the virtual clock as the sound server would run them;
+// the stream is as long as the longer of them and each tone comes out where
+// it was recorded, however the two hand over their audio.
+void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock()
+{
+    QFETCH(Capture, microphone);
+    QFETCH(Capture, system);
+    QFETCH(int, toleranceMs);
+    Harness harness;
+    struct Running
+    {
+        const Capture& capture;
+        Source source;
+        qint64 handedOver = 0;
+        int nextBlock = 0;
+        int dueMs = 0;
+    };
+    Running captures[] = {{microphone, Source::microphone, 0, 0, microphone.startMs + microphone.blocksMs[0]},
+                          {system, Source::system, 0, 0, system.startMs + system.blocksMs[0]}};
+    const int endMs = std::max(microphone.stopMs, system.stopMs);
+    for (int ms = 0; ms <= endMs; ++ms) {
+        for (Running& running : captures) {
+            const bool stops = ms == running.capture.stopMs;
+            if (ms != running.dueMs && !stops)
+                continue;
+            const qint64 recorded = running.capture.recordedBy(ms);
+            if (recorded > running.handedOver) {
+                Samples block;
+                for (qint64 i = running.handedOver; i < recorded; ++i)
+                    block << running.capture.sampleAt(i);
+                running.handedOver = recorded;
+                harness.append(block, running.source);
+            }
+            running.nextBlock = (running.nextBlock + 1) % int(running.capture.blocksMs.size());
+            running.dueMs = ms + running.capture.blocksMs[running.nextBlock];
+        }
+        harness.clock.advance(1ms);
+    }
+    QVERIFY(harness.finish());
+
+    Samples stream;
+    for (const Samples& chunk : std::as_const(harness.chunks))
+        stream += chunk;
+    const qint64 longer = std::max(qint64(microphone.stopMs), qint64(system.stopMs)) * 16;
+    QVERIFY2(std::abs(stream.size() - longer) <= RealtimeAudioMixer::chunkSize,
+             qPrintable(QStringLiteral("%1 samples for %2").arg(stream.size()).arg(longer)));
+    for (qsizetype i = 0; i + 1 < harness.chunks.size(); ++i)
+        QCOMPARE(harness.chunks[i].size(), RealtimeAudioMixer::chunkSize);
+    QCOMPARE(harness.indices.size(), harness.chunks.size());
+
+    // Each tone's first sample, on its own or mixed at 3/4 with the other's silence or tone.
+    for (const Capture* capture : {&microphone, &system}) {
+        const qint16 tone = capture->tone;
+        const auto first =
+            std::find_if(stream.begin(), stream.end(), [&](qint16 x) { return x == tone || x == tone / 4 * 3; });
+        QVERIFY(first != stream.end());
+        const qint64 atMs = (first - stream.begin()) / 16;
+        QVERIFY2(atMs >= capture->toneMs - 20 && atMs <= capture->toneMs + toleranceMs,
+                 qPrintable(QStringLiteral("a tone of %1 ms comes out at %2 ms").arg(capture->toneMs).arg(atMs)));
+        // Whole: none of it was left out for coming late.
+        const qint64 toneSamples =
+            std::count_if(first, stream.end(), [&](qint16 x) { return x == tone || x == tone / 4 * 3; });
+        QVERIFY2(toneSamples >= 390 * 16, qPrintable(QStringLiteral("%1 ms of a 400-ms tone").arg(toneSamples / 16)));
+    }
 }
 
 void TestRealtimeAudioMixer::waitEndsWhenTheOtherSourceCatchesUp()
@@ -336,7 +455,7 @@ void TestRealtimeAudioMixer::slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt()
     QList<Samples> taken;
     int inFlight = 0;
     int mostInFlight = 0;
-    RealtimeAudioMixer mixer(clock, [&](QByteArray chunk) -> QCoro::Task<> {
+    RealtimeAudioMixer mixer(clock, clock, [&](QByteArray chunk) -> QCoro::Task<> {
         mostInFlight = std::max(mostInFlight, ++inFlight);
         QFuture<void> released = holds.emplace_back().future();
         holds.back().start();
@@ -421,10 +540,10 @@ void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread_data()
     QTest::newRow("ramp on the system audio") << Source::system;
 }
 
-// Each capture posts its deliveries from its own thread. The ramp comes in
-// uneven deliveries at full speed, the silence in even ones at a slower pace,
-// so chunks are paired, let through alone and finished; the output takes a
-// while for each chunk, so appends overtake chunks in flight.
+// Each capture posts its deliveries from its own thread, at the pace of the
+// recording. The ramp comes in uneven deliveries, the silence in even ones of
+// 32 ms, so chunks are paired, let through alone and finished; the output
+// takes a while for each chunk, so appends overtake chunks in flight.
 void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread()
 {
     QFETCH(Source, rampSource);
@@ -441,8 +560,9 @@ void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread()
     } received;
 
     QtScheduler scheduler;
+    SystemClock clock;
     SpeechIoThread speechIo;
-    auto mixer = speechIo.make<RealtimeAudioMixer>(scheduler, [&received](QByteArray chunk) -> QCoro::Task<> {
+    auto mixer = speechIo.make<RealtimeAudioMixer>(clock, scheduler, [&received](QByteArray chunk) -> QCoro::Task<> {
         {
             const QMutexLocker lock(&received.mutex);
             received.mostInFlight = std::max(received.mostInFlight, ++received.inFlight);
@@ -457,6 +577,11 @@ void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread()
     QList<qint64> indices;
     connect(mixer.get(), &RealtimeAudioMixer::activity, this, [&indices](qint64 index, Dominant) { indices << index; });
 
+    // Each delivery once its last sample has been recorded.
+    const auto begun = std::chrono::steady_clock::now();
+    const auto recordedBy = [begun](qint64 samples) {
+        return begun + samples * 1'000'000ns / 16;
+    };
     std::thread rampCapture([&] {
         const int sizes[] = {683, 160, 1024, 320, 57, 341};
         qint64 next = 0;
@@ -466,15 +591,15 @@ void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread()
             for (qint64 j = 0; j < count; ++j)
                 samples[j] = rampValue(next + j);
             next += count;
+            std::this_thread::sleep_until(recordedBy(next));
             mixer->append(pcm(samples), rampSource);
-            if (i % 16 == 15)
-                std::this_thread::sleep_for(1ms);
         }
     });
     std::thread silenceCapture([&] {
         for (qint64 sent = 0; sent < total; sent += 512) {
-            mixer->append(pcm(constant(std::min<qint64>(512, total - sent), 0)), silenceSource);
-            std::this_thread::sleep_for(3ms);
+            const qint64 count = std::min<qint64>(512, total - sent);
+            std::this_thread::sleep_until(recordedBy(sent + count));
+            mixer->append(pcm(constant(count, 0)), silenceSource);
         }
     });
     rampCapture.join();
@@ -502,7 +627,9 @@ void TestRealtimeAudioMixer::sourceOrderHoldsThroughTheSpeechIoThread()
         QVERIFY2(restIsSilence && (continued == chunk.size() || continued == 0 || i == received.chunks.size() - 1),
                  qPrintable(QStringLiteral("chunk %1 breaks the ramp at sample %2").arg(i).arg(next)));
     }
-    QCOMPARE(next, total);
+    // A ramp that came late loses only its end, at the finish, where the
+    // stream reached the recording's length.
+    QCOMPARE(next + mixer->droppedSamples(rampSource), total);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestRealtimeAudioMixer)

@@ -63,6 +63,7 @@ struct DesktopDictation
               .network = network,
               .speechIo = speechIo,
               .speechIoScheduler = scheduler,
+              .speechIoClock = clock,
               .microphonePermission = microphonePermission,
               .audioSources = audioSources,
               .captureBackend = captureBackend,

@@ -90,6 +90,7 @@ public:
 
     void append(QByteArray pcm, RealtimeAudioMixer::Source source) override { appended.append({source, pcm}); }
     QCoro::Task<> finish() override;
+    std::optional<std::chrono::nanoseconds> streamOrigin() const override { return origin; }
 
     // Mixes one chunk as the real mixer would: its activity report, then the chunk.
     void mix(qint64 index, std::optional<RealtimeAudioMixer::Source> dominant, const QByteArray& chunk)
@@ -103,6 +104,8 @@ public:
     const DictationPipeline::MixerActivity activity;
     QList<std::pair<RealtimeAudioMixer::Source, QByteArray>> appended;
     ScriptedStep finishStep;
+    // The stream's origin as a test sets it; none, as a mixer without a clock.
+    std::optional<std::chrono::nanoseconds> origin;
 
 private:
     QStringList& m_log;

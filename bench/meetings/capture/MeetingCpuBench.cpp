@@ -3,13 +3,20 @@
 // monitor are captured, mixed, handed through the audio pipe to the speech
 // client, which streams them to a loopback speech service in this process.
 // Reports this process's CPU time over wall time, less the loopback service's
-// and the feeder's, which run on threads of their own. Run inside scripts/test-env:
-//   scripts/test-env build/bench/tamso_meeting_cpu_bench [seconds, default 60]
+// and the feeder's, which run on threads of their own, and whether the
+// meeting kept its clock: the seconds of audio the service heard over the
+// seconds it took to hear them. Run inside scripts/test-env:
+//   scripts/test-env build/bench/tamso_meeting_cpu_bench [seconds, default 60] [--bursty] [--movie]
+// --bursty records the microphone from the sound server's sine source, which
+// hands over its audio in blocks of seconds, with a tone playing into the
+// speakers; --movie also records the screen, and reports how much longer the
+// movie's sound runs than its picture.
 #include "FakePanelWindow.h"
 #include "InMemorySettings.h"
 #include "LoopbackHttpsServer.h"
 #include "LoopbackRealtimeServer.h"
 #include "LoopbackTls.h"
+#include "MovieProbe.h"
 #include "ProcessUsage.h"
 #include "PromptFakes.h"
 #include "PulseTesting.h"
@@ -24,6 +31,8 @@
 #include "platform/AppPaths.h"
 #include "platform/linux/desktop/QtScheduler.h"
 #include "platform/linux/desktop/SystemClock.h"
+#include "platform/linux/gst/GstFrameSource.h"
+#include "platform/linux/gst/GstMovieWriter.h"
 #include "platform/linux/pulse/GrantedMicrophonePermission.h"
 #include "platform/linux/pulse/PulseAudioCaptureBackend.h"
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
@@ -54,12 +63,22 @@ void runFor(int milliseconds)
     loop.exec();
 }
 
+// Stops the recording; the stored record lands in `record` when it has stopped.
+QCoro::Task<> stopInto(MeetingRecorder& recorder, std::optional<MeetingRecord>& record)
+{
+    record = co_await recorder.stop();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 60;
+    const QStringList arguments = app.arguments().mid(1);
+    const bool bursty = arguments.contains(u"--bursty"_s);
+    const bool movie = arguments.contains(u"--movie"_s);
+    const int seconds =
+        !arguments.isEmpty() && !arguments.first().startsWith(u"--"_s) ? std::max(1, arguments.first().toInt()) : 60;
     if (const QString missing = PulseTesting::missingEnvironment(); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
         return 1;
@@ -74,7 +93,7 @@ int main(int argc, char** argv)
     SystemClock clock;
     QtScheduler scheduler;
     InMemorySettings settings;
-    settings.settings.setMeetingsRecordScreen(false);
+    settings.settings.setMeetingsRecordScreen(movie);
     MeetingStore store(paths, clock, scheduler);
     LoopbackTokenEndpoint tokenEndpoint;
     // The service on a thread of its own, so its share can be told apart.
@@ -110,6 +129,39 @@ int main(int argc, char** argv)
         return 1;
     }
     LoopbackRealtimeServer& speechService = *service;
+    // When audio reached the service and how much, on the service's thread.
+    std::atomic<qint64> heardBytes = 0;
+    std::atomic<qint64> firstHeardNs = -1;
+    std::atomic<qint64> lastHeardNs = 0;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QMetaObject::invokeMethod(
+        &serviceContext,
+        [&] {
+            speechService.setFrameObserver([&](qsizetype, const RealtimeFrame& frame) {
+                if (frame.kind != RealtimeFrame::Binary)
+                    return;
+                qint64 unset = -1;
+                firstHeardNs.compare_exchange_strong(unset, sinceStart.nsecsElapsed());
+                lastHeardNs = sinceStart.nsecsElapsed();
+                heardBytes += frame.payload.size();
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    QByteArray sineModule;
+    PulseTesting::Player call;
+    if (bursty) {
+        sineModule = PulseTesting::pactl({u"load-module"_s, u"module-sine-source"_s, u"source_name=tamso_bench_sine"_s,
+                                          u"rate=16000"_s, u"frequency=300"_s})
+                         .trimmed();
+        if (sineModule.isEmpty()) {
+            std::fprintf(stderr, "the sine source did not load\n");
+            return 1;
+        }
+        settings.settings.setPreferredInputUID(u"tamso_bench_sine"_s);
+        call =
+            PulseTesting::startPlaying(PulseTesting::sinkName(), PulseTesting::tone(1200, 8000, (seconds + 30) * 1000));
+    }
     tokenEndpoint.setAnswer({200, QJsonDocument(QJsonObject {{u"api_key"_s, u"temp:bench"_s},
                                                              {u"ws_url"_s, speechService.url().toString()}})
                                       .toJson(QJsonDocument::Compact)});
@@ -126,6 +178,7 @@ int main(int argc, char** argv)
         .network = network,
         .speechIo = speechIo,
         .speechIoScheduler = scheduler,
+        .speechIoClock = clock,
         .microphonePermission = microphonePermission,
         .audioSources = audioSources,
         .captureBackend = captureBackend,
@@ -148,7 +201,11 @@ int main(int argc, char** argv)
         .badge = badge,
         .clock = clock,
         .scheduler = scheduler,
-        .makeScreenRecorder = {},
+        .makeScreenRecorder =
+            [](const QString& path) {
+                return std::make_unique<ScreenRecorder>(path, std::make_unique<GstFrameSource>(),
+                                                        std::make_unique<GstMovieWriter>());
+            },
         .openReview = [](const QUuid&) {},
         .playSound = [](QStringView) {},
         .reportUsage = [](double) {},
@@ -171,6 +228,12 @@ int main(int argc, char** argv)
     // The feeder stands for the user's voice: its own time is not the recording's.
     double feederCpu = 0;
     std::thread speaking([&] {
+        if (bursty) {
+            // The sine source is the voice; it needs no feeding.
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            fed = true;
+            return;
+        }
         timespec before {};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
         PulseTesting::feedInputPipe(PulseTesting::tone(300, 8000, seconds * 1000));
@@ -190,9 +253,12 @@ int main(int argc, char** argv)
     const double cpu = processCpuSeconds() - cpuBefore - feederCpu;
     const double serviceCpu = serviceCpuSeconds() - serviceBefore;
 
-    recorder.stop();
+    std::optional<MeetingRecord> record;
+    stopInto(recorder, record);
     while (recorder.phase().kind() != MeetingRecorder::Phase::Idle)
         runFor(50);
+    if (!sineModule.isEmpty())
+        PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(sineModule)});
     qsizetype frames = 0;
     QMetaObject::invokeMethod(
         &serviceContext,
@@ -208,5 +274,21 @@ int main(int argc, char** argv)
                 "recording, %.2f %% more for the loopback service, %.2f %% for the feeder\n",
                 elapsed, static_cast<long long>(frames), 100 * (cpu - serviceCpu) / elapsed, 100 * serviceCpu / elapsed,
                 100 * feederCpu / elapsed);
+    const double heard = double(heardBytes) / (2 * PulseTesting::sampleRate);
+    const double took = double(lastHeardNs - firstHeardNs) / 1e9;
+    std::printf("the meeting's clock: %.3f s of audio heard over %.3f s, %.4f of the time it took\n", heard, took,
+                heard / took);
+    if (movie) {
+        const MovieProbe probe =
+            record && record->recordingPath ? MovieProbe::of(*record->recordingPath) : MovieProbe();
+        if (!probe.audioSpan || !probe.videoSpan) {
+            std::fprintf(stderr, "no movie with sound and picture was written\n");
+            return 1;
+        }
+        const double sound = probe.audioSpan->end - probe.audioSpan->start;
+        const double picture = probe.videoSpan->end - probe.videoSpan->start;
+        std::printf("the movie: %.3f s of sound, %.3f s of picture: the sound runs %+.0f ms longer\n", sound, picture,
+                    1000 * (sound - picture));
+    }
     return 0;
 }

@@ -39,6 +39,13 @@ QCoro::Task<std::optional<QString>> MeetingAudioInputs::startMicrophone(QString 
     co_return co_await failureOf(capture->start(std::move(preferredInputUID)));
 }
 
+std::function<std::optional<std::chrono::nanoseconds>()> MeetingAudioInputs::streamOrigin() const
+{
+    return [mixer = m_mixer] {
+        return mixer->streamOrigin();
+    };
+}
+
 QCoro::Task<> MeetingAudioInputs::finish()
 {
     if (const std::shared_ptr<AudioCapture> microphone = std::exchange(m_microphone, nullptr))

@@ -6,6 +6,8 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +36,9 @@ public:
     QCoro::Task<std::optional<QString>> startMicrophone(QString preferredInputUID, AudioCapture::LevelHandler onLevel);
     // Stops both captures and returns once what they gave went through the mixer.
     QCoro::Task<> finish();
+    // When the mixed stream's first sample was recorded, if known yet; the
+    // function may be called on any thread and keeps the mixer alive.
+    std::function<std::optional<std::chrono::nanoseconds>()> streamOrigin() const;
 
 private:
     DictationPipeline& m_pipeline;

@@ -40,10 +40,16 @@ MeetingAudioPipe::~MeetingAudioPipe() = default;
 
 void MeetingAudioPipe::push(const QByteArray& chunk)
 {
-    ++m_pushed;
+    const qint64 index = m_pushed++;
     // The movie gets every chunk, also while no session takes them.
-    if (m_recorder)
-        m_recorder->appendAudio(chunk);
+    if (m_recorder) {
+        if (!m_movieOrigin && m_streamOrigin)
+            m_movieOrigin = m_streamOrigin();
+        if (m_movieOrigin)
+            m_recorder->appendAudio(chunk, *m_movieOrigin + index * chunkDuration);
+        else
+            m_recorder->appendAudio(chunk);
+    }
     if (m_client) {
         m_client->sendAudio(chunk);
         return;
@@ -86,9 +92,14 @@ void MeetingAudioPipe::detachLost(const FirstChunk& firstChunk)
         QMetaObject::invokeMethod(this, detach, Qt::QueuedConnection);
 }
 
-QFuture<void> MeetingAudioPipe::setRecorder(std::shared_ptr<ScreenRecorder> recorder)
+QFuture<void> MeetingAudioPipe::setRecorder(std::shared_ptr<ScreenRecorder> recorder, StreamOrigin streamOrigin)
 {
-    return onActor<void>(this, [this, recorder = std::move(recorder)]() mutable { m_recorder = std::move(recorder); });
+    return onActor<void>(this,
+                         [this, recorder = std::move(recorder), streamOrigin = std::move(streamOrigin)]() mutable {
+                             m_recorder = std::move(recorder);
+                             m_streamOrigin = std::move(streamOrigin);
+                             m_movieOrigin.reset();
+                         });
 }
 
 QFuture<void> MeetingAudioPipe::reset()
@@ -97,6 +108,8 @@ QFuture<void> MeetingAudioPipe::reset()
         m_client.reset();
         m_session.reset();
         m_recorder.reset();
+        m_streamOrigin = {};
+        m_movieOrigin.reset();
         m_held.clear();
         m_pushed = 0;
     });

@@ -145,7 +145,7 @@ QCoro::Task<> MeetingRecorder::start(std::optional<QString> title, QString sourc
             setIsScreenRecording(false);
             setLiveLine(*failure);
         } else {
-            co_await pipe.setRecorder(screen);
+            co_await pipe.setRecorder(screen, audio->streamOrigin());
             if (!self || !co_await startGoesOn(epoch, std::nullopt))
                 co_return;
             setIsScreenRecording(true);
@@ -464,11 +464,14 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     m_startSteps.wake();
 
     if (const auto audio = std::exchange(m_audio, nullptr)) {
-        // The last chunks go through the pipe to the session.
+        // The last chunks go through the pipe to the session and the movie.
         co_await audio->finish();
         if (!self)
             co_return std::nullopt;
     }
+    // The movie's picture ends with its sound, not after the session's drain.
+    if (m_screenRecorder)
+        m_screenRecorder->endPicture();
     if (const auto pending = std::exchange(m_pendingClient, nullptr))
         pending->cancel();
     if (const auto client = std::exchange(m_speechClient, nullptr)) {

@@ -83,7 +83,17 @@ QCoro::Task<> ScreenRecorder::start()
 
 void ScreenRecorder::appendAudio(QByteArray pcm)
 {
-    m_worker->session->postAudio(std::move(pcm));
+    m_worker->session->postAudio(std::move(pcm), std::nullopt);
+}
+
+void ScreenRecorder::appendAudio(QByteArray pcm, std::chrono::nanoseconds recordedAt)
+{
+    m_worker->session->postAudio(std::move(pcm), recordedAt);
+}
+
+void ScreenRecorder::endPicture()
+{
+    m_worker->session->postEndOfPicture();
 }
 
 QCoro::Task<std::optional<QString>> ScreenRecorder::stop()

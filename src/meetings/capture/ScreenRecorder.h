@@ -7,6 +7,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,15 @@ public:
     // returns at once. Audio before the first frame is dropped, not held; a chunk
     // the writer cannot take is dropped and leaves no gap.
     void appendAudio(QByteArray pcm);
+    // The same, placed on the picture's clock: its first sample was recorded
+    // at `recordedAt` on the monotonic clock. Sound recorded before the first
+    // frame is cut, and a chunk the writer cannot take leaves a gap, so the
+    // sound stays in step with the picture.
+    void appendAudio(QByteArray pcm, std::chrono::nanoseconds recordedAt);
+    // The meeting's sound has ended: the picture ends here too, so that the
+    // movie's two tracks end together while stop() still waits on others.
+    // From any thread, after the last appendAudio(); returns at once.
+    void endPicture();
     // Ends the capture and completes the movie. Its path when a movie that
     // plays was written: completed, or, when the writer failed or was slow to
     // finish, up to its last whole fragment. Nothing, and no file, otherwise.

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int sampleRate = 16000;
 constexpr int maxFramesInFlight = 2;
+// The capture's pace: 10 frames a second.
+constexpr std::chrono::milliseconds frameInterval {100};
 // How long a movie may take to complete once both tracks have ended.
 constexpr auto finishTimeout = 10s;
 
@@ -57,6 +59,7 @@ std::optional<QString> ScreenRecorderSession::stop()
     }
     m_isStopping = true;
     if (m_writerOpen && m_didStartSession) {
+        holdLastPictureUntilTheSoundEnds();
         m_writerOpen = false;
         if (m_writer->isWriting() && m_writer->finish(finishTimeout)) {
             return m_outputPath;
@@ -81,10 +84,17 @@ void ScreenRecorderSession::abandon()
     discardWriter();
 }
 
-void ScreenRecorderSession::postAudio(QByteArray pcm)
+void ScreenRecorderSession::postAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt)
 {
     QMetaObject::invokeMethod(
-        this, [this, pcm = std::move(pcm)] { writeAudio(pcm); }, Qt::QueuedConnection);
+        this, [this, pcm = std::move(pcm), recordedAt]() mutable { writeAudio(std::move(pcm), recordedAt); },
+        Qt::QueuedConnection);
+}
+
+void ScreenRecorderSession::postEndOfPicture()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { endCapture(); }, Qt::QueuedConnection);
 }
 
 void ScreenRecorderSession::postFrame(CapturedFrame frame)
@@ -125,24 +135,49 @@ void ScreenRecorderSession::writeFrame(const CapturedFrame& frame)
     if (frame.captureTime < m_sessionStart) {
         return;
     }
-    m_writer->appendVideo(frame, frame.captureTime - m_sessionStart);
+    if (m_writer->appendVideo(frame, frame.captureTime - m_sessionStart)) {
+        m_lastFrame = frame;
+        m_lastFrameTime = frame.captureTime - m_sessionStart;
+    }
 }
 
-void ScreenRecorderSession::writeAudio(const QByteArray& pcm)
+void ScreenRecorderSession::writeAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt)
 {
     if (m_isStopping || !m_didStartSession || !m_writerOpen) {
         return;
     }
     // Whole samples only: a stray last byte would shift every later sample of
     // the track by one byte.
-    const qint64 samples = pcm.size() / 2;
-    if (samples == 0) {
+    qint64 samples = pcm.size() / 2;
+    std::chrono::nanoseconds time {m_audioSamplesWritten * 1'000'000'000 / sampleRate};
+    if (recordedAt) {
+        time = *recordedAt - m_sessionStart;
+        if (time < std::chrono::nanoseconds::zero()) {
+            // Recorded before the first frame: the movie begins with the picture.
+            const qint64 early = std::min<qint64>(samples, (-time.count() * sampleRate + 999'999'999) / 1'000'000'000);
+            pcm.remove(0, early * 2);
+            samples -= early;
+            time = std::max(std::chrono::nanoseconds::zero(),
+                            time + std::chrono::nanoseconds(early * 1'000'000'000 / sampleRate));
+        }
+    }
+    if (samples <= 0) {
         return;
     }
-    const std::chrono::nanoseconds time {m_audioSamplesWritten * 1'000'000'000 / sampleRate};
     if (m_writer->appendAudio(pcm.first(samples * 2), time)) {
         m_audioSamplesWritten += samples;
+        m_soundEnd = std::max(m_soundEnd, time + std::chrono::nanoseconds(samples * 1'000'000'000 / sampleRate));
     }
+}
+
+// The picture stops with the capture, up to a frame before the sound does:
+// the last picture is shown again at the end, so both tracks end together.
+void ScreenRecorderSession::holdLastPictureUntilTheSoundEnds()
+{
+    const std::chrono::nanoseconds lastShown = m_soundEnd - frameInterval;
+    if (m_lastFrame && lastShown > m_lastFrameTime + frameInterval / 2)
+        m_writer->appendVideo(*m_lastFrame, lastShown);
+    m_lastFrame.reset();
 }
 
 void ScreenRecorderSession::endCapture()

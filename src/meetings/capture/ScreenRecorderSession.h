@@ -32,15 +32,20 @@ public:
     // Gives everything up, leaving no file: for a recorder dropped unstopped.
     void abandon();
 
-    // Takes audio from any thread; returns at once.
-    void postAudio(QByteArray pcm);
+    // Takes audio from any thread; returns at once. Without `recordedAt` (on
+    // the monotonic clock) it follows the audio written before it.
+    void postAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt);
+    // Ends the picture after the audio posted so far: frames still to come
+    // are not captured.
+    void postEndOfPicture();
 
 private:
     void postFrame(CapturedFrame frame);
     void postCaptureFailure();
     void writeFrame(const CapturedFrame& frame);
-    void writeAudio(const QByteArray& pcm);
+    void writeAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt);
     void endCapture();
+    void holdLastPictureUntilTheSoundEnds();
     bool prepareWriter(QSize pictureSize, QSize movieSize);
     void discardWriter();
 
@@ -52,6 +57,11 @@ private:
     bool m_writerOpen = false;
     std::chrono::nanoseconds m_sessionStart {0};
     qint64 m_audioSamplesWritten = 0;
+    // Where the sound written so far ends, from the movie's start.
+    std::chrono::nanoseconds m_soundEnd {0};
+    // The last picture written and its time, to hold it until the sound ends.
+    std::optional<CapturedFrame> m_lastFrame;
+    std::chrono::nanoseconds m_lastFrameTime {0};
     bool m_didStartSession = false;
     bool m_isStopping = false;
     // Frames posted but not yet written. A recorder thread that falls behind

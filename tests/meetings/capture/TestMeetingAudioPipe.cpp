@@ -59,9 +59,9 @@ void TestMeetingAudioPipe::holds_data()
 
     QTest::newRow("none") << 0 << 0;
     QTest::newRow("a few") << 3 << 0;
-    QTest::newRow("exactly 500") << 500 << 0;
-    QTest::newRow("501: the oldest goes") << 501 << 1;
-    QTest::newRow("1200") << 1200 << 700;
+    QTest::newRow("exactly the limit") << 2000 << 0;
+    QTest::newRow("one more: the oldest goes") << 2001 << 1;
+    QTest::newRow("5000") << 5000 << 3000;
 }
 
 void TestMeetingAudioPipe::holds()

@@ -27,10 +27,12 @@
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -193,6 +195,8 @@ private slots:
     void cleanup();
     void twoVoicesTwoSides_data();
     void twoVoicesTwoSides();
+    void soundKeepsTheMeetingsClock();
+    void wordsAfterAnOutageKeepTheirPlace();
 
 private:
     struct Desk;
@@ -225,6 +229,7 @@ struct TestMeetingOnDesktop::Desk
         .network = network,
         .speechIo = speechIo,
         .speechIoScheduler = scheduler,
+        .speechIoClock = clock,
         .microphonePermission = microphonePermission,
         .audioSources = audioSources,
         .captureBackend = captureBackend,
@@ -391,6 +396,113 @@ void TestMeetingOnDesktop::twoVoicesTwoSides()
     QVERIFY(QTest::qWaitFor([&] { return connection.countOf(RealtimeFrame::Close) == 1; }, 5000));
     QCOMPARE(connection.frames.last().closeCode, quint16(1000));
     QVERIFY(QTest::qWaitFor([] { return ourStreams().isEmpty(); }, 5000));
+}
+
+// A minute with a microphone that delivers in blocks of its own (the sound
+// server's sine source) and a call playing into the speakers: the audio the
+// service hears is as long as the minute it took, and the movie's sound as
+// long as its picture.
+void TestMeetingOnDesktop::soundKeepsTheMeetingsClock()
+{
+    Desk& desk = *m_desk;
+    const QByteArray module =
+        PulseTesting::pactl({u"load-module"_s, u"module-sine-source"_s, u"source_name=tamso_test_sine"_s,
+                             u"rate=16000"_s, u"frequency=300"_s})
+            .trimmed();
+    QVERIFY2(!module.isEmpty(), "the sine source did not load");
+    const auto unload = qScopeGuard([&] { PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(module)}); });
+    desk.settings.settings.setPreferredInputUID(u"tamso_test_sine"_s);
+    desk.settings.settings.setMeetingsRecordScreen(true);
+
+    // When audio reached the service, and how much.
+    QElapsedTimer wall;
+    wall.start();
+    std::optional<qint64> firstHeardMs;
+    qint64 lastHeardMs = 0;
+    qint64 heardBytes = 0;
+    desk.speechService.setFrameObserver([&](qsizetype, const RealtimeFrame& frame) {
+        if (frame.kind != RealtimeFrame::Binary)
+            return;
+        if (!firstHeardMs)
+            firstHeardMs = wall.elapsed();
+        lastHeardMs = wall.elapsed();
+        heardBytes += frame.payload.size();
+    });
+    const PulseTesting::Player call =
+        PulseTesting::startPlaying(PulseTesting::sinkName(), PulseTesting::tone(highHz, 8000, 75000));
+    QVERIFY(call);
+
+    auto started = startTask(desk.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
+    QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 20000));
+    QCOMPARE(desk.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
+    QVERIFY(desk.recorder.isScreenRecording());
+    QTest::qWait(60000);
+    auto stopped = startTask(desk.recorder.stop());
+    QVERIFY(QTest::qWaitFor([&] { return stopped->finished; }, 20000));
+    const std::optional<MeetingRecord> record = stopped->value.value_or(std::nullopt);
+    QVERIFY(record && record->recordingPath);
+    QVERIFY(firstHeardMs);
+
+    const double heardSeconds = double(heardBytes) / (2 * PulseTesting::sampleRate);
+    const double tookSeconds = double(lastHeardMs - *firstHeardMs) / 1000;
+    qInfo("%.2f s of audio heard over %.2f s", heardSeconds, tookSeconds);
+    QVERIFY2(std::abs(heardSeconds - tookSeconds) <= 0.005 * tookSeconds,
+             qPrintable(u"%1 s of audio in %2 s"_s.arg(heardSeconds).arg(tookSeconds)));
+
+    const MovieProbe movie = MovieProbe::of(*record->recordingPath);
+    QVERIFY(movie.playable && movie.audioSpan && movie.videoSpan);
+    const double sound = movie.audioSpan->end - movie.audioSpan->start;
+    const double picture = movie.videoSpan->end - movie.videoSpan->start;
+    qInfo("the movie: %.3f s of sound, %.3f s of picture", sound, picture);
+    QVERIFY2(std::abs(sound - picture) < 0.1,
+             qPrintable(u"%1 s of sound under %2 s of picture"_s.arg(sound).arg(picture)));
+}
+
+// The call speaks, the service goes away for 45 s, and the call speaks again
+// while the service is back but before the recorder's next attempt: the
+// second word is heard from the audio held meanwhile, and stored as far after
+// the first as it was said. The microphone hands over its audio in blocks.
+void TestMeetingOnDesktop::wordsAfterAnOutageKeepTheirPlace()
+{
+    Desk& desk = *m_desk;
+    // A tone that is neither voice.
+    const QByteArray module =
+        PulseTesting::pactl({u"load-module"_s, u"module-sine-source"_s, u"source_name=tamso_test_sine"_s,
+                             u"rate=16000"_s, u"frequency=2000"_s})
+            .trimmed();
+    QVERIFY2(!module.isEmpty(), "the sine source did not load");
+    const auto unload = qScopeGuard([&] { PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(module)}); });
+    desk.settings.settings.setPreferredInputUID(u"tamso_test_sine"_s);
+    auto started = startTask(desk.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
+    QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 20000));
+    QCOMPARE(desk.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
+    QTest::qWait(3000);
+
+    QElapsedTimer said;
+    said.start();
+    QVERIFY(speak([] { return PulseTesting::play(PulseTesting::sinkName(), bursts(highHz, 1, 700, 300)); }));
+    QVERIFY(QTest::qWaitFor([&] { return desk.voices.answered.size() == 1; }, 10000));
+    desk.speechService.refuseWith(503, R"({"error_code":503,"error_message":"Service unavailable."})");
+    desk.speechService.dropConnection();
+    QTest::qWait(45000);
+    desk.speechService.refuseWith(0, {});
+    QTest::qWait(5000);
+    const qint64 secondSaidMs = said.elapsed();
+    QVERIFY(speak([] { return PulseTesting::play(PulseTesting::sinkName(), bursts(highHz, 1, 700, 300)); }));
+    // The next attempt comes at most 30 s after the one before.
+    QVERIFY(QTest::qWaitFor([&] { return desk.voices.answered.size() == 2; }, 40000));
+
+    auto stopped = startTask(desk.recorder.stop());
+    QVERIFY(QTest::qWaitFor([&] { return stopped->finished; }, 20000));
+    const std::optional<MeetingRecord> record = stopped->value.value_or(std::nullopt);
+    QVERIFY(record);
+    QCOMPARE(record->segments.size(), 2);
+    QCOMPARE(record->segments.first().speaker, u"2"_s);
+    QCOMPARE(record->segments.last().speaker, u"2"_s);
+    const qint64 apartMs = record->segments.last().startMs - record->segments.first().startMs;
+    qInfo("said %lld ms apart, stored %lld ms apart", secondSaidMs, apartMs);
+    QVERIFY2(std::abs(apartMs - secondSaidMs) <= 500,
+             qPrintable(u"said %1 ms apart, stored %2 ms apart"_s.arg(secondSaidMs).arg(apartMs)));
 }
 
 TAMSO_TEST_MAIN(TestMeetingOnDesktop)

@@ -431,10 +431,13 @@ void TestMeetingRecorder::transcriptionComesBackAfterALongOutage()
     QCOMPARE(f.pipeline.clients.size(), triedWhileDown + 1);
     QCOMPARE(f.recorder.liveLine(), QString());
 
-    // Words the new session hears 1.5 s into its audio sit where they were said.
+    // The new session, opened about 100 s into the meeting, hears the 40 s
+    // held before it, so words said since the attempt before are not lost;
+    // words it hears 1.5 s into its audio sit where they were said.
     FakeSpeechClient& reopened = f.pipeline.client();
     const qint64 firstHeard = chunkNumber(reopened.audio.first());
-    QVERIFY(firstHeard * 20 > 90'000);
+    QVERIFY2(firstHeard * 20 > 100'000 - 45'000 && firstHeard * 20 < 100'000 - 35'000,
+             qPrintable(QString::number(firstHeard * 20)));
     reopened.report(u"Speaker 1: after"_s, QString());
     reopened.reportFinalTokens({token(u"after"_s, u"1"_s, 1500, 1900)});
     f.settle();

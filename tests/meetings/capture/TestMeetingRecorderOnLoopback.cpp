@@ -24,6 +24,7 @@
 #include "platform/AppPaths.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/desktop/QtScheduler.h"
+#include "platform/linux/desktop/SystemClock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -204,6 +205,7 @@ struct TestMeetingRecorderOnLoopback::Desk
     SpeechIoThread speechIo;
     // The client's own deadlines run on real time.
     QtScheduler speechIoScheduler;
+    SystemClock speechIoClock;
     FakeDictationPipeline scripted;
     SonioxDictationPipeline application {{
         .credentialSources = signedInSpeechAccess(settings.settings, u"vdk_loopback-account-token"_s),
@@ -211,6 +213,7 @@ struct TestMeetingRecorderOnLoopback::Desk
         .network = network,
         .speechIo = speechIo,
         .speechIoScheduler = speechIoScheduler,
+        .speechIoClock = speechIoClock,
         .microphonePermission = scripted.permission,
         .audioSources = scripted.sources,
         .captureBackend = scripted.backend,

@@ -22,6 +22,7 @@ struct Step
     enum Kind {
         Frame, // a frame captured `value` ms after the first one could have been
         Audio, // a chunk of `value` bytes, each byte the chunk's number among the chunks
+        AudioAt, // a chunk of 640 bytes (20 ms) recorded `value` ms after the first frame could have been
         RefuseAudioCall, // the writer refuses its `value`-th audio append (from 0)
         FailWriterAfterFrames, // the writer fails once it took `value` frames
         CaptureFails,
@@ -93,6 +94,17 @@ private slots:
             << false
             << QList<Step> {{S::RefuseAudioCall, 1}, {S::Frame, 0}, {S::Audio, 640}, {S::Audio, 640}, {S::Audio, 320}}
             << QList<qint64> {0} << QList<Written> {{0, 640, 0}, {2, 320, 20'000}} << true;
+        // Sound that carries its recording time is placed at it, on the picture's clock.
+        QTest::newRow("timed sound from before the first frame is cut at it")
+            << false << QList<Step> {{S::AudioAt, -30}, {S::Frame, 0}, {S::AudioAt, -10}, {S::AudioAt, 10}}
+            << QList<qint64> {0} << QList<Written> {{1, 320, 0}, {2, 640, 10'000}} << true;
+        QTest::newRow("a refused timed chunk leaves a gap")
+            << false
+            << QList<Step> {{S::RefuseAudioCall, 1}, {S::Frame, 0}, {S::AudioAt, 0}, {S::AudioAt, 20}, {S::AudioAt, 40}}
+            << QList<qint64> {0} << QList<Written> {{0, 640, 0}, {2, 640, 40'000}} << true;
+        QTest::newRow("the last picture is held until the sound ends")
+            << false << QList<Step> {{S::Frame, 0}, {S::Frame, 100}, {S::AudioAt, 480}} << QList<qint64> {0, 100, 400}
+            << QList<Written> {{0, 640, 480'000}} << true;
         QTest::newRow("after stop() began, frames and chunks are ignored")
             << false << QList<Step> {{S::Frame, 0}, {S::Audio, 640}, {S::BeginStop}, {S::Frame, 100}, {S::Audio, 640}}
             << QList<qint64> {0} << QList<Written> {{0, 640, 0}} << true;
@@ -145,6 +157,9 @@ private slots:
                 break;
             case Step::Audio:
                 recorder.appendAudio(QByteArray(step.value, char(chunks++)));
+                break;
+            case Step::AudioAt:
+                recorder.appendAudio(QByteArray(640, char(chunks++)), captureEpoch + milliseconds(step.value));
                 break;
             case Step::RefuseAudioCall:
                 movieWriter.refuseAudioCall(step.value);

@@ -36,8 +36,10 @@ struct GstFrameSource::Callbacks
             gst_sample_unref(sample);
             return GST_FLOW_OK;
         }
-        // The buffer's running time: the capture pipeline's own monotonic clock.
-        const std::chrono::nanoseconds captureTime(GST_BUFFER_PTS(buffer));
+        // The buffer's running time plus the pipeline's base time is the time on
+        // its clock, the system's monotonic clock (GStreamer's default).
+        const std::chrono::nanoseconds captureTime(GST_BUFFER_PTS(buffer)
+                                                   + gst_element_get_base_time(GST_ELEMENT(sink)));
         self->onFrame(CapturedFrame {std::make_shared<GstPicture>(sample), captureTime});
         return GST_FLOW_OK;
     }
@@ -88,6 +90,11 @@ bool GstFrameSource::start(QRect area, FrameHandler onFrame, FailureHandler onFa
         return false;
     }
     m_pipeline = pipeline;
+    // The frames' times are read against the system's monotonic clock, as the
+    // meeting's sound is.
+    GstClock* systemClock = gst_system_clock_obtain();
+    gst_pipeline_use_clock(GST_PIPELINE(m_pipeline), systemClock);
+    gst_object_unref(systemClock);
     m_callbacks = new Callbacks {std::move(onFrame), std::move(onFailure)};
 
     GstBus* bus = gst_element_get_bus(m_pipeline);
