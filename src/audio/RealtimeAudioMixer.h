@@ -24,9 +24,9 @@
 // speech connection takes: 16 kHz mono signed 16-bit little-endian PCM, in
 // chunks of `chunkSize` samples (20 ms). While both sources have audio they
 // are paired sample for sample, each at 3/4; a source that has held a full
-// chunk alone for 70 ms goes through alone, unscaled; finish() sends the rest
-// as one last chunk. For every chunk the mixer also reports which source
-// dominated it (activity()).
+// chunk alone for 70 ms goes through alone, unscaled; finish() sends the rest,
+// up to the recording's length, as one last chunk. For every chunk the mixer
+// also reports which source dominated it (activity()).
 //
 // The stream keeps the recording's clock: it is as long as the longer of the
 // two sources, never the sum of what they delivered out of step, so a chunk's
@@ -96,8 +96,10 @@ public:
     // capture first).
     void append(QByteArray data, Source source);
 
-    // Sends everything still queued, the unpaired rest as one last chunk, and
-    // resolves when the output has taken every chunk made so far. Call it
+    // Sends what is still queued, the unpaired rest as one last chunk that
+    // ends the stream at the recording's length (what lies beyond it came
+    // late and is counted as left out), and resolves when the output has
+    // taken every chunk made so far. Call it
     // after both captures have stopped. Thread-safe. Appends that arrive
     // later are handled as usual. A mixer dropped before the future resolves
     // drops the chunks not yet taken and cancels the future.

@@ -10,8 +10,8 @@ namespace {
 
 constexpr int sampleRate = 16000;
 constexpr int maxFramesInFlight = 2;
-// The capture's pace: 10 frames a second.
-constexpr std::chrono::milliseconds frameInterval {100};
+// The least time between the last frame and the picture held after it.
+constexpr std::chrono::milliseconds heldPictureStep {20};
 // How long a movie may take to complete once both tracks have ended.
 constexpr auto finishTimeout = 10s;
 
@@ -171,12 +171,12 @@ void ScreenRecorderSession::writeAudio(QByteArray pcm, std::optional<std::chrono
 }
 
 // The picture stops with the capture, up to a frame before the sound does:
-// the last picture is shown again at the end, so both tracks end together.
+// the last picture is shown again where the sound ends, so both tracks end
+// together.
 void ScreenRecorderSession::holdLastPictureUntilTheSoundEnds()
 {
-    const std::chrono::nanoseconds lastShown = m_soundEnd - frameInterval;
-    if (m_lastFrame && lastShown > m_lastFrameTime + frameInterval / 2)
-        m_writer->appendVideo(*m_lastFrame, lastShown);
+    if (m_lastFrame && m_soundEnd - m_lastFrameTime >= heldPictureStep)
+        m_writer->appendVideo(*m_lastFrame, m_soundEnd);
     m_lastFrame.reset();
 }
 

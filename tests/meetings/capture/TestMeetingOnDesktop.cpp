@@ -32,7 +32,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,6 +243,25 @@ struct TestMeetingOnDesktop::Desk
         .context = badgeDesk.context(),
     }};
     QList<QUuid> reviewed;
+    QByteArray sineModule;
+
+    ~Desk()
+    {
+        if (!sineModule.isEmpty())
+            PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(sineModule)});
+    }
+
+    // The sound server's sine source as the microphone: it hands over its
+    // audio seconds at a time, rendered ahead, as no real capture does.
+    bool useSineMicrophone(int hz)
+    {
+        sineModule = PulseTesting::pactl({u"load-module"_s, u"module-sine-source"_s, u"source_name=tamso_test_sine"_s,
+                                          u"rate=16000"_s, u"frequency="_s + QString::number(hz)})
+                         .trimmed();
+        settings.settings.setPreferredInputUID(u"tamso_test_sine"_s);
+        return !sineModule.isEmpty();
+    }
+
     MeetingRecorder recorder {MeetingRecorder::Dependencies {
         .settings = settings.settings,
         .pipeline = pipeline,
@@ -405,13 +423,7 @@ void TestMeetingOnDesktop::twoVoicesTwoSides()
 void TestMeetingOnDesktop::soundKeepsTheMeetingsClock()
 {
     Desk& desk = *m_desk;
-    const QByteArray module =
-        PulseTesting::pactl({u"load-module"_s, u"module-sine-source"_s, u"source_name=tamso_test_sine"_s,
-                             u"rate=16000"_s, u"frequency=300"_s})
-            .trimmed();
-    QVERIFY2(!module.isEmpty(), "the sine source did not load");
-    const auto unload = qScopeGuard([&] { PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(module)}); });
-    desk.settings.settings.setPreferredInputUID(u"tamso_test_sine"_s);
+    QVERIFY(desk.useSineMicrophone(300));
     desk.settings.settings.setMeetingsRecordScreen(true);
 
     // When audio reached the service, and how much.
@@ -466,13 +478,7 @@ void TestMeetingOnDesktop::wordsAfterAnOutageKeepTheirPlace()
 {
     Desk& desk = *m_desk;
     // A tone that is neither voice.
-    const QByteArray module =
-        PulseTesting::pactl({u"load-module"_s, u"module-sine-source"_s, u"source_name=tamso_test_sine"_s,
-                             u"rate=16000"_s, u"frequency=2000"_s})
-            .trimmed();
-    QVERIFY2(!module.isEmpty(), "the sine source did not load");
-    const auto unload = qScopeGuard([&] { PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(module)}); });
-    desk.settings.settings.setPreferredInputUID(u"tamso_test_sine"_s);
+    QVERIFY(desk.useSineMicrophone(2000));
     auto started = startTask(desk.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
     QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 20000));
     QCOMPARE(desk.recorder.phase().kind(), MeetingRecorder::Phase::Recording);

@@ -81,33 +81,35 @@ private slots:
         using S = Step;
         QTest::newRow("audio before the first frame is not written")
             << false << QList<Step> {{S::Audio, 640}, {S::Audio, 640}, {S::Frame, 0}, {S::Audio, 640}}
-            << QList<qint64> {0} << QList<Written> {{2, 640, 0}} << true;
+            << QList<qint64> {0, 20} << QList<Written> {{2, 640, 0}} << true;
         QTest::newRow("three 640-byte chunks are 20 ms apart")
             << false << QList<Step> {{S::Frame, 0}, {S::Audio, 640}, {S::Frame, 100}, {S::Audio, 640}, {S::Audio, 640}}
             << QList<qint64> {0, 100} << QList<Written> {{0, 640, 0}, {1, 640, 20'000}, {2, 640, 40'000}} << true;
         QTest::newRow("one byte is no sample") << false << QList<Step> {{S::Frame, 0}, {S::Audio, 1}, {S::Audio, 640}}
-                                               << QList<qint64> {0} << QList<Written> {{1, 640, 0}} << true;
+                                               << QList<qint64> {0, 20} << QList<Written> {{1, 640, 0}} << true;
         QTest::newRow("641 bytes are 320 samples, and the next chunk stays aligned")
-            << false << QList<Step> {{S::Frame, 0}, {S::Audio, 641}, {S::Audio, 640}} << QList<qint64> {0}
+            << false << QList<Step> {{S::Frame, 0}, {S::Audio, 641}, {S::Audio, 640}} << QList<qint64> {0, 40}
             << QList<Written> {{0, 640, 0}, {1, 640, 20'000}} << true;
         QTest::newRow("a refused chunk leaves no gap")
             << false
             << QList<Step> {{S::RefuseAudioCall, 1}, {S::Frame, 0}, {S::Audio, 640}, {S::Audio, 640}, {S::Audio, 320}}
-            << QList<qint64> {0} << QList<Written> {{0, 640, 0}, {2, 320, 20'000}} << true;
-        // Sound that carries its recording time is placed at it, on the picture's clock.
+            << QList<qint64> {0, 30} << QList<Written> {{0, 640, 0}, {2, 320, 20'000}} << true;
+        // Sound that carries its recording time is placed at it, on the picture's
+        // clock. Where the sound runs past the last frame, that picture is
+        // shown again where the sound ends.
         QTest::newRow("timed sound from before the first frame is cut at it")
             << false << QList<Step> {{S::AudioAt, -30}, {S::Frame, 0}, {S::AudioAt, -10}, {S::AudioAt, 10}}
-            << QList<qint64> {0} << QList<Written> {{1, 320, 0}, {2, 640, 10'000}} << true;
+            << QList<qint64> {0, 30} << QList<Written> {{1, 320, 0}, {2, 640, 10'000}} << true;
         QTest::newRow("a refused timed chunk leaves a gap")
             << false
             << QList<Step> {{S::RefuseAudioCall, 1}, {S::Frame, 0}, {S::AudioAt, 0}, {S::AudioAt, 20}, {S::AudioAt, 40}}
-            << QList<qint64> {0} << QList<Written> {{0, 640, 0}, {2, 640, 40'000}} << true;
+            << QList<qint64> {0, 60} << QList<Written> {{0, 640, 0}, {2, 640, 40'000}} << true;
         QTest::newRow("the last picture is held until the sound ends")
-            << false << QList<Step> {{S::Frame, 0}, {S::Frame, 100}, {S::AudioAt, 480}} << QList<qint64> {0, 100, 400}
+            << false << QList<Step> {{S::Frame, 0}, {S::Frame, 100}, {S::AudioAt, 480}} << QList<qint64> {0, 100, 500}
             << QList<Written> {{0, 640, 480'000}} << true;
         QTest::newRow("after stop() began, frames and chunks are ignored")
             << false << QList<Step> {{S::Frame, 0}, {S::Audio, 640}, {S::BeginStop}, {S::Frame, 100}, {S::Audio, 640}}
-            << QList<qint64> {0} << QList<Written> {{0, 640, 0}} << true;
+            << QList<qint64> {0, 20} << QList<Written> {{0, 640, 0}} << true;
         QTest::newRow("stop before any frame: no movie")
             << false << QList<Step> {{S::Audio, 640}} << QList<qint64> {} << QList<Written> {} << false;
         QTest::newRow("stop before any frame: no movie, also where one lay before")
