@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 LanguagePicker::LanguagePicker(const QString& selection, FlagImageCache& flags, const CompositingManager& compositor,
                                QWidget* parent)
     : PickerPopup(compositor, parent)
@@ -60,6 +62,16 @@ void LanguagePicker::showEvent(QShowEvent* event)
         m_list->setCurrentIndex(current);
         m_list->scrollTo(current, QAbstractItemView::PositionAtCenter);
     }
+}
+
+int LanguagePicker::shortenedHeight(int room) const
+{
+    // Above the list, the search field and its divider; in it, rows after the
+    // list's top padding, each with the spacing below it.
+    const int above = layout()->sizeHint().height() - m_list->sizeHint().height();
+    const int pitch = PickerRowDelegate::rowHeight + PickerRowDelegate::rowSpacing;
+    const int rows = std::max(1, (room - above - PickerRowDelegate::listPadding) / pitch);
+    return above + PickerRowDelegate::listPadding + rows * pitch;
 }
 
 void LanguagePicker::fill()
