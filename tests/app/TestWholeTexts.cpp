@@ -348,6 +348,9 @@ void TestWholeTexts::windows_data()
             for (const QScrollArea* page : f.view().currentPage()->findChildren<QScrollArea*>()) {
                 if (page->verticalScrollBar()->maximum() > 0)
                     cuts.append(u"the page scrolls by %1"_s.arg(page->verticalScrollBar()->maximum()));
+                // Nor does it keep an empty groove beside them.
+                else if (page->verticalScrollBar()->isVisible())
+                    cuts.append(u"an empty scroll groove %1 wide"_s.arg(page->verticalScrollBar()->width()));
             }
             return cuts;
         });
