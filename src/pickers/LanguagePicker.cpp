@@ -11,8 +11,6 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 LanguagePicker::LanguagePicker(const QString& selection, FlagImageCache& flags, const CompositingManager& compositor,
                                QWidget* parent)
     : PickerPopup(compositor, parent)
@@ -66,12 +64,9 @@ void LanguagePicker::showEvent(QShowEvent* event)
 
 int LanguagePicker::shortenedHeight(int room) const
 {
-    // Above the list, the search field and its divider; in it, rows after the
-    // list's top padding, each with the spacing below it.
+    // The search field and its divider stay whole above the list.
     const int above = layout()->sizeHint().height() - m_list->sizeHint().height();
-    const int pitch = PickerRowDelegate::rowHeight + PickerRowDelegate::rowSpacing;
-    const int rows = std::max(1, (room - above - PickerRowDelegate::listPadding) / pitch);
-    return above + PickerRowDelegate::listPadding + rows * pitch;
+    return above + m_list->wholeRowsHeight(room - above);
 }
 
 void LanguagePicker::fill()
