@@ -227,5 +227,5 @@ private:
     // Where no tray shows the notices, the desktop's notification service does.
     FreedesktopNotifications m_notifications {TrayTexts::title.toString(), m_info.identifier};
     // Start-up's notices wait here until the tray exists.
-    TrayMessages m_trayMessages {m_scheduler, &m_notifications};
+    TrayMessages m_trayMessages {m_scheduler, m_trayPresence, &m_notifications};
 };

@@ -5,13 +5,16 @@
 #include "PrivateSessionBus.h"
 #include "RecordingNotificationService.h"
 #include "app/TrayMessages.h"
+#include "app/TrayPresence.h"
 #include "app/TrayTexts.h"
 #include "design/TamsoMenuBarIcon.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/dbus/FreedesktopNotifications.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -100,7 +103,8 @@ void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
     QVERIFY(bus.start());
     FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayMessages messages(clock, &notifications, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
 
     // Posted during start-up, before the tray is set up: they wait for it.
     messages.post(u"first"_s);
@@ -125,7 +129,8 @@ void TestTrayMessages::withoutATrayTheDesktopNotifies()
     QVERIFY(service.isRegistered());
     FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayMessages messages(clock, &notifications, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
 
     const QString shortcut = TrayTexts::shortcutFallback.toString();
     messages.post(shortcut);
@@ -142,10 +147,21 @@ void TestTrayMessages::withoutATrayTheDesktopNotifies()
 
 void TestTrayMessages::trayHostShowsOneMessageAtATime()
 {
+    // A tray that starts announces itself to every client of the display, and
+    // Qt's icon in an XEmbed tray docks again on hearing it, dropping the
+    // balloon it shows then. The tray here is new: its announcement is heard
+    // before any message, as on a desktop whose tray was there before the app.
+    // (Asking for the tray first makes Qt listen for announcements.)
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    // The native interface is a QObject whose class is no public API.
+    QSignalSpy announced(reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface()),
+                         SIGNAL(systemTrayWindowChanged(QScreen*)));
     QVERIFY(m_desktop.startTrayHost());
-    QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    QTRY_VERIFY(!announced.isEmpty());
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
     VirtualClock clock;
-    TrayMessages messages(clock, nullptr, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, nullptr, m_standardError);
     m_icon->show();
     messages.setTrayIcon(m_icon.get());
 
