@@ -130,6 +130,7 @@ AppServices::AppServices(AppInfo info)
           .dictationController = [this] { return m_controller.get(); },
           .shortcutRecorder = shortcutRecorderServices(),
           .relaunch = [this] { relaunch(); },
+          .setupFinished = [this] { m_setupFinishedNotice.setupFinished(); },
           .clock = m_clock,
           .scheduler = m_scheduler,
           .random = *QRandomGenerator::global(),

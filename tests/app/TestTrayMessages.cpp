@@ -4,6 +4,8 @@
 #include "PrivateDesktopTest.h"
 #include "PrivateSessionBus.h"
 #include "RecordingNotificationService.h"
+#include "TestTrayHost.h"
+#include "app/SetupFinishedNotice.h"
 #include "app/TrayMessages.h"
 #include "app/TrayPresence.h"
 #include "app/TrayTexts.h"
@@ -74,6 +76,9 @@ private slots:
     void withoutATrayTheTextGoesToStandardError();
     void withoutATrayTheDesktopNotifies();
     void trayHostShowsOneMessageAtATime();
+    void finishingSetupWithoutATrayNotifiesOnce_data();
+    void finishingSetupWithoutATrayNotifiesOnce();
+    void finishingSetupWithATrayNotifiesNothing();
 
 private:
     PrivateDesktop& m_desktop;
@@ -175,6 +180,73 @@ void TestTrayMessages::trayHostShowsOneMessageAtATime()
     clock.advance(std::chrono::milliseconds(1));
     QTRY_COMPARE(balloons(), QStringList {title + u"|second"_s});
     QCOMPARE(written(m_standardError), QString());
+}
+
+void TestTrayMessages::finishingSetupWithoutATrayNotifiesOnce_data()
+{
+    QTest::addColumn<QStringList>("shortcut");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("the default") << QStringList {u"Alt"_s, u"Space"_s} << u"Press Alt+Space to start"_s;
+    QTest::newRow("taken instead") << QStringList {u"Ctrl"_s, u"Alt"_s, u"Space"_s}
+                                   << u"Press Ctrl+Alt+Space to start"_s;
+    QTest::newRow("none registered") << QStringList() << u"No shortcut starts dictation yet"_s;
+}
+
+// Without a tray nothing shows that the app runs once onboarding's window
+// closes: finishing setup sends one desktop notification with the shortcut
+// in use and where the menu's actions are.
+void TestTrayMessages::finishingSetupWithoutATrayNotifiesOnce()
+{
+    QFETCH(QStringList, shortcut);
+    QFETCH(QString, says);
+    PrivateSessionBus bus(PrivateSessionBus::Services::none);
+    QVERIFY(bus.start());
+    RecordingNotificationService service(bus.connectAnother(u"daemon"_s));
+    QVERIFY(service.isRegistered());
+    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
+    VirtualClock clock;
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
+    m_icon->show();
+    messages.setTrayIcon(m_icon.get());
+    SetupFinishedNotice notice(tray, messages, [&] { return shortcut; });
+    QTRY_VERIFY(tray.isKnown());
+
+    notice.setupFinished();
+    // A notice posted after it comes after it: there was one only.
+    messages.post(u"later"_s);
+    QTRY_COMPARE(service.notices().size(), 2);
+    const QString body = service.notices().first().body;
+    QCOMPARE(service.notices().first().summary, TrayTexts::title.toString());
+    QVERIFY2(body.contains(says), qPrintable(body));
+    QVERIFY2(body.contains(TrayTexts::menuInTheLauncher), qPrintable(body));
+    QCOMPARE(service.notices().last().body, u"later"_s);
+    QCOMPARE(written(m_standardError), QString());
+}
+
+// Where a tray shows the icon and its menu, finishing setup adds nothing.
+void TestTrayMessages::finishingSetupWithATrayNotifiesNothing()
+{
+    PrivateSessionBus bus(PrivateSessionBus::Services::none);
+    QVERIFY(bus.start());
+    RecordingNotificationService service(bus.connectAnother(u"daemon"_s));
+    QVERIFY(service.isRegistered());
+    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
+    TestTrayHost host;
+    QVERIFY(host.isRegistered());
+    VirtualClock clock;
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
+    m_icon->show();
+    messages.setTrayIcon(m_icon.get());
+    SetupFinishedNotice notice(tray, messages, [] { return QStringList {u"Alt"_s, u"Space"_s}; });
+    QTRY_VERIFY(tray.isAvailable());
+
+    notice.setupFinished();
+    // Told after it on the same connection, this notice is the first to arrive.
+    notifications.notify(TrayTexts::title.toString(), u"later"_s);
+    QTRY_COMPARE(service.notices().size(), 1);
+    QCOMPARE(service.notices().first().body, u"later"_s);
 }
 
 int main(int argc, char** argv)
