@@ -6,8 +6,6 @@
 
 #include <utility>
 
-using namespace Qt::StringLiterals;
-
 SetupFinishedNotice::SetupFinishedNotice(const TrayPresence& tray, TrayMessages& messages, Shortcut shortcut)
     : m_tray(tray)
     , m_messages(messages)
