@@ -146,7 +146,9 @@ void AppDelegate::showFirstWindow()
     // menu: the tray gets a few seconds to appear, then the window opens.
     if (onboardingCompleted && settings.startHidden() && !m_trayLookedForAgain && !isTrayAvailable()) {
         m_trayLookedForAgain = true;
+        m_waitingForTray = true;
         m_firstWindow = m_services.scheduler.singleShot(trayWait, [this] {
+            m_waitingForTray = false;
             m_noTray = !isTrayAvailable();
             showFirstWindow();
         });
@@ -347,6 +349,15 @@ void AppDelegate::checkForUpdates()
     m_services.router.setTab(SettingsTab::Account);
     showSettingsWindow();
     m_services.updater.checkInBackground();
+}
+
+void AppDelegate::trayChanged()
+{
+    if (!m_waitingForTray || m_terminating || !isTrayAvailable())
+        return;
+    m_waitingForTray = false;
+    m_firstWindow.reset();
+    showFirstWindow();
 }
 
 bool AppDelegate::isTrayAvailable() const

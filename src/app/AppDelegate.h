@@ -65,6 +65,7 @@ public:
         // by the desktop entry's actions. Called once start-up has run.
         std::function<void(StatusMenuModel::Action)> performMenuAction;
         // Whether the desktop shows a tray now; none counts as one that does.
+        // trayChanged() tells when the answer may have changed.
         std::function<bool()> trayAvailable;
     };
 
@@ -81,7 +82,8 @@ public:
 
     static constexpr std::chrono::milliseconds firstWindowDelay {200};
     // How long a hidden start gives a tray that is not there yet (a panel that
-    // starts with the session) before it opens the settings window instead.
+    // starts with the session) before it opens the settings window instead;
+    // the wait ends as soon as the tray appears.
     static constexpr std::chrono::milliseconds trayWait {3000};
     // How long a relaunch waits for the running instance to go. One still there
     // by then (its quit waits for a meeting recording, or it hangs) stays the
@@ -113,6 +115,10 @@ public:
     void showHistoryWindow();
     void showOnboardingWindow();
     void checkForUpdates();
+
+    // The tray came or went (or whether there is one became known): a hidden
+    // start that waits for one goes on as soon as it is there.
+    void trayChanged();
 
     // Whether a global shortcut is registered now.
     bool hasHotKey() const { return m_hotKey != nullptr; }
@@ -154,6 +160,7 @@ private:
     bool m_launchedForAction = false;
     // Whether the tray was looked for again, and whether it was still missing then.
     bool m_trayLookedForAgain = false;
+    bool m_waitingForTray = false;
     bool m_noTray = false;
     bool m_quitDeferred = false;
     bool m_terminating = false;

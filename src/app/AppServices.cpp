@@ -131,6 +131,7 @@ AppServices::AppServices(AppInfo info)
           .dictationController = [this] { return m_controller.get(); },
           .shortcutRecorder = shortcutRecorderServices(),
           .relaunch = [this] { relaunch(); },
+          .setupFinished = [this] { m_setupFinishedNotice.setupFinished(); },
           .clock = m_clock,
           .scheduler = m_scheduler,
           .random = *QRandomGenerator::global(),
@@ -308,6 +309,7 @@ AppServices::AppServices(AppInfo info)
     QObject::connect(&m_terminationSignals, &TerminationSignals::terminationRequested, &m_delegate,
                      &AppDelegate::requestTerminate);
     QObject::connect(&m_delegate, &AppDelegate::trayMessage, &m_trayMessages, &TrayMessages::post);
+    QObject::connect(&m_trayPresence, &TrayPresence::changed, &m_delegate, &AppDelegate::trayChanged);
     // A dictation does not hold the quit back, but it ends with it: nothing
     // more is typed, and the music it paused or lowered plays again before the
     // event loop, which would carry the players' answers, is gone.

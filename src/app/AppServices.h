@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/SetupFinishedNotice.h"
 #include "app/StartupServices.h"
 #include "app/StatusMenuModel.h"
 #include "app/TrayMenuPresenter.h"
@@ -227,5 +228,10 @@ private:
     // Where no tray shows the notices, the desktop's notification service does.
     FreedesktopNotifications m_notifications {TrayTexts::title.toString(), m_info.identifier};
     // Start-up's notices wait here until the tray exists.
-    TrayMessages m_trayMessages {m_scheduler, &m_notifications};
+    TrayMessages m_trayMessages {m_scheduler, m_trayPresence, &m_notifications};
+    // Without a tray, what finishing onboarding tells about reaching the app.
+    SetupFinishedNotice m_setupFinishedNotice {
+        m_trayPresence, m_trayMessages, [this] {
+            return m_delegate.hasHotKey() ? m_settings.shortcut().displayParts(m_keyboardLayout.get()) : QStringList();
+        }};
 };

@@ -1,5 +1,6 @@
 #include "app/TrayMessages.h"
 
+#include "app/TrayPresence.h"
 #include "app/TrayTexts.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/Scheduler.h"
@@ -8,13 +9,16 @@
 
 #include <utility>
 
-TrayMessages::TrayMessages(Scheduler& scheduler, DesktopNotifications* notifications, std::FILE* withoutTray,
-                           QObject* parent)
+TrayMessages::TrayMessages(Scheduler& scheduler, TrayPresence& tray, DesktopNotifications* notifications,
+                           std::FILE* withoutTray, QObject* parent)
     : QObject(parent)
     , m_scheduler(scheduler)
+    , m_tray(tray)
     , m_notifications(notifications)
     , m_withoutTray(withoutTray)
 {
+    // Notices posted before the bus told whether there is a tray wait for its answer.
+    connect(&tray, &TrayPresence::changed, this, &TrayMessages::showNext);
 }
 
 TrayMessages::~TrayMessages() = default;
@@ -35,9 +39,9 @@ void TrayMessages::post(const QString& text)
 
 void TrayMessages::showNext()
 {
-    if (!m_icon || (m_showing && m_showing->isActive()))
+    if (!m_icon || !m_tray.isKnown() || (m_showing && m_showing->isActive()))
         return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!m_tray.isAvailable()) {
         // Nobody would see a tray message.
         if (!m_waiting.isEmpty())
             tellWithoutTray(std::exchange(m_waiting, {}));

@@ -13,12 +13,14 @@ class DesktopNotifications;
 class QSystemTrayIcon;
 class ScheduledTask;
 class Scheduler;
+class TrayPresence;
 
 // Short notices for the user, shown as tray messages one after another: a tray
 // host shows only the latest, so each one gets its time before the next. Notices
 // posted before the tray icon exists wait for it. Where the desktop has no tray,
 // they go to its notification service, and where there is none either, to
-// `withoutTray` (standard error). Main thread only.
+// `withoutTray` (standard error). Whether there is a tray is told by `tray`, never
+// by a question that waits on the tray's host. Main thread only.
 class TrayMessages final : public QObject
 {
     Q_OBJECT
@@ -27,7 +29,7 @@ public:
     static constexpr std::chrono::milliseconds displayTime {10000};
 
     // `notifications` may be null: then there is no notification service.
-    explicit TrayMessages(Scheduler& scheduler, DesktopNotifications* notifications = nullptr,
+    explicit TrayMessages(Scheduler& scheduler, TrayPresence& tray, DesktopNotifications* notifications = nullptr,
                           std::FILE* withoutTray = stderr, QObject* parent = nullptr);
     ~TrayMessages() override;
 
@@ -40,6 +42,7 @@ private:
     QCoro::Task<> tellWithoutTray(QStringList texts);
 
     Scheduler& m_scheduler;
+    TrayPresence& m_tray;
     DesktopNotifications* m_notifications;
     std::FILE* m_withoutTray;
     QPointer<QSystemTrayIcon> m_icon;

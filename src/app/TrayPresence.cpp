@@ -17,9 +17,11 @@ TrayPresence::TrayPresence(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_watch(statusNotifierWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
-    connect(
-        &m_watch, &QDBusServiceWatcher::serviceOwnerChanged, this,
-        [this](const QString&, const QString&, const QString& newOwner) { m_watcherPresent = !newOwner.isEmpty(); });
+    connect(&m_watch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                m_watcherPresent = !newOwner.isEmpty();
+                emit changed();
+            });
     if (!bus.isConnected()) {
         m_watcherPresent = false;
         return;
@@ -31,8 +33,10 @@ TrayPresence::TrayPresence(QDBusConnection bus, QObject* parent)
     connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<bool> reply = *call;
         // A change seen meanwhile is newer than this answer.
-        if (!m_watcherPresent)
+        if (!m_watcherPresent) {
             m_watcherPresent = reply.isValid() && reply.value();
+            emit changed();
+        }
         call->deleteLater();
     });
 }

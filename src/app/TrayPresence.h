@@ -19,6 +19,12 @@ public:
 
     // False while the bus has not answered yet: ask again later.
     bool isAvailable() const;
+    // Whether the bus has answered.
+    bool isKnown() const { return m_watcherPresent.has_value(); }
+
+signals:
+    // The bus answered, or the watcher came or went.
+    void changed();
 
 private:
     std::optional<bool> m_watcherPresent;

@@ -153,6 +153,8 @@ void OnboardingView::finishSetup()
 {
     m_dependencies.defaults.set(OnboardingWindowController::completedKey, true);
     window()->close();
+    if (m_dependencies.setupFinished)
+        m_dependencies.setupFinished();
 }
 
 void OnboardingView::setStep(int step)

@@ -69,6 +69,8 @@ public:
         ShortcutRecorder::Services shortcutRecorder;
         // "Restart Tamso": a new instance takes this one's place.
         std::function<void()> relaunch;
+        // After "Finish setup" kept its flag and closed the window; may be empty.
+        std::function<void()> setupFinished;
         const Clock& clock;
         Scheduler& scheduler;
         QRandomGenerator& random;

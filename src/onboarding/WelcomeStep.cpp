@@ -59,7 +59,10 @@ WelcomeStep::WelcomeStep(SettingsStore& settings, const Clock& clock, Scheduler&
     column->addStretch(1);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
-    page->addWidget(new TamsoScrollView(content, this));
+    auto* scroll = new TamsoScrollView(content, this);
+    // The page fits its window: no groove beside it unless its content grows taller.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    page->addWidget(scroll);
 
     // The hero follows the language chosen here or in the settings window.
     const auto followLanguage = [this] {

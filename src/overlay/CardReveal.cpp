@@ -29,6 +29,11 @@ PixelAssembleSurface surface(double reveal)
     return PixelAssembleSurface {reveal, cellSize, TamsoPalette::warmTint(), 0.09, 0.88};
 }
 
+QRectF onWholePoints(const QRectF& card)
+{
+    return {std::round(card.left()), std::round(card.top()), std::ceil(card.width()), std::ceil(card.height())};
+}
+
 QRegion drawnRegion(const QRectF& card, double reveal)
 {
     if (reveal >= 0.999)

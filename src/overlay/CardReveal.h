@@ -22,6 +22,10 @@ double contentOpacity(double reveal);
 double edgeOpacity(double reveal);
 // The cells the card is built from while `reveal` is under 1.
 PixelAssembleSurface surface(double reveal);
+// A card at rest, moved and grown to the nearest whole points, never smaller:
+// without a compositor the window shows whole pixels only, and an edge between
+// two would blend with the black beyond it.
+QRectF onWholePoints(const QRectF& card);
 // What of `card` is drawn at `reveal`: the cells laid so far, then the whole
 // card. For windows that cannot be see-through.
 QRegion drawnRegion(const QRectF& card, double reveal);

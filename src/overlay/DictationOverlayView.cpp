@@ -205,7 +205,8 @@ DictationOverlayView::Layout DictationOverlayView::layout(double reveal) const
     const double cardWidth = std::max(0.0, width() - 2 * margin);
 
     Layout result;
-    result.card = QRectF(margin, (height() - cardHeight) / 2 - slide * (1 - reveal), cardWidth, cardHeight);
+    result.card = CardReveal::onWholePoints(QRectF(margin, (height() - cardHeight) / 2, cardWidth, cardHeight))
+                      .translated(0, -slide * (1 - reveal));
     const QRectF inner = result.card.adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
     result.header = QRectF(inner.left(), inner.top(), inner.width(), headerHeight);
     result.grid = QRectF(inner.left(), result.header.bottom() + rowSpacing, inner.width(), gridHeight);

@@ -62,6 +62,13 @@ void LanguagePicker::showEvent(QShowEvent* event)
     }
 }
 
+int LanguagePicker::shortenedHeight(int room) const
+{
+    // The search field and its divider stay whole above the list.
+    const int above = layout()->sizeHint().height() - m_list->sizeHint().height();
+    return above + m_list->wholeRowsHeight(room - above);
+}
+
 void LanguagePicker::fill()
 {
     QStandardItemModel& rows = m_list->rows();

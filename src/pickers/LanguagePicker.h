@@ -38,6 +38,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    int shortenedHeight(int room) const override;
 
 private:
     void fill();

@@ -30,3 +30,8 @@ MicrophonePicker::MicrophonePicker(const QList<MicrophoneChoice::Item>& items, c
         close();
     });
 }
+
+int MicrophonePicker::shortenedHeight(int room) const
+{
+    return m_list->wholeRowsHeight(room);
+}

@@ -26,6 +26,9 @@ public:
 signals:
     void chosen(const QString& uid);
 
+protected:
+    int shortenedHeight(int room) const override;
+
 private:
     PickerList* m_list;
 };

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 PickerList::PickerList(FlagImageCache* flags, QWidget* parent)
     : QListView(parent)
     , m_rows(new QStandardItemModel(this))
@@ -49,6 +51,15 @@ int PickerList::contentHeight() const
     for (int row = 0; row < m_rows->rowCount(); ++row)
         height += sizeHintForRow(row);
     return height;
+}
+
+int PickerList::wholeRowsHeight(int room) const
+{
+    if (room >= contentHeight())
+        return contentHeight();
+    // The top padding, then each row with the spacing under it.
+    const int pitch = PickerRowDelegate::rowHeight + PickerRowDelegate::rowSpacing;
+    return PickerRowDelegate::listPadding + std::max(1, (room - PickerRowDelegate::listPadding) / pitch) * pitch;
 }
 
 int PickerList::rowOf(const QString& value) const

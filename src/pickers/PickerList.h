@@ -20,6 +20,9 @@ public:
     QStandardItemModel& rows() const { return *m_rows; }
     // The height that shows every row, padding included.
     int contentHeight() const;
+    // The greatest height up to `room` whose rows, from the top, all show whole
+    // (one row at least).
+    int wholeRowsHeight(int room) const;
     // The row whose value is `value`, or -1.
     int rowOf(const QString& value) const;
 

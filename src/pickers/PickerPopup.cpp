@@ -104,10 +104,17 @@ void PickerPopup::showBeside(const QWidget& anchor, Side side)
     QScreen* screen = anchor.screen() ? anchor.screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(anchorRect.bottomLeft(), size());
     // The card is placed; its shadow may reach past the area's edges.
-    const QRect placed = placement(anchorRect, cardSize(), available, side);
+    QRect placed = placement(anchorRect, cardSize(), available, side);
     // Where neither side has room for all of it, it takes the room beside its button.
-    if (placed.height() < cardSize().height())
+    if (placed.height() < cardSize().height()) {
+        const int height = std::clamp(shortenedHeight(placed.height()), 1, placed.height());
+        // Above its button it keeps to the button.
+        if (placed.top() < anchorRect.top())
+            placed.setTop(placed.bottom() + 1 - height);
+        else
+            placed.setHeight(height);
         setCardSize(placed.size());
+    }
     move(placed.topLeft() - QPoint(m_shadowMargins.left(), m_shadowMargins.top()));
     show();
 }

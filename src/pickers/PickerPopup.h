@@ -56,6 +56,9 @@ signals:
 protected:
     // The card's size; the window adds the shadow's margin.
     void setCardSize(const QSize& size);
+    // The height of the card where only `room` is left for it: a picker whose
+    // list would end on a row cut short takes the rows that fit whole.
+    virtual int shortenedHeight(int room) const { return room; }
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -219,6 +219,7 @@ private slots:
     void firstStartForAnAction();
     void hiddenStartWithoutATray_data();
     void hiddenStartWithoutATray();
+    void hiddenStartStopsWaitingAsTheTrayAppears();
 
     void firstWindowTable_data();
     void firstWindowTable();
@@ -631,6 +632,32 @@ void TestAppDelegate::hiddenStartWithoutATray()
     QVERIFY(!shell.onboardingWindow.isVisible());
     // Only this start: the setting stays.
     QVERIFY(shell.settings->startHidden());
+}
+
+// The wait for a tray ends as the tray appears, not after a fixed time: the
+// start stays hidden, even should the tray go again before that time is over.
+void TestAppDelegate::hiddenStartStopsWaitingAsTheTrayAppears()
+{
+    Shell shell;
+    shell.seedConfiguredUser();
+    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(true));
+    shell.trayAvailable = false;
+    shell.build();
+    shell.launch();
+
+    shell.clock.advance(AppDelegate::firstWindowDelay);
+    // Told of a change that brings no tray: still waiting.
+    shell.delegate->trayChanged();
+    shell.clock.advance(AppDelegate::trayWait / 3);
+    QVERIFY(!shell.anyWindowShown());
+    shell.trayAvailable = true;
+    shell.delegate->trayChanged();
+    QVERIFY(!shell.anyWindowShown());
+    // The panel starts again.
+    shell.trayAvailable = false;
+    shell.delegate->trayChanged();
+    shell.clock.advance(AppDelegate::trayWait);
+    QVERIFY(!shell.anyWindowShown());
 }
 
 void TestAppDelegate::firstWindowTable_data()

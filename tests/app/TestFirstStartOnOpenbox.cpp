@@ -11,12 +11,14 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,20 +97,47 @@ private:
     QString m_address;
 };
 
-// A Secret Service that takes every call and never answers, as a keyring
-// daemon that hangs: each lookup waits for the bus's time-out.
+// A Secret Service that takes every call and answers none until told, as a
+// keyring daemon that hangs: each lookup waits for the bus's time-out.
 class SilentSecretService final : public QDBusVirtualObject
 {
 public:
+    // On the bus's thread.
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override
     {
-        if (message.type() == QDBusMessage::MethodCallMessage)
-            ++calls;
+        if (message.type() == QDBusMessage::MethodCallMessage) {
+            const QMutexLocker lock(&m_mutex);
+            m_held.append(message);
+            ++m_calls;
+        }
         return true;
     }
     QString introspect(const QString&) const override { return {}; }
 
-    int calls = 0;
+    int calls() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+
+    // Answers the calls held so far, late: "not supported", which makes
+    // libsecret go on to its next call (a session of another kind, or the
+    // session after the properties), as long as it still waits for the answer.
+    void answerHeld(const QDBusConnection& connection)
+    {
+        QList<QDBusMessage> held;
+        {
+            const QMutexLocker lock(&m_mutex);
+            held.swap(m_held);
+        }
+        for (const QDBusMessage& call : std::as_const(held))
+            connection.send(call.createErrorReply(QDBusError::NotSupported, u"not supported"_s));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<QDBusMessage> m_held;
+    int m_calls = 0;
 };
 
 } // namespace
@@ -459,17 +488,31 @@ void TestFirstStartOnOpenbox::onboardingDoesNotWaitForASilentKeyring()
         QVERIFY(bus.registerService(u"org.freedesktop.secrets"_s));
     }
 
+    // A question of the test's own to the keyring before the app starts, which
+    // waits as long as D-Bus lets a call wait, as the app's calls to it do.
+    const QString askerName = u"keyring-asker"_s;
+    QDBusConnection asker = QDBusConnection::connectToBus(m_bus->address(), askerName);
+    QVERIFY(asker.isConnected());
+    const QDBusPendingCall unanswered =
+        asker.asyncCall(QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                                       u"org.freedesktop.Secret.Service"_s, u"OpenSession"_s)
+                        << u"plain"_s << QVariant::fromValue(QDBusVariant(QString())));
+    QTRY_COMPARE(secrets.calls(), 1);
+
     // A new user: onboarding is the first window, and the keychain cannot change that.
-    QElapsedTimer started;
-    started.start();
     startApp();
     QVERIFY(waitUntilStarted());
-    const qint64 shownAfter = started.elapsed();
-    // Shown while the keychain's question is still unanswered, long before the
-    // bus gives up on it (25 s).
-    QVERIFY(secrets.calls > 0);
-    qInfo("onboarding shown %lld ms after the start, the keychain still silent", shownAfter);
+    // The window mapped while the app's calls to the keyring were unanswered
+    // and none could have run out of time: the question asked before them
+    // still waits.
+    QVERIFY(!unanswered.isFinished());
+    const int asked = secrets.calls();
+    QVERIFY(asked > 1);
+    // Answered now, late, the app's calls still reach it: it goes on to its next.
+    secrets.answerHeld(QDBusConnection(connectionName));
+    QTRY_VERIFY(secrets.calls() > asked);
     QVERIFY(quitApp());
+    QDBusConnection::disconnectFromBus(askerName);
     QDBusConnection::disconnectFromBus(connectionName);
 }
 

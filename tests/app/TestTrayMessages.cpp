@@ -4,14 +4,19 @@
 #include "PrivateDesktopTest.h"
 #include "PrivateSessionBus.h"
 #include "RecordingNotificationService.h"
+#include "TestTrayHost.h"
+#include "app/SetupFinishedNotice.h"
 #include "app/TrayMessages.h"
+#include "app/TrayPresence.h"
 #include "app/TrayTexts.h"
 #include "design/TamsoMenuBarIcon.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/linux/dbus/FreedesktopNotifications.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -71,6 +76,9 @@ private slots:
     void withoutATrayTheTextGoesToStandardError();
     void withoutATrayTheDesktopNotifies();
     void trayHostShowsOneMessageAtATime();
+    void finishingSetupWithoutATrayNotifiesOnce_data();
+    void finishingSetupWithoutATrayNotifiesOnce();
+    void finishingSetupWithATrayNotifiesNothing();
 
 private:
     PrivateDesktop& m_desktop;
@@ -100,7 +108,8 @@ void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
     QVERIFY(bus.start());
     FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayMessages messages(clock, &notifications, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
 
     // Posted during start-up, before the tray is set up: they wait for it.
     messages.post(u"first"_s);
@@ -125,7 +134,8 @@ void TestTrayMessages::withoutATrayTheDesktopNotifies()
     QVERIFY(service.isRegistered());
     FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
     VirtualClock clock;
-    TrayMessages messages(clock, &notifications, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
 
     const QString shortcut = TrayTexts::shortcutFallback.toString();
     messages.post(shortcut);
@@ -142,10 +152,21 @@ void TestTrayMessages::withoutATrayTheDesktopNotifies()
 
 void TestTrayMessages::trayHostShowsOneMessageAtATime()
 {
+    // A tray that starts announces itself to every client of the display, and
+    // Qt's icon in an XEmbed tray docks again on hearing it, dropping the
+    // balloon it shows then. The tray here is new: its announcement is heard
+    // before any message, as on a desktop whose tray was there before the app.
+    // (Asking for the tray first makes Qt listen for announcements.)
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    // The native interface is a QObject whose class is no public API.
+    QSignalSpy announced(reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface()),
+                         SIGNAL(systemTrayWindowChanged(QScreen*)));
     QVERIFY(m_desktop.startTrayHost());
-    QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    QTRY_VERIFY(!announced.isEmpty());
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
     VirtualClock clock;
-    TrayMessages messages(clock, nullptr, m_standardError);
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, nullptr, m_standardError);
     m_icon->show();
     messages.setTrayIcon(m_icon.get());
 
@@ -159,6 +180,73 @@ void TestTrayMessages::trayHostShowsOneMessageAtATime()
     clock.advance(std::chrono::milliseconds(1));
     QTRY_COMPARE(balloons(), QStringList {title + u"|second"_s});
     QCOMPARE(written(m_standardError), QString());
+}
+
+void TestTrayMessages::finishingSetupWithoutATrayNotifiesOnce_data()
+{
+    QTest::addColumn<QStringList>("shortcut");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("the default") << QStringList {u"Alt"_s, u"Space"_s} << u"Press Alt+Space to start"_s;
+    QTest::newRow("taken instead") << QStringList {u"Ctrl"_s, u"Alt"_s, u"Space"_s}
+                                   << u"Press Ctrl+Alt+Space to start"_s;
+    QTest::newRow("none registered") << QStringList() << u"No shortcut starts dictation yet"_s;
+}
+
+// Without a tray nothing shows that the app runs once onboarding's window
+// closes: finishing setup sends one desktop notification with the shortcut
+// in use and where the menu's actions are.
+void TestTrayMessages::finishingSetupWithoutATrayNotifiesOnce()
+{
+    QFETCH(QStringList, shortcut);
+    QFETCH(QString, says);
+    PrivateSessionBus bus(PrivateSessionBus::Services::none);
+    QVERIFY(bus.start());
+    RecordingNotificationService service(bus.connectAnother(u"daemon"_s));
+    QVERIFY(service.isRegistered());
+    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
+    VirtualClock clock;
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
+    m_icon->show();
+    messages.setTrayIcon(m_icon.get());
+    SetupFinishedNotice notice(tray, messages, [&] { return shortcut; });
+    QTRY_VERIFY(tray.isKnown());
+
+    notice.setupFinished();
+    // A notice posted after it comes after it: there was one only.
+    messages.post(u"later"_s);
+    QTRY_COMPARE(service.notices().size(), 2);
+    const QString body = service.notices().first().body;
+    QCOMPARE(service.notices().first().summary, TrayTexts::title.toString());
+    QVERIFY2(body.contains(says), qPrintable(body));
+    QVERIFY2(body.contains(TrayTexts::menuInTheLauncher), qPrintable(body));
+    QCOMPARE(service.notices().last().body, u"later"_s);
+    QCOMPARE(written(m_standardError), QString());
+}
+
+// Where a tray shows the icon and its menu, finishing setup adds nothing.
+void TestTrayMessages::finishingSetupWithATrayNotifiesNothing()
+{
+    PrivateSessionBus bus(PrivateSessionBus::Services::none);
+    QVERIFY(bus.start());
+    RecordingNotificationService service(bus.connectAnother(u"daemon"_s));
+    QVERIFY(service.isRegistered());
+    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
+    TestTrayHost host;
+    QVERIFY(host.isRegistered());
+    VirtualClock clock;
+    TrayPresence tray(QDBusConnection::sessionBus());
+    TrayMessages messages(clock, tray, &notifications, m_standardError);
+    m_icon->show();
+    messages.setTrayIcon(m_icon.get());
+    SetupFinishedNotice notice(tray, messages, [] { return QStringList {u"Alt"_s, u"Space"_s}; });
+    QTRY_VERIFY(tray.isAvailable());
+
+    notice.setupFinished();
+    // Told after it on the same connection, this notice is the first to arrive.
+    notifications.notify(TrayTexts::title.toString(), u"later"_s);
+    QTRY_COMPARE(service.notices().size(), 1);
+    QCOMPARE(service.notices().first().body, u"later"_s);
 }
 
 int main(int argc, char** argv)

@@ -88,6 +88,64 @@ QStringList failureTexts()
     return texts;
 }
 
+// For a look by eye: TAMSO_WHOLE_TEXTS_SHOTS=<folder> keeps each window as it was checked.
+void shoot(QWidget& window)
+{
+    if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty())
+        window.grab().save(shots + u'/' + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png"));
+}
+
+// A floating card as a desktop without a compositor shows it: only its drawn
+// region (the window's mask, whole pixels of the screen) and there, what is not
+// painted shows black. Its four edges read alike: a card edge between pixels
+// would blend with that black.
+QStringList edgeCuts(QWidget& view, const QRegion& drawn)
+{
+    const qreal ratio = view.devicePixelRatioF();
+    QImage image((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty()) {
+        QImage shown(image.size(), QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        for (const QRect& part : drawn) {
+            const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                for (int x = pixels.left(); x <= pixels.right(); ++x)
+                    shown.setPixel(x, y, reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] | 0xff000000);
+            }
+        }
+        shown.save(qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS") + u'/'
+                   + QString::fromUtf8(QTest::currentDataTag()).left(60).replace(u'/', u'_')
+                   + QStringLiteral(" without compositor.png"));
+    }
+    const QRect logical = drawn.boundingRect();
+    const QRect card(logical.topLeft() * ratio, logical.size() * ratio);
+    // The colour the screen shows: the window's pixel as it is, its alpha ignored.
+    const auto at = [&](int x, int y) {
+        const QRgb pixel = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+        return QColor(qRed(pixel), qGreen(pixel), qBlue(pixel));
+    };
+    const std::array<std::pair<QString, QColor>, 4> edges {{
+        {u"top"_s, at(card.center().x(), card.top())},
+        {u"bottom"_s, at(card.center().x(), card.bottom())},
+        {u"left"_s, at(card.left(), card.center().y())},
+        {u"right"_s, at(card.right(), card.center().y())},
+    }};
+    QStringList cuts;
+    const QColor top = edges.front().second;
+    for (const auto& [edge, colour] : edges) {
+        // The paper's grain may tell one pixel from the next, a little.
+        const int apart = std::max({std::abs(colour.red() - top.red()), std::abs(colour.green() - top.green()),
+                                    std::abs(colour.blue() - top.blue())});
+        if (apart > 12)
+            cuts.append(u"without a compositor its %1 edge is %2 where the top one is %3"_s.arg(edge, colour.name(),
+                                                                                                top.name()));
+    }
+    return cuts;
+}
+
 // The recording panel at its fixed size, built whole, in `status`.
 QStringList panelCuts(bool compact, bool offer, const DictationStatus& status)
 {
@@ -133,14 +191,9 @@ QStringList panelCuts(bool compact, bool offer, const DictationStatus& status)
     }
     if (!at.card.isNull() && !QRectF(view.rect()).contains(at.card))
         cuts.append(u"the card leaves the panel"_s);
+    view.setCompositing(false);
+    cuts += edgeCuts(view, view.drawnRegion());
     return cuts;
-}
-
-// For a look by eye: TAMSO_WHOLE_TEXTS_SHOTS=<folder> keeps each window as it was checked.
-void shoot(QWidget& window)
-{
-    if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty())
-        window.grab().save(shots + u'/' + QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png"));
 }
 
 // The prompt card at its size for `spec`, built whole: its title on its line,
@@ -167,6 +220,8 @@ QStringList promptCuts(const MeetingPromptSpec& spec)
     clock.advance(std::chrono::milliseconds(20));
     settleEvents();
     QStringList cuts = WholeTexts::cuts(view);
+    view.setCompositing(false);
+    cuts += edgeCuts(view, view.drawnRegion());
     if (MeetingPromptView::shownTitle(spec.title) != spec.title)
         cuts.append(u"the title shows as \"%1\""_s.arg(MeetingPromptView::shownTitle(spec.title)));
     if (const QString lines = MeetingPromptView::detailLines(spec.detail).join(u' ').simplified();
@@ -200,6 +255,8 @@ QStringList badgeCuts(MeetingRecorder::Phase phase, const QString& title)
     clock.advance(std::chrono::milliseconds(20));
     settleEvents();
     QStringList cuts = WholeTexts::cuts(view);
+    view.setCompositing(false);
+    cuts += edgeCuts(view, view.drawnRegion());
     // A status line cut on purpose (a long meeting title) reads whole on hover and for assistive tools.
     const QString status = MeetingBadgeView::statusLine(phase, QString(), title);
     const MeetingBadgeView::Layout at = view.layout(1);
@@ -291,6 +348,9 @@ void TestWholeTexts::windows_data()
             for (const QScrollArea* page : f.view().currentPage()->findChildren<QScrollArea*>()) {
                 if (page->verticalScrollBar()->maximum() > 0)
                     cuts.append(u"the page scrolls by %1"_s.arg(page->verticalScrollBar()->maximum()));
+                // Nor does it keep an empty groove beside them.
+                else if (page->verticalScrollBar()->isVisible())
+                    cuts.append(u"an empty scroll groove %1 wide"_s.arg(page->verticalScrollBar()->width()));
             }
             return cuts;
         });

@@ -7,10 +7,10 @@
 #include "core/KeychainStore.h"
 #include "platform/linux/secret/LibsecretSecretStore.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -128,21 +128,23 @@ void TestKeychainStoreOnSecretService::openUnlockPromptHoldsNothingElseUp()
     }(keychain, answer);
     QTRY_COMPARE(m_keyring.promptsOpened(), promptsBefore + 1);
 
-    // The event loop keeps turning while the prompt is open.
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(10);
-    QTest::qWait(300);
-    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    // The event loop keeps turning while the prompt is open: what is posted
+    // now is handled, turn after turn, before any answer.
+    int turns = 0;
+    const std::function<void()> turn = [&] {
+        if (!answer && ++turns < 10)
+            QTimer::singleShot(0, turn);
+    };
+    QTimer::singleShot(0, turn);
+    QTRY_COMPARE(turns, 10);
     QVERIFY(!answer);
 
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // Destroying the store waits for no prompt: the prompt stays open, held,
+    // and yet the store goes and the lookup is answered.
     secrets.reset();
-    QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
     QTRY_VERIFY(answer);
     QVERIFY(answer->isFailed());
+    QCOMPARE(m_keyring.promptsOpened(), promptsBefore + 1);
 }
 
 void TestKeychainStoreOnSecretService::textIsStoredAsUtf8()

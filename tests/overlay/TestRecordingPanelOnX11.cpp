@@ -215,10 +215,11 @@ void TestRecordingPanelOnX11::withoutCompositorOnlyTheCardShows()
 {
     QVERIFY(!m_desktopPanel->compositor().isRunning());
     showPanel();
-    const std::optional<QRect> shape = boundingShape();
-    QVERIFY(shape);
+    // Built whole however slowly the frames come, the card alone is the window's shape.
+    QTRY_VERIFY(m_window->view().reveal() >= 0.999);
     const QRect card = m_window->view().layout(1).card.toAlignedRect();
-    QCOMPARE(*shape, card);
+    QTRY_COMPARE(boundingShape(), std::optional<QRect>(card));
+    const std::optional<QRect> shape = boundingShape();
     // The 24-point margin around the card stays out.
     QVERIFY(shape->left() >= 24 && shape->right() < m_window->width() - 24);
 

@@ -2,6 +2,7 @@
 // click outside do, how high the microphone list stands, where a popup opens
 // and the edge it shows with and without a compositor, and the anchor grid's
 // cells and bars.
+#include "SettleEvents.h"
 #include "TestMain.h"
 #include "design/FlagImageCache.h"
 #include "design/FontRegistrar.h"
@@ -92,6 +93,8 @@ private slots:
     void aPressOnTheShadowCloses();
     void theCardKeepsItsPlaceWithItsShadow_data();
     void theCardKeepsItsPlaceWithItsShadow();
+    void aShortenedPickerEndsOnAWholeRow_data();
+    void aShortenedPickerEndsOnAWholeRow();
 
 private:
     std::unique_ptr<FlagImageCache> m_flags;
@@ -484,6 +487,67 @@ void TestPickers::theCardKeepsItsPlaceWithItsShadow()
     QCOMPARE(picker->cardGeometry(), PickerPopup::placement(button, LanguagePicker::pickerSize, available, side));
     QVERIFY(available.contains(picker->cardGeometry()));
     QVERIFY(!picker->cardGeometry().intersects(button));
+    picker->close();
+}
+
+void TestPickers::aShortenedPickerEndsOnAWholeRow_data()
+{
+    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<int>("fromMiddle");
+    // The button near the middle of the screen: room for the whole picker on
+    // neither side of it, so the card takes the room on one side, below or above.
+    for (const bool compositing : {false, true}) {
+        for (const int fromMiddle : {-40, -17, 0, 23, 40}) {
+            QTest::addRow("%s, %d from the middle", compositing ? "compositor" : "no compositor", fromMiddle)
+                << compositing << fromMiddle;
+        }
+    }
+}
+
+// A picker with less room than it needs is shortened to a whole number of
+// rows: its list ends on a whole row and its card, bottom edge and all, lies
+// inside the available area.
+void TestPickers::aShortenedPickerEndsOnAWholeRow()
+{
+    QFETCH(bool, compositing);
+    QFETCH(int, fromMiddle);
+    FakeCompositingManager compositor;
+    compositor.running = compositing;
+    QWidget host(nullptr, Qt::FramelessWindowHint);
+    const QRect available = host.screen()->availableGeometry();
+    host.resize(200, 38);
+    host.move(available.left() + 40, available.center().y() - host.height() / 2 + fromMiddle);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    auto* picker = new LanguagePicker(QString(), *m_flags, compositor, &host);
+    picker->showBelow(host);
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    settleEvents();
+
+    const QRect card = picker->cardGeometry();
+    QVERIFY2(card.height() < LanguagePicker::pickerSize.height(), "the screen is too high for this test");
+    QVERIFY(available.contains(card));
+    PickerList& list = *picker->list();
+    const QRect viewport = list.viewport()->rect();
+    QCOMPARE(list.verticalScrollBar()->value(), 0);
+    int whole = 0;
+    for (int row = 0; row < list.rows().rowCount(); ++row) {
+        const QModelIndex index = list.rows().index(row, 0);
+        const QRect drawn = PickerRowDelegate::rowRect(list.visualRect(index), index);
+        if (!drawn.intersects(viewport))
+            continue;
+        QVERIFY2(viewport.contains(drawn), qPrintable(u"row %1 is cut"_s.arg(row)));
+        ++whole;
+    }
+    QVERIFY(whole >= 3);
+    // Its bottom edge: the hairline, as on its other edges.
+    const QImage shot = picker->grab().toImage();
+    const auto at = [&](QPoint point) {
+        return shot.pixelColor(point * shot.devicePixelRatio()).rgb();
+    };
+    const QRect inside = picker->cardRect();
+    QCOMPARE(at(QPoint(inside.center().x(), inside.bottom())), TamsoPalette::border().rgb());
+    QCOMPARE(at(QPoint(inside.left(), inside.center().y())), TamsoPalette::border().rgb());
     picker->close();
 }
 

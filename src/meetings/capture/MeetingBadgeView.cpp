@@ -202,11 +202,15 @@ MeetingBadgeView::Layout MeetingBadgeView::layout(double reveal) const
     const double fixed = fixedWidth();
     const double naturalColumn = std::max(dotSide + lineSpacing + statusWidth, clockLine);
     const double columnWidth = std::clamp(naturalColumn, 0.0, std::max(0.0, panelWidth - 2 * inset - fixed));
-    const double cardWidth = fixed + columnWidth;
+    // Whole points, and centred on them: as wide as the window is, odd or even.
+    double cardWidth = std::ceil(fixed + columnWidth);
+    if ((int(panelWidth) - int(cardWidth)) % 2 != 0)
+        cardWidth += cardWidth < panelWidth - 2 * inset ? 1 : -1;
     const double cardHeight = 2 * verticalPadding + rowHeight;
 
     Layout at;
-    at.card = QRectF((panelWidth - cardWidth) / 2, inset - slide * (1 - reveal), cardWidth, cardHeight);
+    at.card = CardReveal::onWholePoints(QRectF((panelWidth - cardWidth) / 2, inset, cardWidth, cardHeight))
+                  .translated(0, -slide * (1 - reveal));
     const double left = at.card.left() + horizontalPadding;
     const double middle = at.card.top() + verticalPadding + rowHeight / 2;
     const double columnTop = middle - column / 2;

@@ -145,7 +145,8 @@ MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingP
                               + verticalPadding;
 
     Layout at;
-    at.card = QRectF(inset, inset - slide * (1 - reveal), cardWidth, cardHeight);
+    at.card =
+        CardReveal::onWholePoints(QRectF(inset, inset, cardWidth, cardHeight)).translated(0, -slide * (1 - reveal));
     const double left = at.card.left() + horizontalPadding;
     at.header = QRectF(left, at.card.top() + verticalPadding, textWidth, headerHeight());
     at.title = QRectF(left, at.header.bottom() + rowSpacing, textWidth, titleHeight);

@@ -49,9 +49,12 @@ CalendarEvent linkedEvent(const QString& id = u"standup"_s)
 QList<CalendarVideoMeeting> meetingsAround(CalendarWatch& watch, const QDateTime& date)
 {
     QFuture<QList<CalendarVideoMeeting>> answer = watch.videoMeetings(date);
-    if (!QTest::qWaitFor([&] { return answer.isFinished(); }))
-        qWarning("no answer");
-    return answer.isFinished() ? answer.result() : QList<CalendarVideoMeeting>();
+    // A hang fails here, also where no meeting is expected.
+    if (!QTest::qWaitFor([&] { return answer.isFinished(); })) {
+        QTest::qFail("no answer", __FILE__, __LINE__);
+        return {};
+    }
+    return answer.result();
 }
 
 } // namespace

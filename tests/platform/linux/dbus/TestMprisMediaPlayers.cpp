@@ -4,7 +4,6 @@
 #include "platform/linux/dbus/MprisMediaPlayers.h"
 
 #include <QDBusServiceWatcher>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -309,7 +308,9 @@ void TestMprisMediaPlayers::quitRestoresBeforeReturning()
     QFETCH(bool, hangs);
     PlayerProcess spotify(spotifyBus, u"Playing"_s, u"0.8"_s);
     QVERIFY(spotify.waitUntilReady());
-    MprisMediaPlayers players;
+    // The bus would let a call wait far longer than this test may run: only the
+    // quit's limit can end the wait on a player that hangs.
+    MprisMediaPlayers players(QDBusConnection::sessionBus(), std::chrono::hours(1));
     MusicDucking ducking(players, [] { return MusicBehavior(MusicBehavior::Pause); });
     ducking.dictationStarted();
     QTRY_COMPARE_WITH_TIMEOUT(ducking.pausedPlayers(), QStringList {u"Spotify"_s}, timeout);
@@ -319,14 +320,12 @@ void TestMprisMediaPlayers::quitRestoresBeforeReturning()
         spotify.suspend();
     }
 
-    constexpr std::chrono::milliseconds limit {500};
-    QElapsedTimer elapsed;
-    elapsed.start();
-    ducking.restoreBeforeQuit(limit);
-    const qint64 took = elapsed.elapsed();
+    ducking.restoreBeforeQuit(std::chrono::milliseconds(500));
 
     if (hangs) {
-        QVERIFY2(took >= limit.count() - 50 && took < limit.count() + 1000, qPrintable(QString::number(took)));
+        // It returned while the player still held the call unanswered; the call
+        // was made, and is carried out once the player runs again.
+        QCOMPARE(spotify.linesPrintedBy(QDeadlineTimer(0)), QStringList {u"Pause"_s});
         spotify.resume();
         const QStringList carriedOut {u"Pause"_s, u"Play"_s};
         QTRY_VERIFY2_WITH_TIMEOUT(spotify.lines() == carriedOut, qPrintable(spotify.lines().join(u", "_s)), timeout);

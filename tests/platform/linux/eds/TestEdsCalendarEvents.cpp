@@ -71,9 +71,12 @@ QString vevent(const QString& uid, const QString& body)
 // The answer once it has come; the calendar's own bound ends every query.
 std::optional<QList<CalendarEvent>> answerOf(QFuture<std::optional<QList<CalendarEvent>>> answer)
 {
-    if (!QTest::qWaitFor([&] { return answer.isFinished(); }, 120000))
-        qWarning("no answer within two minutes");
-    return answer.isFinished() && answer.resultCount() > 0 ? answer.result() : std::nullopt;
+    // A hang fails here, also where no events or a refusal are expected.
+    if (!QTest::qWaitFor([&] { return answer.isFinished(); }, 120000)) {
+        QTest::qFail("no answer within two minutes", __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return answer.resultCount() > 0 ? answer.result() : std::nullopt;
 }
 
 // The one occurrence of the event with this identifier among all calendars'.

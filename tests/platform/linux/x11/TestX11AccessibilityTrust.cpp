@@ -9,9 +9,9 @@
 
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -134,11 +134,13 @@ void TestX11AccessibilityTrust::silentLauncherReadsOffInTime()
     QVERIFY(launcherConnection.registerVirtualObject(u"/org/a11y/bus"_s, &launcher));
     X11AccessibilityTrust trust(m_display.get(), bus.connection());
 
-    QElapsedTimer asked;
-    asked.start();
+    // A question of the test's own, just before, that waits as long as D-Bus
+    // lets a call wait: the app is asked before every insertion, so its answer
+    // comes while that question is still unanswered.
+    const QDBusPendingCall unanswered = bus.connection().asyncCall(QDBusMessage::createMethodCall(
+        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s));
     QVERIFY(!trust.isProcessTrusted());
-    // Well short of D-Bus's own 25 s: the app is asked before every insertion.
-    QVERIFY2(asked.elapsed() < 5000, qPrintable(QString::number(asked.elapsed())));
+    QVERIFY(!unanswered.isFinished());
 
     // Asked without waiting: the question returns before any answer, and
     // the launcher's silence settles it as off.
