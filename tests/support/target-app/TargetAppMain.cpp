@@ -20,7 +20,9 @@
 //   plain, focus, active; busyOnPaste {ms}: the next paste shortcut holds the event loop
 //   that long before the paste, as a loaded machine would; holdEvery {keys,ms}:
 //   after every `keys` key presses the event loop is held `ms` (0 keys: never), as a
-//   busy application reads its keys late; quit.
+//   busy application reads its keys late; readEveryClipboard: from now on read
+//   every new clipboard in all its formats the moment it changes, as a clipboard
+//   manager does, and report {"event":"clipboardRead","text":…}; quit.
 // New event kinds (keys, buttons) can be added without changing these.
 #include <QApplication>
 #include <QClipboard>
@@ -163,6 +165,17 @@ public:
             showNormal();
         } else if (name == u"busyOnPaste"_s) {
             m_busyOnPaste = command.value(u"ms"_s).toInt();
+        } else if (name == u"readEveryClipboard"_s) {
+            connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [](QClipboard::Mode mode) {
+                const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+                if (mode != QClipboard::Clipboard || !data) {
+                    return;
+                }
+                for (const QString& format : data->formats()) {
+                    data->data(format);
+                }
+                emitLine({{u"event"_s, u"clipboardRead"_s}, {u"text"_s, data->text()}});
+            });
         } else if (name == u"holdEvery"_s) {
             m_holdEvery = command.value(u"keys"_s).toInt();
             m_holdMs = command.value(u"ms"_s).toInt();
