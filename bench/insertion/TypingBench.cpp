@@ -7,7 +7,8 @@
 // target app, and times each from the first key until the target has all of it.
 // Prints characters per second, the ratio, and every wrong character by position.
 // Last, our typing alone into the target while it holds its event loop 1 s after every
-// 10 keys, as a busy application reads its keys late.
+// 10 keys, as a busy application reads its keys late: once a text that fits on the
+// spare keys' levels, once one that does not.
 #include "TargetApp.h"
 #include "insertion/TypingChunks.h"
 #include "platform/linux/desktop/QtScheduler.h"
@@ -217,10 +218,21 @@ int main(int argc, char* argv[])
     const Result xdotoolEuropean = bench.xdotool(european);
     report(u"Mostly on the layout"_s, european, oursEuropean, xdotoolEuropean);
 
+    // Chinese or Japanese: more distinct characters than the spare keys' levels hold.
+    QString distinct;
+    for (char32_t c = U'一'; distinct.size() < 200; c += 7) {
+        distinct.append(QChar(c));
+    }
+    const Result oursDistinct = bench.ours(distinct);
+    const Result xdotoolDistinct = bench.xdotool(distinct);
+    report(u"Not on the layout, 200 distinct"_s, distinct, oursDistinct, xdotoolDistinct);
+
     bench.holdEvery(10, 1000);
     const Result oursLate = bench.ours(foreign);
+    const Result oursDistinctLate = bench.ours(distinct);
     bench.holdEvery(0, 0);
     report(u"Not on the layout, into a target holding its event loop 1 s after every 10 keys"_s, foreign, oursLate,
            std::nullopt);
+    report(u"Not on the layout, 200 distinct, into the same target"_s, distinct, oursDistinctLate, std::nullopt);
     return 0;
 }
