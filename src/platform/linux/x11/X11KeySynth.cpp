@@ -217,13 +217,14 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
         }
         return chosen;
     };
-    const auto modifiersOf = [&](int level) {
+    // Nothing for a level the held modifiers rule out.
+    const auto modifiersOf = [&](int level) -> std::optional<unsigned int> {
         for (const auto& [candidate, modifiers] : levels) {
             if (candidate == level) {
                 return modifiers;
             }
         }
-        return 0u;
+        return std::nullopt;
     };
 
     bool complete = true;
@@ -286,7 +287,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
                 remaps.append({slot->first, key});
             }
         }
-        runs.last().steps.append({slot->first, modifiersOf(slot->second)});
+        runs.last().steps.append({slot->first, *modifiersOf(slot->second)});
         runs.last().units += units;
         usedInRun.insert(*slot);
         lastUse.insert(*slot, ++useClock);
