@@ -6,6 +6,9 @@
 // sends) and with xdotool (its default delay), each into an emptied line edit of the
 // target app, and times each from the first key until the target has all of it.
 // Prints characters per second, the ratio, and every wrong character by position.
+// Last, our typing alone into the target while it holds its event loop 1 s after every
+// 10 keys, as a busy application reads its keys late: once a text that fits on the
+// spare keys' levels, once one that does not.
 #include "TargetApp.h"
 #include "insertion/TypingChunks.h"
 #include "platform/linux/desktop/QtScheduler.h"
@@ -19,6 +22,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -85,6 +89,14 @@ public:
         return finish(text, timer);
     }
 
+    // The target holds its event loop `ms` after every `keys` key presses (0: never).
+    void holdEvery(int keys, int ms)
+    {
+        m_target.request(u"holdEvery"_s, {{u"keys"_s, keys}, {u"ms"_s, ms}});
+        // A held target reads its backlog of keys in one go and tells of its text after it.
+        m_quiet = keys > 0 ? 60s : 3s;
+    }
+
     Result xdotool(const QString& text)
     {
         prepare();
@@ -108,13 +120,13 @@ private:
         TargetApp::waitUntil([] { return false; }, X11KeySynth::lentKeyReturnDelay + 500ms);
     }
 
-    // Until the target holds the whole text (or stops receiving for 3 s).
+    // Until the target holds the whole text (or stops receiving for m_quiet).
     Result finish(const QString& text, const QElapsedTimer& timer)
     {
         Result result;
         qint64 lastChange = timer.elapsed();
         QString seen;
-        while (timer.elapsed() - lastChange < 3000) {
+        while (timer.elapsed() - lastChange < m_quiet.count()) {
             TargetApp::waitUntil([&] { return m_target.text(u"line"_s) != seen; }, 50ms);
             const QString now = m_target.text(u"line"_s);
             if (now != seen) {
@@ -136,6 +148,7 @@ private:
     QtScheduler m_scheduler;
     std::unique_ptr<X11KeySynth> m_keys;
     TargetApp m_target;
+    std::chrono::milliseconds m_quiet {3s};
 };
 
 QString asciiText(int length)
@@ -151,13 +164,18 @@ QString asciiText(int length)
     return text.left(length);
 }
 
-void report(const QString& name, const QString& text, const Result& ours, const Result& theirs)
+// `theirs` may be missing: a row of ours alone.
+void report(const QString& name, const QString& text, const Result& ours, const std::optional<Result>& theirs)
 {
     const auto rate = [&](const Result& r) {
         return r.seconds > 0 ? double(text.toUcs4().size()) / r.seconds : 0.0;
     };
     out << u"%1 (%2 characters)\n"_s.arg(name).arg(text.toUcs4().size());
-    for (const auto& [who, result] : {std::pair {u"ours"_s, &ours}, std::pair {u"xdotool"_s, &theirs}}) {
+    QList<std::pair<QString, const Result*>> rows {{u"ours"_s, &ours}};
+    if (theirs) {
+        rows.append({u"xdotool"_s, &*theirs});
+    }
+    for (const auto& [who, result] : rows) {
         const QStringList wrong = wrongCharacters(text, result->arrived);
         out << u"  %1  %2 s  %3 chars/s  %4 wrong%5\n"_s.arg(who, -8)
                    .arg(result->seconds, 7, 'f', 3)
@@ -167,8 +185,8 @@ void report(const QString& name, const QString& text, const Result& ours, const 
                             ? QString()
                             : u"  ["_s + wrong.mid(0, 20).join(u", "_s) + (wrong.size() > 20 ? u", …]"_s : u"]"_s));
     }
-    if (rate(theirs) > 0) {
-        out << u"  ratio ours/xdotool: %1×\n"_s.arg(rate(ours) / rate(theirs), 0, 'f', 1);
+    if (theirs && rate(*theirs) > 0) {
+        out << u"  ratio ours/xdotool: %1×\n"_s.arg(rate(ours) / rate(*theirs), 0, 'f', 1);
     }
     out.flush();
 }
@@ -199,5 +217,22 @@ int main(int argc, char* argv[])
     const Result oursEuropean = bench.ours(european);
     const Result xdotoolEuropean = bench.xdotool(european);
     report(u"Mostly on the layout"_s, european, oursEuropean, xdotoolEuropean);
+
+    // Chinese or Japanese: more distinct characters than the spare keys' levels hold.
+    QString distinct;
+    for (char32_t c = U'一'; distinct.size() < 200; c += 7) {
+        distinct.append(QChar(c));
+    }
+    const Result oursDistinct = bench.ours(distinct);
+    const Result xdotoolDistinct = bench.xdotool(distinct);
+    report(u"Not on the layout, 200 distinct"_s, distinct, oursDistinct, xdotoolDistinct);
+
+    bench.holdEvery(10, 1000);
+    const Result oursLate = bench.ours(foreign);
+    const Result oursDistinctLate = bench.ours(distinct);
+    bench.holdEvery(0, 0);
+    report(u"Not on the layout, into a target holding its event loop 1 s after every 10 keys"_s, foreign, oursLate,
+           std::nullopt);
+    report(u"Not on the layout, 200 distinct, into the same target"_s, distinct, oursDistinctLate, std::nullopt);
     return 0;
 }

@@ -166,11 +166,12 @@ QCoro::Task<> TextInsertionService::paste(QString text, RunningApplication appli
 
     std::exception_ptr failure;
     bool sent = false;
-    // Counted after activation, so a clipboard manager copying our text meanwhile is no paste.
+    // Only the target's own reads after the shortcut count: a clipboard manager reads
+    // every new clipboard at once, long before a busy target does.
     quint64 readsBeforeShortcut = 0;
     try {
         co_await activate(application, m_ports.windows.frontmostApplication(), cancellation);
-        readsBeforeShortcut = pasteboard.readCount();
+        readsBeforeShortcut = pasteboard.readCountBy(application.window);
         sent = co_await m_ports.keys.postChord(shortcut.chord, cancellation);
     } catch (...) {
         failure = std::current_exception();
@@ -185,7 +186,8 @@ QCoro::Task<> TextInsertionService::paste(QString text, RunningApplication appli
     // The target asks for the clipboard while we sleep; the event loop answers it. A busy
     // target asks late, and would paste the user's contents if they were back by then.
     co_await asyncSleep(m_ports.scheduler, pasteReadTime);
-    for (auto waited = pasteReadTime; pasteboard.readCount() == readsBeforeShortcut && waited < pasteReadLimit;
+    for (auto waited = pasteReadTime;
+         pasteboard.readCountBy(application.window) == readsBeforeShortcut && waited < pasteReadLimit;
          waited += pasteReadCheckInterval) {
         co_await asyncSleep(m_ports.scheduler, pasteReadCheckInterval);
     }

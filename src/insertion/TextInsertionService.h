@@ -53,9 +53,10 @@ public:
     static constexpr std::chrono::milliseconds activationCheckInterval {50};
     // How often a paste waiting for another one looks again.
     static constexpr std::chrono::milliseconds pasteWaitInterval {10};
-    // The borrowed clipboard goes back once the target has read it, and no sooner than
-    // pasteReadTime after the paste shortcut (a target may read more than one format);
-    // a target that never reads it has pasteReadLimit.
+    // The borrowed clipboard goes back once the target itself has read it, and no sooner
+    // than pasteReadTime after the paste shortcut (a target may read more than one
+    // format); a target that never reads it, or whose reads cannot be told from
+    // others', has pasteReadLimit.
     static constexpr std::chrono::milliseconds pasteReadTime {160};
     static constexpr std::chrono::milliseconds pasteReadCheckInterval {20};
     static constexpr std::chrono::milliseconds pasteReadLimit {2000};

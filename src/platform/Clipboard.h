@@ -26,9 +26,12 @@ public:
     virtual quint64 changeCount() const = 0;
     // A copy of every format the clipboard offers now.
     virtual ClipboardContents contents() const = 0;
-    // Grows each time another application reads what we put there, as a paste does;
-    // asking only which formats are offered is no read.
-    virtual quint64 readCount() const = 0;
+    // Grows each time the application that owns `window` (a WindowSystem window handle)
+    // reads what we put there, as a paste into it does; asking only which formats are
+    // offered is no read, and nor is another application's read (a clipboard manager's,
+    // which copies every new clipboard at once). Stays 0 where readers cannot be told
+    // apart, and for window 0.
+    virtual quint64 readCountBy(quint64 window) const = 0;
     // The plain text the clipboard offers, empty when none.
     virtual QString text() const = 0;
     // Replaces the contents with `text` alone. False when the clipboard refused it.

@@ -1,6 +1,7 @@
 // The one-shot paste into another application under Xvfb: the target receives the
-// text by Ctrl+V, and the user's clipboard, in all its formats, is back afterwards
-// unless the user copied something meanwhile.
+// text by Ctrl+V, also when it reads late after a clipboard manager has read it at
+// once, and the user's clipboard, in all its formats, is back afterwards unless the
+// user copied something meanwhile.
 #include "TargetApp.h"
 #include "TestMain.h"
 #include "X11InsertionStack.h"
@@ -26,6 +27,8 @@ private:
     FakeFocusedElement m_focus; // the paste never asks for it
     std::unique_ptr<X11InsertionStack> m_stack;
     TargetApp m_target;
+    // A clipboard manager's stand-in, for the rows that have one.
+    std::unique_ptr<TargetApp> m_manager;
 };
 
 void TestPasteOnX11::initTestCase()
@@ -49,12 +52,15 @@ void TestPasteOnX11::clipboardAfterPaste_data()
     QTest::addColumn<QString>("copiedOnReceipt"); // what the target copies the moment the text arrives
     QTest::addColumn<QJsonObject>("after");
     QTest::addColumn<int>("busyMs"); // how long the target is too busy to read the paste shortcut
+    QTest::addColumn<bool>("manager"); // a clipboard manager reads every new clipboard at once
 
     const QJsonObject old {{u"text/plain"_s, u"old"_s}, {u"application/x-tamso-test"_s, u"custom bytes"_s}};
-    QTest::newRow("both formats come back") << old << QString() << old << 0;
-    QTest::newRow("the user's copy stays") << old << u"mine"_s << QJsonObject {{u"text/plain"_s, u"mine"_s}} << 0;
-    QTest::newRow("empty stays empty") << QJsonObject() << QString() << QJsonObject() << 0;
-    QTest::newRow("a busy target still pastes the text") << old << QString() << old << 800;
+    QTest::newRow("both formats come back") << old << QString() << old << 0 << false;
+    QTest::newRow("the user's copy stays")
+        << old << u"mine"_s << QJsonObject {{u"text/plain"_s, u"mine"_s}} << 0 << false;
+    QTest::newRow("empty stays empty") << QJsonObject() << QString() << QJsonObject() << 0 << false;
+    QTest::newRow("a busy target still pastes the text") << old << QString() << old << 800 << false;
+    QTest::newRow("a clipboard manager reads first, the busy target later") << old << QString() << old << 800 << true;
 }
 
 void TestPasteOnX11::clipboardAfterPaste()
@@ -63,6 +69,13 @@ void TestPasteOnX11::clipboardAfterPaste()
     QFETCH(QString, copiedOnReceipt);
     QFETCH(QJsonObject, after);
     QFETCH(int, busyMs);
+    QFETCH(bool, manager);
+
+    if (manager && !m_manager) {
+        m_manager = std::make_unique<TargetApp>();
+        QVERIFY(m_manager->start());
+        m_manager->request(u"readEveryClipboard"_s);
+    }
 
     m_target.request(u"setText"_s, {{u"field"_s, u"line"_s}, {u"text"_s, QString()}});
     m_target.request(u"focus"_s, {{u"field"_s, u"line"_s}});
@@ -76,7 +89,15 @@ void TestPasteOnX11::clipboardAfterPaste()
     if (busyMs > 0) {
         m_target.request(u"busyOnPaste"_s, {{u"ms"_s, busyMs}});
     }
+    const qsizetype managerReadsBefore = m_manager ? m_manager->events().size() : 0;
     QCoro::waitFor(m_stack->service.insert(u"new"_s, m_target.processId()));
+    if (manager) {
+        // The manager did read our text, before the target did.
+        const QList<QJsonObject> events = m_manager->events().mid(managerReadsBefore);
+        QVERIFY(std::any_of(events.cbegin(), events.cend(), [](const QJsonObject& e) {
+            return e.value(u"event"_s) == u"clipboardRead"_s && e.value(u"text"_s) == u"new"_s;
+        }));
+    }
     QVERIFY(!m_stack->service.isKeyboardPasteInFlight());
     // The target tells of its text on its next turn, after the paste has ended here.
     QVERIFY(m_target.waitForText(u"line"_s, u"new"_s));

@@ -220,24 +220,31 @@ void TestTextInsertionService::aLateReaderStillGetsThePaste_data()
 {
     QTest::addColumn<int>("readsAfterMs"); // -1: never
     QTest::addColumn<int>("restoredAfterMs");
+    QTest::addColumn<bool>("managerReads"); // a clipboard manager reads it at once
 
-    QTest::newRow("a busy target reads after a second") << 1000 << 1000;
-    QTest::newRow("a target that never reads") << -1 << int(TextInsertionService::pasteReadLimit.count());
+    QTest::newRow("a busy target reads after a second") << 1000 << 1000 << false;
+    QTest::newRow("a target that never reads") << -1 << int(TextInsertionService::pasteReadLimit.count()) << false;
+    QTest::newRow("a clipboard manager reads first") << 800 << 800 << true;
 }
 
 void TestTextInsertionService::aLateReaderStillGetsThePaste()
 {
     QFETCH(int, readsAfterMs);
     QFETCH(int, restoredAfterMs);
+    QFETCH(bool, managerReads);
 
     InsertionFixture f;
-    f.keys.onChordInTarget({});
+    f.keys.onChordInTarget([&](const KeyChord&) {
+        if (managerReads) {
+            f.clipboard.readFromOutside(0x300); // no application's: the manager's own window
+        }
+    });
     f.clipboard.copyFromOutside(oldContents());
     const auto pasted = startTask(f.service.insert(u"new"_s, InsertionFixture::editor));
     if (readsAfterMs >= 0) {
         f.clock.advance(std::chrono::milliseconds(readsAfterMs));
         QCOMPARE(f.clipboard.text(), u"new"_s);
-        f.clipboard.readFromOutside();
+        f.clipboard.readFromOutside(0x100); // the editor's window
     }
     f.clock.advance(std::chrono::milliseconds(restoredAfterMs - std::max(readsAfterMs, 0) - 1));
     QVERIFY(!pasted->finished);

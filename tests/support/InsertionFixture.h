@@ -29,10 +29,12 @@ struct InsertionFixture
         windows.addApplication({editor, 0x100, u"Editor"_s});
         windows.addApplication({browser, 0x200, u"Browser"_s});
         windows.bringToFront(editor, false);
-        // The target pastes at once, reading the clipboard its shortcut pastes from.
+        // The target (the application in front) pastes at once, reading the clipboard
+        // its shortcut pastes from.
         keys.onChordInTarget([this](const KeyChord&) {
-            clipboard.readFromOutside();
-            primarySelection.readFromOutside();
+            const quint64 reader = windows.frontmostApplication() ? windows.frontmostApplication()->window : 0;
+            clipboard.readFromOutside(reader);
+            primarySelection.readFromOutside(reader);
         });
     }
 

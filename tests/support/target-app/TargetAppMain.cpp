@@ -18,7 +18,11 @@
 //   copy {formats:{mime:text}} → owns; copyOnReceipt {text}: copy it as soon as a
 //   field's text changes; clipboard → formats:{mime:text}; activate; state → line,
 //   plain, focus, active; busyOnPaste {ms}: the next paste shortcut holds the event loop
-//   that long before the paste, as a loaded machine would; quit.
+//   that long before the paste, as a loaded machine would; holdEvery {keys,ms}:
+//   after every `keys` key presses the event loop is held `ms` (0 keys: never), as a
+//   busy application reads its keys late; readEveryClipboard: from now on read
+//   every new clipboard in all its formats the moment it changes, as a clipboard
+//   manager does, and report {"event":"clipboardRead","text":…}; quit.
 // New event kinds (keys, buttons) can be added without changing these.
 #include <QApplication>
 #include <QClipboard>
@@ -161,6 +165,21 @@ public:
             showNormal();
         } else if (name == u"busyOnPaste"_s) {
             m_busyOnPaste = command.value(u"ms"_s).toInt();
+        } else if (name == u"readEveryClipboard"_s) {
+            connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [](QClipboard::Mode mode) {
+                const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+                if (mode != QClipboard::Clipboard || !data) {
+                    return;
+                }
+                for (const QString& format : data->formats()) {
+                    data->data(format);
+                }
+                emitLine({{u"event"_s, u"clipboardRead"_s}, {u"text"_s, data->text()}});
+            });
+        } else if (name == u"holdEvery"_s) {
+            m_holdEvery = command.value(u"keys"_s).toInt();
+            m_holdMs = command.value(u"ms"_s).toInt();
+            m_keysSinceHold = 0;
         } else if (name == u"quit"_s) {
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         } else {
@@ -175,6 +194,10 @@ protected:
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)
             && m_busyOnPaste > 0) {
             QThread::msleep(ulong(std::exchange(m_busyOnPaste, 0)));
+        }
+        if (event->type() == QEvent::KeyPress && m_holdEvery > 0 && ++m_keysSinceHold == m_holdEvery) {
+            m_keysSinceHold = 0;
+            QThread::msleep(ulong(m_holdMs));
         }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
             reportChanges();
@@ -248,6 +271,9 @@ private:
     bool m_reportPending = false;
     int m_marks = 0;
     int m_busyOnPaste = 0;
+    int m_holdEvery = 0;
+    int m_holdMs = 0;
+    int m_keysSinceHold = 0;
 };
 
 // Calls back after every expose event of the window it watches.

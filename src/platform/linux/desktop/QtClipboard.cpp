@@ -36,6 +36,7 @@ QtClipboard::QtClipboard(QClipboard::Mode mode, QObject* parent)
     m_selectionAtom =
         m_mode == QClipboard::Selection ? quint32(XCB_ATOM_PRIMARY) : internAtom(x11->connection(), "CLIPBOARD");
     m_targetsAtom = internAtom(x11->connection(), "TARGETS");
+    m_resourceIdMask = xcb_get_setup(x11->connection())->resource_id_mask;
     m_timestampAtom = internAtom(x11->connection(), "TIMESTAMP");
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -50,10 +51,18 @@ bool QtClipboard::nativeEventFilter(const QByteArray& eventType, void* message, 
         const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
         if (request->selection == m_selectionAtom && request->target != m_targetsAtom
             && request->target != m_timestampAtom) {
-            ++m_readCount;
+            ++m_reads[request->requestor & ~m_resourceIdMask];
         }
     }
     return false;
+}
+
+quint64 QtClipboard::readCountBy(quint64 window) const
+{
+    if (window == 0 || m_selectionAtom == 0) {
+        return 0;
+    }
+    return m_reads.value(quint32(window) & ~m_resourceIdMask);
 }
 
 ClipboardContents QtClipboard::contents() const

@@ -81,7 +81,7 @@ X11KeySynth::X11KeySynth(X11Display* display, const Clock& clock, Scheduler& sch
 X11KeySynth::~X11KeySynth()
 {
     m_giveBack.reset();
-    giveBackLentKeys();
+    giveBackLentKeys(true);
 }
 
 bool X11KeySynth::usable() const
@@ -117,12 +117,39 @@ QCoro::Task<std::optional<X11Keymap>> X11KeySynth::keymapWhenFree(bool allowLeve
     }
 }
 
+QCoro::Task<bool> X11KeySynth::levelsRested(QList<std::pair<unsigned int, LentKey>> keys,
+                                            CancellationToken cancellation)
+{
+    // Only a level that changes and was pressed matters.
+    QList<Press> presses;
+    for (const auto& [keycode, planned] : keys) {
+        const auto lent = m_lent.constFind(keycode);
+        if (lent == m_lent.cend()) {
+            continue;
+        }
+        for (qsizetype level = 0; level < lent->pressed.size() && level < planned.keysyms.size(); ++level) {
+            if (lent->pressed[level] && lent->keysyms.value(level) != planned.keysyms[level]) {
+                presses.append(*lent->pressed[level]);
+            }
+        }
+    }
+    std::chrono::nanoseconds lastPressed {0};
+    for (const Press& press : std::as_const(presses)) {
+        lastPressed = std::max(lastPressed, press.at);
+    }
+    const std::chrono::nanoseconds wait = lastPressed + lentKeyRestTime - m_clock.monotonic();
+    if (!presses.isEmpty() && wait.count() > 0) {
+        co_await asyncSleep(m_scheduler, std::chrono::ceil<std::chrono::milliseconds>(wait));
+    }
+    co_return usable() || cancellation.isCancelled();
+}
+
 QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancellation)
 {
     m_giveBack.reset();
     const auto giveBackWhenIdle = qScopeGuard([this] {
         if (!m_lent.isEmpty()) {
-            m_giveBack = m_scheduler.singleShot(lentKeyReturnDelay, [this] { giveBackLentKeys(); });
+            m_giveBack = m_scheduler.singleShot(lentKeyReturnDelay, [this] { giveBackLentKeys(false); });
         }
     });
 
@@ -135,38 +162,69 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
         co_return false;
     }
     // A key somebody else changed meanwhile (a new layout, say) is no longer ours.
-    m_lent.removeIf([&](const auto& lent) { return keymap->lentSymbol(lent.key()) != lent.value().keysym; });
+    m_lent.removeIf([&](const auto& lent) { return keymap->lentSymbols(lent.key()) != lent.value().keysyms; });
     const KeyboardState keyboard(*m_display, *keymap);
+    const X11Keymap::LendingType type = keymap->lendingType();
+    // The levels of a lent key that can be typed with the modifiers held now, and how.
+    QList<std::pair<int, unsigned int>> levels;
+    for (int level = 0; level < type.levels; ++level) {
+        if (const auto modifiers = keymap->modifiersFor(type.index, level)) {
+            levels.append({level, *modifiers});
+        }
+    }
 
     // The text in runs: each run first changes some lent keys, then presses its keys.
-    // A key pressed in a run keeps its character until the run ends.
+    // A key level pressed in a run keeps its character until the run ends.
     struct Run
     {
-        QList<std::pair<unsigned int, unsigned long>> remaps;
+        QList<std::pair<unsigned int, LentKey>> remaps; // each key's levels as the run needs them
         QList<Step> steps;
         qsizetype units = 0; // of the text
     };
+    using Slot = std::pair<unsigned int, int>; // key code, level
     QList<Run> runs(1);
-    QHash<unsigned int, unsigned long> planned; // what each lent key will carry
-    QHash<unsigned int, qint64> lastUse; // for choosing the least recently used key
+    QHash<unsigned int, LentKey> planned = m_lent; // what each lent key will carry
+    QHash<Slot, qint64> lastUse; // for choosing the least recently used level
     for (auto it = m_lent.cbegin(); it != m_lent.cend(); ++it) {
-        planned.insert(it.key(), it->keysym);
-        lastUse.insert(it.key(), it->lastPressed.count());
+        for (qsizetype level = 0; level < it->pressed.size(); ++level) {
+            if (it->pressed[level]) {
+                lastUse.insert({it.key(), int(level)}, it->pressed[level]->at.count());
+            }
+        }
     }
     qint64 useClock = m_clock.monotonic().count();
-    QSet<unsigned int> usedInRun;
+    QSet<Slot> usedInRun;
     const QList<unsigned int>& spare = keymap->spareKeycodes();
-    const auto leastRecentlyUsed = [&]() -> std::optional<unsigned int> {
-        std::optional<unsigned int> chosen;
+    // A key whose levels are laid out for another type (the held modifiers, or the
+    // layout, changed) is laid out anew; its characters are lent again.
+    const auto fits = [&](const LentKey& key) {
+        return key.keysyms.size() == type.levels;
+    };
+    const auto chooseSlot = [&]() -> std::optional<Slot> {
+        // A free level first, of a key lent already or not yet, then the least recently used.
+        std::optional<Slot> chosen;
         for (unsigned int keycode : spare) {
-            if (!planned.contains(keycode)) {
-                return keycode;
-            }
-            if (!usedInRun.contains(keycode) && (!chosen || lastUse.value(keycode) < lastUse.value(*chosen))) {
-                chosen = keycode;
+            const auto key = planned.constFind(keycode);
+            for (const auto& [level, modifiers] : levels) {
+                const Slot slot {keycode, level};
+                if (key == planned.cend() || !fits(*key) || !key->lent[level]) {
+                    return slot;
+                }
+                if (!usedInRun.contains(slot) && (!chosen || lastUse.value(slot) < lastUse.value(*chosen))) {
+                    chosen = slot;
+                }
             }
         }
         return chosen;
+    };
+    // Nothing for a level the held modifiers rule out.
+    const auto modifiersOf = [&](int level) -> std::optional<unsigned int> {
+        for (const auto& [candidate, modifiers] : levels) {
+            if (candidate == level) {
+                return modifiers;
+            }
+        }
+        return std::nullopt;
     };
 
     bool complete = true;
@@ -182,69 +240,102 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
             continue;
         }
         const unsigned long keysym = X11Keymap::keysymForCodePoint(codePoint);
-        std::optional<unsigned int> keycode;
-        for (auto it = planned.cbegin(); it != planned.cend() && !keycode; ++it) {
-            if (it.value() == keysym) {
-                keycode = it.key();
+        std::optional<Slot> slot;
+        for (auto it = planned.cbegin(); it != planned.cend() && !slot; ++it) {
+            if (!fits(*it)) {
+                continue;
+            }
+            for (const auto& [level, modifiers] : levels) {
+                if (it->lent[level] && it->keysyms[level] == keysym) {
+                    slot = Slot {it.key(), level};
+                    break;
+                }
             }
         }
-        if (!keycode) {
-            keycode = leastRecentlyUsed();
-            if (!keycode && !usedInRun.isEmpty()) {
+        if (!slot) {
+            slot = chooseSlot();
+            if (!slot && !usedInRun.isEmpty()) {
                 runs.append(Run {});
                 usedInRun.clear();
-                keycode = leastRecentlyUsed();
+                slot = chooseSlot();
             }
-            if (!keycode) {
-                // No key code is free to carry it: the text stops here.
+            if (!slot) {
+                // No key level is free to carry it: the text stops here.
                 complete = false;
                 break;
             }
-            planned.insert(*keycode, keysym);
-            runs.last().remaps.append({*keycode, keysym});
+            LentKey& key = planned[slot->first];
+            if (!fits(key)) {
+                key = LentKey {QList<unsigned long>(type.levels, NoSymbol), QList<bool>(type.levels, false),
+                               QList<std::optional<Press>>(type.levels)};
+            }
+            key.lent[slot->second] = true;
+            key.keysyms[slot->second] = keysym;
+            // Levels carrying nothing copy the first that does.
+            const unsigned long copied = key.keysyms[key.lent.indexOf(true)];
+            for (int level = 0; level < type.levels; ++level) {
+                if (!key.lent[level]) {
+                    key.keysyms[level] = copied;
+                }
+            }
+            QList<std::pair<unsigned int, LentKey>>& remaps = runs.last().remaps;
+            const auto same = std::find_if(remaps.begin(), remaps.end(),
+                                           [&](const auto& entry) { return entry.first == slot->first; });
+            if (same != remaps.end()) {
+                same->second = key;
+            } else {
+                remaps.append({slot->first, key});
+            }
         }
-        runs.last().steps.append({*keycode, 0});
+        runs.last().steps.append({slot->first, *modifiersOf(slot->second)});
         runs.last().units += units;
-        usedInRun.insert(*keycode);
-        lastUse.insert(*keycode, ++useClock);
+        usedInRun.insert(*slot);
+        lastUse.insert(*slot, ++useClock);
     }
 
     qsizetype sentUnits = 0;
     for (const Run& run : runs) {
-        if (!run.remaps.isEmpty()) {
-            // A key may only change once its last press has surely been read.
-            std::chrono::nanoseconds lastPressed {0};
-            for (const auto& [keycode, keysym] : run.remaps) {
-                lastPressed = std::max(lastPressed, m_lent.value(keycode).lastPressed);
-            }
-            const std::chrono::nanoseconds wait = lastPressed + lentKeyRestTime - m_clock.monotonic();
-            if (lastPressed.count() > 0 && wait.count() > 0) {
-                co_await asyncSleep(m_scheduler, std::chrono::ceil<std::chrono::milliseconds>(wait));
-                if (!usable()) {
-                    co_return false;
-                }
-            }
+        // A level may only carry another character once its last press has surely been read.
+        if (!run.remaps.isEmpty() && !co_await levelsRested(run.remaps, cancellation)) {
+            co_return false;
         }
         // A run's keys go out without a pause, so nothing can cancel between them.
         if (cancellation.isCancelled()) {
             throw TypingCancelled(sentUnits);
         }
         if (!run.remaps.isEmpty()) {
-            if (!remap(run.remaps)) {
+            QList<std::pair<unsigned int, QList<unsigned long>>> keys;
+            for (const auto& [keycode, key] : run.remaps) {
+                keys.append({keycode, key.keysyms});
+            }
+            if (!remap(keys, type.index)) {
                 co_return false;
             }
-            for (const auto& [keycode, keysym] : run.remaps) {
-                m_lent.insert(keycode, {keysym, std::chrono::nanoseconds(0)});
+            for (const auto& [keycode, key] : run.remaps) {
+                LentKey& lent = m_lent[keycode];
+                // What was pressed on a level that keeps its character stays to be read.
+                QList<std::optional<Press>> pressed(key.keysyms.size());
+                for (qsizetype level = 0; level < pressed.size(); ++level) {
+                    if (lent.keysyms.value(level) == key.keysyms[level] && level < lent.pressed.size()) {
+                        pressed[level] = lent.pressed[level];
+                    }
+                }
+                lent = key;
+                lent.pressed = pressed;
             }
         }
         if (!pressSteps(run.steps, *keymap)) {
             co_return false;
         }
         sentUnits += run.units;
-        const std::chrono::nanoseconds pressedAt = m_clock.monotonic();
+        const Press press {m_clock.monotonic()};
         for (const Step& step : run.steps) {
             if (const auto lent = m_lent.find(step.keycode); lent != m_lent.end()) {
-                lent->lastPressed = pressedAt;
+                for (int level = 0; level < lent->lent.size(); ++level) {
+                    if (lent->lent[level] && modifiersOf(level) == step.modifiers) {
+                        lent->pressed[level] = press;
+                    }
+                }
             }
         }
     }
@@ -291,7 +382,7 @@ QCoro::Task<bool> X11KeySynth::postChord(KeyChord chord, CancellationToken cance
     co_return !m_display->sync();
 }
 
-bool X11KeySynth::remap(const QList<std::pair<unsigned int, unsigned long>>& keys)
+bool X11KeySynth::remap(const QList<std::pair<unsigned int, QList<unsigned long>>>& keys, int type)
 {
     if (!usable()) {
         return false;
@@ -304,18 +395,17 @@ bool X11KeySynth::remap(const QList<std::pair<unsigned int, unsigned long>>& key
     XkbMapChangesRec changes {};
     unsigned int first = 255;
     unsigned int last = 0;
-    for (const auto& [keycode, keysym] : keys) {
-        // Two equal levels: a single uppercase keysym would be read as a lower and
-        // upper case pair by clients of the core protocol, and typed in lower case.
-        int types[XkbNumKbdGroups] = {XkbTwoLevelIndex};
-        const int groups = keysym == NoSymbol ? 0 : 1;
+    for (const auto& [keycode, keysyms] : keys) {
+        int types[XkbNumKbdGroups] = {type};
+        const int groups = keysyms.isEmpty() ? 0 : 1;
         if (XkbChangeTypesOfKey(xkb, int(keycode), groups, XkbGroup1Mask, types, &changes) != Success) {
             continue;
         }
         if (groups) {
             KeySym* symbols = XkbKeySymsPtr(xkb, keycode);
-            symbols[0] = keysym;
-            symbols[1] = keysym;
+            for (int level = 0; level < XkbKeyGroupWidth(xkb, keycode, 0) && level < keysyms.size(); ++level) {
+                symbols[level] = keysyms[level];
+            }
         }
         first = std::min(first, keycode);
         last = std::max(last, keycode);
@@ -331,23 +421,35 @@ bool X11KeySynth::remap(const QList<std::pair<unsigned int, unsigned long>>& key
     return !m_display->sync();
 }
 
-void X11KeySynth::giveBackLentKeys()
+void X11KeySynth::giveBackLentKeys(bool all)
 {
+    m_giveBack.reset();
     if (m_lent.isEmpty() || !usable()) {
         m_lent.clear();
         return;
     }
     const QList<unsigned int> lent = m_lent.keys();
     const std::optional<X11Keymap> keymap = X11Keymap::read(m_display->handle(), QSet(lent.cbegin(), lent.cend()));
-    QList<std::pair<unsigned int, unsigned long>> keys;
-    for (auto it = m_lent.cbegin(); it != m_lent.cend(); ++it) {
-        // Only what is still ours: a key somebody else has mapped since stays theirs.
-        if (keymap && keymap->lentSymbol(it.key()) == it->keysym) {
-            keys.append({it.key(), NoSymbol});
+    QList<std::pair<unsigned int, QList<unsigned long>>> keys;
+    for (auto it = m_lent.begin(); it != m_lent.end();) {
+        // A key pressed since typing went idle stays lent for now.
+        const bool read = all || std::all_of(it->pressed.cbegin(), it->pressed.cend(), [this](const auto& press) {
+                              return !press || m_clock.monotonic() - press->at >= lentKeyReturnDelay;
+                          });
+        if (!read) {
+            ++it;
+            continue;
         }
+        // Only what is still ours: a key somebody else has mapped since stays theirs.
+        if (keymap && keymap->lentSymbols(it.key()) == it->keysyms) {
+            keys.append({it.key(), QList<unsigned long>()});
+        }
+        it = m_lent.erase(it);
     }
-    m_lent.clear();
-    remap(keys);
+    remap(keys, XkbOneLevelIndex);
+    if (!m_lent.isEmpty()) {
+        m_giveBack = m_scheduler.singleShot(lentKeyReturnDelay, [this] { giveBackLentKeys(false); });
+    }
 }
 
 bool X11KeySynth::pressSteps(const QList<Step>& steps, const X11Keymap& keymap)

@@ -17,24 +17,27 @@ class X11Display;
 // Types through XTest on the app's own X connection. Characters on the active
 // layout are typed with their keys (plus Shift or the third-level shift when
 // needed); any other character is lent a key code that has no symbol: the key is
-// mapped to the character and pressed. Modifiers the user holds are taken into
-// account rather than released, so nothing is left pressed or let go behind the
+// mapped to characters, one on each of its levels (plain, Shift, third-level shift,
+// both), and pressed at the level that carries it. Modifiers the user holds are taken
+// into account rather than released, so nothing is left pressed or let go behind the
 // user's back; Caps Lock is lifted while typing and set again afterwards.
 //
 // Lent keys stay lent while typing goes on, so a text with a few foreign characters
-// changes the keymap once. Other clients fetch a changed keymap only when they
-// handle its notice, which may be well after the key events we sent before the
-// change: a lent key is therefore lent to another character only once it has not
-// been pressed for `lentKeyRestTime`, and all are given back once typing has been
-// idle for `lentKeyReturnDelay`. Then the keymap is as it was.
+// changes the keymap once, and one with as many as the spare keys have levels (72 on
+// the usual desktop) never lends a level twice. Other clients fetch a changed keymap
+// only when they handle its notice, which may be well after the key events we sent
+// before the change (Qt even handles the notice ahead of key events it has queued): a
+// pressed level is therefore lent to another character only once it has not been
+// pressed for `lentKeyRestTime`, and keys are given back once typing has been idle
+// for `lentKeyReturnDelay`. Then the keymap is as it was.
 class X11KeySynth final : public KeySynth
 {
 public:
     // Measured against the test target (a Qt application): 10 ms suffice when the
-    // machine is idle; with four sanitizer builds typing at once 50 ms did not, 100 ms did;
-    // a sanitizer build of the target on two cores with four busy processes beside it
-    // once took longer than 150 ms. A text pauses this long only where it needs more
-    // lent keys than there are spare key codes.
+    // machine is idle; with four sanitizer builds typing at once 50 ms did not, 100 ms
+    // did; a sanitizer build of the target on two cores with four busy processes beside
+    // it once took longer than 150 ms. A text pauses this long only where it needs more
+    // lent characters at once than the spare keys have levels.
     static constexpr std::chrono::milliseconds lentKeyRestTime {300};
     // Giving back holds nothing up, so it waits much longer than needed.
     static constexpr std::chrono::milliseconds lentKeyReturnDelay {1000};
@@ -53,10 +56,19 @@ public:
 
 private:
     struct Step;
+    // The last press of one level of a lent key.
+    struct Press
+    {
+        std::chrono::nanoseconds at {0};
+    };
     struct LentKey
     {
-        unsigned long keysym = 0;
-        std::chrono::nanoseconds lastPressed {0};
+        // What the server has on each level; a level not lent carries a copy of one
+        // that is, so that no client reads the key as a letter's case pair.
+        QList<unsigned long> keysyms;
+        // Which levels carry a character of ours (the others are free).
+        QList<bool> lent;
+        QList<std::optional<Press>> pressed;
     };
     class KeyboardState;
 
@@ -65,11 +77,15 @@ private:
     // Shift and the level shifts may stay when `allowLevelModifiers`); nothing on
     // time-out, without a display or once cancelled.
     QCoro::Task<std::optional<X11Keymap>> keymapWhenFree(bool allowLevelModifiers, CancellationToken cancellation);
-    // Maps each key code to its keysym (or none) in one change, so other clients
-    // fetch the keymap once.
-    bool remap(const QList<std::pair<unsigned int, unsigned long>>& keys);
+    // Until every level that `keys` change has rested since its last press; false when
+    // the display is gone meanwhile.
+    QCoro::Task<bool> levelsRested(QList<std::pair<unsigned int, LentKey>> keys, CancellationToken cancellation);
+    // Maps each key code to its levels' keysyms (none: no symbol) in one change, so
+    // other clients fetch the keymap once.
+    bool remap(const QList<std::pair<unsigned int, QList<unsigned long>>>& keys, int type);
     bool pressSteps(const QList<Step>& steps, const X11Keymap& keymap);
-    void giveBackLentKeys();
+    // All of them, or (`all` false) those not pressed for `lentKeyReturnDelay`.
+    void giveBackLentKeys(bool all);
 
     QPointer<X11Display> m_display;
     const Clock& m_clock;

@@ -71,6 +71,7 @@ std::optional<X11Keymap> X11Keymap::read(Display* display, const QSet<unsigned i
             }
         }
         keymap.m_types.append(levels);
+        keymap.m_typeLevels.append(type.num_levels);
     }
 
     int coreWidth = 0;
@@ -81,18 +82,15 @@ std::optional<X11Keymap> X11Keymap::read(Display* display, const QSet<unsigned i
     for (unsigned int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
         const unsigned char modmap = xkb->map->modmap[keycode];
         if (lent.contains(keycode)) {
-            std::optional<unsigned long> symbol;
+            std::optional<QList<unsigned long>> symbols;
             if (XkbKeyNumGroups(xkb, keycode) == 1 && modmap == 0) {
-                const int width = XkbKeyGroupWidth(xkb, keycode, 0);
-                symbol = XkbKeySymEntry(xkb, keycode, 0, 0);
-                for (int level = 1; level < width; ++level) {
-                    if (XkbKeySymEntry(xkb, keycode, level, 0) != *symbol) {
-                        symbol.reset();
-                    }
+                symbols.emplace();
+                for (int level = 0; level < XkbKeyGroupWidth(xkb, keycode, 0); ++level) {
+                    symbols->append(XkbKeySymEntry(xkb, keycode, level, 0));
                 }
             }
-            keymap.m_lentSymbols.insert(keycode, symbol);
-            if (symbol) {
+            keymap.m_lentSymbols.insert(keycode, symbols);
+            if (symbols) {
                 keymap.m_spareKeycodes.append(keycode);
                 continue;
             }
@@ -165,6 +163,19 @@ std::optional<X11Keymap::Stroke> X11Keymap::strokeFor(char32_t codePoint) const
     if (found == m_keys.cend()) {
         return std::nullopt;
     }
+    for (const Candidate& candidate : *found) {
+        if (const auto added = modifiersFor(candidate.type, candidate.level)) {
+            return Stroke {candidate.keycode, *added};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<unsigned int> X11Keymap::modifiersFor(int type, int level) const
+{
+    if (type < 0 || type >= m_types.size()) {
+        return std::nullopt;
+    }
     // Caps Lock is cleared while typing; any other held modifier stays in force.
     const unsigned int held = m_heldModifiers & ~LockMask;
     QList<unsigned int> choices {0};
@@ -177,12 +188,23 @@ std::optional<X11Keymap::Stroke> X11Keymap::strokeFor(char32_t codePoint) const
             choices.append(ShiftMask | m_levelThreeMask);
         }
     }
-    for (const Candidate& candidate : *found) {
-        if (const auto added = m_types[candidate.type].modifiersFor(candidate.level, held, choices)) {
-            return Stroke {candidate.keycode, *added};
+    return m_types[type].modifiersFor(level, held, choices);
+}
+
+X11Keymap::LendingType X11Keymap::lendingType() const
+{
+    if (m_shiftKeycode && m_levelThreeKeycode && m_levelThreeMask) {
+        const unsigned int three = m_levelThreeMask;
+        for (int index = 0; index < m_types.size(); ++index) {
+            const KeyLevels& type = m_types[index];
+            if (m_typeLevels[index] == 4 && type.mask == (ShiftMask | three) && type.levelFor(0) == 0
+                && type.levelFor(ShiftMask) == 1 && type.levelFor(three) == 2
+                && type.levelFor(ShiftMask | three) == 3) {
+                return {index, 4};
+            }
         }
     }
-    return std::nullopt;
+    return {XkbTwoLevelIndex, 2};
 }
 
 std::optional<unsigned int> X11Keymap::keycodeOf(unsigned long keysym) const

@@ -37,9 +37,23 @@ public:
     std::optional<unsigned int> keycodeOf(unsigned long keysym) const;
 
     const QList<unsigned int>& spareKeycodes() const { return m_spareKeycodes; }
-    // The one keysym a lent key code carries on all its levels now; nothing when
-    // somebody else changed it (a new layout was loaded, say).
-    std::optional<unsigned long> lentSymbol(unsigned int keycode) const { return m_lentSymbols.value(keycode); }
+    // The keysyms a lent key code carries now, by level; nothing when somebody else
+    // changed it so that it has more than one group or is a modifier (a new layout was
+    // loaded, say).
+    std::optional<QList<unsigned long>> lentSymbols(unsigned int keycode) const { return m_lentSymbols.value(keycode); }
+
+    // The key type lent keys get: one character on each of four levels (none, Shift,
+    // the third-level shift, both) where the layout has a third-level shift, else on
+    // each of two.
+    struct LendingType
+    {
+        int index = 0;
+        int levels = 0;
+    };
+    LendingType lendingType() const;
+    // The modifiers to add to those held so that a key of type `type` types its
+    // level `level`; nothing when no choice does (Shift held rules out the first level).
+    std::optional<unsigned int> modifiersFor(int type, int level) const;
     int keysymsPerKeycode() const { return m_keysymsPerKeycode; }
     std::optional<unsigned int> shiftKeycode() const { return m_shiftKeycode; }
     std::optional<unsigned int> levelThreeKeycode() const { return m_levelThreeKeycode; }
@@ -67,6 +81,7 @@ private:
 
     QHash<char32_t, QList<Candidate>> m_keys; // by character, best first
     QList<KeyLevels> m_types;
+    QList<int> m_typeLevels; // how many levels each type has
     QList<unsigned int> m_spareKeycodes;
     int m_keysymsPerKeycode = 0;
     std::optional<unsigned int> m_shiftKeycode;
@@ -78,5 +93,5 @@ private:
     unsigned int m_lockedModifiers = 0;
     unsigned int m_latchedModifiers = 0;
     QHash<unsigned long, unsigned int> m_firstLevelKeys;
-    QHash<unsigned int, std::optional<unsigned long>> m_lentSymbols;
+    QHash<unsigned int, std::optional<QList<unsigned long>>> m_lentSymbols;
 };

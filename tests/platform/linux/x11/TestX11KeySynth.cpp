@@ -12,6 +12,7 @@
 #include "platform/linux/x11/X11KeySynth.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -142,25 +143,37 @@ void TestX11KeySynth::textArrivesExactly_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("held"); // "shift" or "caps", or empty
+    // The target holds its event loop this long after every 20 keys (0: never), as a
+    // busy application reads its keys late: longer than a lent key would rest.
+    QTest::addColumn<int>("holdMs");
 
     const QString mixed = u"aé€😀 Ærø ß 日本"_s;
     QString printable;
     for (char16_t c = 0x20; c < 0x7f; ++c) {
         printable.append(QChar(c));
     }
-    QTest::newRow("us") << u"us"_s << u"line"_s << mixed << QString();
-    QTest::newRow("de, € by AltGr") << u"de"_s << u"line"_s << mixed << QString();
-    QTest::newRow("Shift held") << u"us"_s << u"line"_s << mixed << u"shift"_s;
-    QTest::newRow("Caps Lock on") << u"us"_s << u"line"_s << mixed + u" Ab"_s << u"caps"_s;
-    QTest::newRow("line feed into the plain-text edit") << u"us"_s << u"plain"_s << u"a\nb"_s << QString();
-    QTest::newRow("printable ASCII on us") << u"us"_s << u"line"_s << printable << QString();
-    QTest::newRow("printable ASCII on de") << u"de"_s << u"line"_s << printable << QString();
-    // Far more characters than spare key codes: keys are lent again and again.
-    QTest::newRow("more characters than spare keys")
-        << u"us"_s << u"plain"_s
-        << u"日本語の文章を入力するテストです。漢字とかなと記号が混ざっています。東京大阪名古屋福岡札幌仙台広島神戸"_s
-               .repeated(2)
-        << QString();
+    QTest::newRow("us") << u"us"_s << u"line"_s << mixed << QString() << 0;
+    QTest::newRow("de, € by AltGr") << u"de"_s << u"line"_s << mixed << QString() << 0;
+    QTest::newRow("Shift held") << u"us"_s << u"line"_s << mixed << u"shift"_s << 0;
+    QTest::newRow("Caps Lock on") << u"us"_s << u"line"_s << mixed + u" Ab"_s << u"caps"_s << 0;
+    QTest::newRow("line feed into the plain-text edit") << u"us"_s << u"plain"_s << u"a\nb"_s << QString() << 0;
+    QTest::newRow("printable ASCII on us") << u"us"_s << u"line"_s << printable << QString() << 0;
+    QTest::newRow("printable ASCII on de") << u"de"_s << u"line"_s << printable << QString() << 0;
+    // More characters than spare key codes: each key carries several.
+    const QString japanese =
+        u"日本語の文章を入力するテストです。漢字とかなと記号が混ざっています。東京大阪名古屋福岡札幌仙台広島神戸"_s;
+    QTest::newRow("more characters than spare keys") << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 0;
+    // Far more distinct characters than the spare keys' levels: levels are lent again and again.
+    QString distinct;
+    for (char32_t c = U'一'; distinct.size() < 120; c += 3) {
+        distinct.append(QChar(c));
+    }
+    QTest::newRow("more characters than key levels") << u"us"_s << u"plain"_s << distinct << QString() << 0;
+    QTest::newRow("Shift held, more characters than key levels")
+        << u"us"_s << u"plain"_s << distinct << u"shift"_s << 0;
+    // A target that reads late gets what each level carried when it was pressed.
+    QTest::newRow("more characters than spare keys, read late")
+        << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 700;
 }
 
 void TestX11KeySynth::textArrivesExactly()
@@ -169,8 +182,11 @@ void TestX11KeySynth::textArrivesExactly()
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, held);
+    QFETCH(int, holdMs);
 
     QVERIFY(setLayout(m_desktop.displayName(), layout));
+    m_target.request(u"holdEvery"_s, {{u"keys"_s, holdMs > 0 ? 20 : 0}, {u"ms"_s, holdMs}});
+    const auto readPromptly = qScopeGuard([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
     m_target.request(u"setText"_s, {{u"field"_s, field}, {u"text"_s, QString()}});
     m_target.request(u"focus"_s, {{u"field"_s, field}});
     Display* display = m_display->handle();
