@@ -191,13 +191,16 @@ void RealtimeAudioMixer::mix()
 
 // Samples for a stretch already sent go under the stream's next samples; past
 // the bound they are left out, so that a source cannot fall ever further
-// behind the meeting.
+// behind the meeting. A source that runs far ahead of it loses its oldest.
 void RealtimeAudioMixer::leaveOutLateSamples()
 {
     for (Lane* each : {&m_microphone, &m_system}) {
         const qint64 late = each->lateness(m_emittedSamples) - samplesIn(maximumLateness);
         if (late > 0)
             each->drop(late);
+        const qint64 beyond = each->queue.size() - samplesIn(maximumHeld);
+        if (beyond > 0)
+            each->drop(beyond);
     }
 }
 

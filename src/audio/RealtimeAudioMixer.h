@@ -71,6 +71,9 @@ public:
     // one arrived: a source that renders ahead of time hands over seconds at
     // once, a real capture a fragment.
     static constexpr std::chrono::milliseconds firstDeliveryLimit {100};
+    // The most a source may hold ahead of the stream: a source that hands
+    // over audio faster than it is recorded never fills the memory.
+    static constexpr std::chrono::milliseconds maximumHeld {10'000};
 
     // Takes one chunk and completes when it has taken it; it may suspend (the
     // meeting recorder waits for its audio pipe). Called on the mixer's

@@ -62,6 +62,7 @@ private slots:
     void indicesRunWithoutGapsAcrossAllKindsOfChunks();
     void streamKeepsTheRecordingsClock_data();
     void streamKeepsTheRecordingsClock();
+    void aSourceAheadOfTheClockWaitsForItAndIsBounded();
     void waitEndsWhenTheOtherSourceCatchesUp();
     void slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt();
     void droppedMixerCancelsItsWait();
@@ -427,6 +428,38 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock()
             std::count_if(first, stream.end(), [&](qint16 x) { return x == tone || x == tone / 4 * 3; });
         QVERIFY2(toneSamples >= 390 * 16, qPrintable(QStringLiteral("%1 ms of a 400-ms tone").arg(toneSamples / 16)));
     }
+}
+
+// A source that hands over audio faster than it is recorded (a virtual one
+// renders seconds ahead) goes out at the recording's pace, and what it holds
+// stays bounded.
+void TestRealtimeAudioMixer::aSourceAheadOfTheClockWaitsForItAndIsBounded()
+{
+    Harness harness;
+    // Whole chunks up to the wall clock: the stream may begin as early as
+    // `firstDeliveryLimit` before its first delivery, and lead by `wallClockLead`.
+    const auto chunksBy = [](std::chrono::milliseconds at) {
+        return qsizetype((at + RealtimeAudioMixer::firstDeliveryLimit + RealtimeAudioMixer::wallClockLead) / 20ms);
+    };
+    harness.append(constant(320, 1000), Source::microphone);
+    // Then 20 s at once.
+    harness.append(constant(20 * 16000, 1000), Source::microphone);
+    const qint64 held = std::chrono::milliseconds(RealtimeAudioMixer::maximumHeld).count() * 16;
+    QCOMPARE(harness.mixer->droppedSamples(Source::microphone), 20 * 16000 + 320 - held);
+
+    harness.clock.advance(70ms);
+    QCOMPARE(harness.chunks.size(), chunksBy(70ms));
+    // The lone source's waits come every 70 ms: the last by then at 980 ms.
+    harness.clock.advance(930ms);
+    QCOMPARE(harness.chunks.size(), chunksBy(980ms));
+
+    // The last chunk ends the stream at the wall clock; the rest is left out.
+    QVERIFY(harness.finish());
+    Samples stream;
+    for (const Samples& chunk : std::as_const(harness.chunks))
+        stream += chunk;
+    QCOMPARE(stream.size(), chunksBy(1000ms) * RealtimeAudioMixer::chunkSize);
+    QCOMPARE(harness.mixer->droppedSamples(Source::microphone), 20 * 16000 + 320 - stream.size());
 }
 
 void TestRealtimeAudioMixer::waitEndsWhenTheOtherSourceCatchesUp()
