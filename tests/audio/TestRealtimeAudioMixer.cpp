@@ -359,6 +359,7 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock_data()
                                  << Capture {0, 6000, {110, 20, 300, 90}, 1000, 8000} << 400;
     QTest::newRow("system audio stops") << regularMicrophone << Capture {0, 3000, {100}, 1000, 8000} << 200;
     QTest::newRow("system audio in blocks stops") << regularMicrophone << Capture {0, 3000, {500}, 1000, 8000} << 600;
+    QTest::newRow("microphone unplugged") << Capture {0, 3000, {40}, 2000, 4000} << regularSystem << 100;
     QTest::newRow("microphone starts late") << Capture {1500, 6000, {20}, 2000, 4000} << regularSystem << 100;
     QTest::newRow("microphone in blocks starts late")
         << Capture {1500, 6000, {100}, 2000, 4000} << Capture {0, 6000, {40}, 1000, 8000} << 200;
