@@ -2,7 +2,9 @@
 
 #include "meetings/capture/ScreenRecordingSize.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 using namespace std::chrono_literals;
 
@@ -12,6 +14,8 @@ constexpr int sampleRate = 16000;
 constexpr int maxFramesInFlight = 2;
 // The least time between the last frame and the picture held after it.
 constexpr std::chrono::milliseconds heldPictureStep {20};
+// How long the held picture waits for a busy encoder to take it.
+constexpr std::chrono::milliseconds heldPictureWait {2000};
 // How long a movie may take to complete once both tracks have ended.
 constexpr auto finishTimeout = 10s;
 
@@ -175,8 +179,12 @@ void ScreenRecorderSession::writeAudio(QByteArray pcm, std::optional<std::chrono
 // together.
 void ScreenRecorderSession::holdLastPictureUntilTheSoundEnds()
 {
-    if (m_lastFrame && m_soundEnd - m_lastFrameTime >= heldPictureStep)
-        m_writer->appendVideo(*m_lastFrame, m_soundEnd);
+    if (m_lastFrame && m_soundEnd - m_lastFrameTime >= heldPictureStep) {
+        // A busy encoder may still hold frames: the stop waits for it anyway.
+        QDeadlineTimer deadline(heldPictureWait);
+        while (!m_writer->appendVideo(*m_lastFrame, m_soundEnd) && m_writer->isWriting() && !deadline.hasExpired())
+            QThread::msleep(20);
+    }
     m_lastFrame.reset();
 }
 
