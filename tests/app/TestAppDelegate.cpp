@@ -151,6 +151,17 @@ struct Shell
         defaults.set(u"soniox.tokenEndpoint"_s, DefaultsValue(u"https://tokens.example/dictation-token"_s));
     }
 
+    // A configured user's start with "app.startHidden" on, up to the first window's delay.
+    void launchHidden(bool withTray)
+    {
+        seedConfiguredUser();
+        defaults.set(u"app.startHidden"_s, DefaultsValue(true));
+        trayAvailable = withTray;
+        build();
+        launch();
+        clock.advance(AppDelegate::firstWindowDelay);
+    }
+
     AppDelegate& build()
     {
         settings = std::make_unique<SettingsStore>(defaults, keychain, loginItems, QString(), [] {});
@@ -616,13 +627,7 @@ void TestAppDelegate::hiddenStartWithoutATray()
     QFETCH(bool, settingsShown);
 
     Shell shell;
-    shell.seedConfiguredUser();
-    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(true));
-    shell.trayAvailable = trayAtStart;
-    shell.build();
-    shell.launch();
-
-    shell.clock.advance(AppDelegate::firstWindowDelay);
+    shell.launchHidden(trayAtStart);
     QVERIFY(!shell.anyWindowShown());
     shell.trayAvailable = trayAfterTheWait;
     shell.clock.advance(AppDelegate::trayWait - 1ms);
@@ -639,13 +644,7 @@ void TestAppDelegate::hiddenStartWithoutATray()
 void TestAppDelegate::hiddenStartStopsWaitingAsTheTrayAppears()
 {
     Shell shell;
-    shell.seedConfiguredUser();
-    shell.defaults.set(u"app.startHidden"_s, DefaultsValue(true));
-    shell.trayAvailable = false;
-    shell.build();
-    shell.launch();
-
-    shell.clock.advance(AppDelegate::firstWindowDelay);
+    shell.launchHidden(false);
     // Told of a change that brings no tray: still waiting.
     shell.delegate->trayChanged();
     shell.clock.advance(AppDelegate::trayWait / 3);

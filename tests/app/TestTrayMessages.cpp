@@ -57,6 +57,16 @@ QStringList balloons()
     return shown;
 }
 
+// A session bus of the test's own whose notification service records every
+// notice, and the app's notifications sent there.
+struct NotifyingBus
+{
+    PrivateSessionBus bus {PrivateSessionBus::Services::none};
+    bool started = bus.start();
+    RecordingNotificationService service {bus.connectAnother(u"daemon"_s)};
+    FreedesktopNotifications notifications {TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection()};
+};
+
 } // namespace
 
 class TestTrayMessages : public QObject
@@ -128,11 +138,10 @@ void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
 void TestTrayMessages::withoutATrayTheDesktopNotifies()
 {
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-    PrivateSessionBus bus(PrivateSessionBus::Services::none);
-    QVERIFY(bus.start());
-    RecordingNotificationService service(bus.connectAnother(u"daemon"_s));
-    QVERIFY(service.isRegistered());
-    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
+    NotifyingBus desk;
+    QVERIFY(desk.started && desk.service.isRegistered());
+    RecordingNotificationService& service = desk.service;
+    FreedesktopNotifications& notifications = desk.notifications;
     VirtualClock clock;
     TrayPresence tray(QDBusConnection::sessionBus());
     TrayMessages messages(clock, tray, &notifications, m_standardError);
@@ -199,11 +208,10 @@ void TestTrayMessages::finishingSetupWithoutATrayNotifiesOnce()
 {
     QFETCH(QStringList, shortcut);
     QFETCH(QString, says);
-    PrivateSessionBus bus(PrivateSessionBus::Services::none);
-    QVERIFY(bus.start());
-    RecordingNotificationService service(bus.connectAnother(u"daemon"_s));
-    QVERIFY(service.isRegistered());
-    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
+    NotifyingBus desk;
+    QVERIFY(desk.started && desk.service.isRegistered());
+    RecordingNotificationService& service = desk.service;
+    FreedesktopNotifications& notifications = desk.notifications;
     VirtualClock clock;
     TrayPresence tray(QDBusConnection::sessionBus());
     TrayMessages messages(clock, tray, &notifications, m_standardError);
@@ -227,11 +235,10 @@ void TestTrayMessages::finishingSetupWithoutATrayNotifiesOnce()
 // Where a tray shows the icon and its menu, finishing setup adds nothing.
 void TestTrayMessages::finishingSetupWithATrayNotifiesNothing()
 {
-    PrivateSessionBus bus(PrivateSessionBus::Services::none);
-    QVERIFY(bus.start());
-    RecordingNotificationService service(bus.connectAnother(u"daemon"_s));
-    QVERIFY(service.isRegistered());
-    FreedesktopNotifications notifications(TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection());
+    NotifyingBus desk;
+    QVERIFY(desk.started && desk.service.isRegistered());
+    RecordingNotificationService& service = desk.service;
+    FreedesktopNotifications& notifications = desk.notifications;
     TestTrayHost host;
     QVERIFY(host.isRegistered());
     VirtualClock clock;
