@@ -58,13 +58,21 @@ QStringList balloons()
 }
 
 // A session bus of the test's own whose notification service records every
-// notice, and the app's notifications sent there.
-struct NotifyingBus
+// notice, and the app's tray messages, whose notifications go there.
+struct NotifyingDesk
 {
+    explicit NotifyingDesk(std::FILE* standardError)
+        : messages(clock, tray, &notifications, standardError)
+    {
+    }
+
     PrivateSessionBus bus {PrivateSessionBus::Services::none};
     bool started = bus.start();
     RecordingNotificationService service {bus.connectAnother(u"daemon"_s)};
     FreedesktopNotifications notifications {TrayTexts::title.toString(), u"com.tamso.rorev"_s, bus.connection()};
+    VirtualClock clock;
+    TrayPresence tray {QDBusConnection::sessionBus()};
+    TrayMessages messages;
 };
 
 } // namespace
@@ -138,23 +146,18 @@ void TestTrayMessages::withoutATrayTheTextGoesToStandardError()
 void TestTrayMessages::withoutATrayTheDesktopNotifies()
 {
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-    NotifyingBus desk;
+    NotifyingDesk desk(m_standardError);
     QVERIFY(desk.started && desk.service.isRegistered());
-    RecordingNotificationService& service = desk.service;
-    FreedesktopNotifications& notifications = desk.notifications;
-    VirtualClock clock;
-    TrayPresence tray(QDBusConnection::sessionBus());
-    TrayMessages messages(clock, tray, &notifications, m_standardError);
 
     const QString shortcut = TrayTexts::shortcutFallback.toString();
-    messages.post(shortcut);
+    desk.messages.post(shortcut);
     m_icon->show();
-    messages.setTrayIcon(m_icon.get());
-    messages.post(u"second"_s);
-    QTRY_COMPARE(service.notices().size(), 2);
-    QCOMPARE(service.notices().first().summary, TrayTexts::title.toString());
-    QCOMPARE(service.notices().first().body, shortcut);
-    QCOMPARE(service.notices().last().body, u"second"_s);
+    desk.messages.setTrayIcon(m_icon.get());
+    desk.messages.post(u"second"_s);
+    QTRY_COMPARE(desk.service.notices().size(), 2);
+    QCOMPARE(desk.service.notices().first().summary, TrayTexts::title.toString());
+    QCOMPARE(desk.service.notices().first().body, shortcut);
+    QCOMPARE(desk.service.notices().last().body, u"second"_s);
     QCOMPARE(written(m_standardError), QString());
     QVERIFY(balloons().isEmpty());
 }
@@ -208,52 +211,42 @@ void TestTrayMessages::finishingSetupWithoutATrayNotifiesOnce()
 {
     QFETCH(QStringList, shortcut);
     QFETCH(QString, says);
-    NotifyingBus desk;
+    NotifyingDesk desk(m_standardError);
     QVERIFY(desk.started && desk.service.isRegistered());
-    RecordingNotificationService& service = desk.service;
-    FreedesktopNotifications& notifications = desk.notifications;
-    VirtualClock clock;
-    TrayPresence tray(QDBusConnection::sessionBus());
-    TrayMessages messages(clock, tray, &notifications, m_standardError);
     m_icon->show();
-    messages.setTrayIcon(m_icon.get());
-    SetupFinishedNotice notice(tray, messages, [&] { return shortcut; });
-    QTRY_VERIFY(tray.isKnown());
+    desk.messages.setTrayIcon(m_icon.get());
+    SetupFinishedNotice notice(desk.tray, desk.messages, [&] { return shortcut; });
+    QTRY_VERIFY(desk.tray.isKnown());
 
     notice.setupFinished();
     // A notice posted after it comes after it: there was one only.
-    messages.post(u"later"_s);
-    QTRY_COMPARE(service.notices().size(), 2);
-    const QString body = service.notices().first().body;
-    QCOMPARE(service.notices().first().summary, TrayTexts::title.toString());
+    desk.messages.post(u"later"_s);
+    QTRY_COMPARE(desk.service.notices().size(), 2);
+    const QString body = desk.service.notices().first().body;
+    QCOMPARE(desk.service.notices().first().summary, TrayTexts::title.toString());
     QVERIFY2(body.contains(says), qPrintable(body));
     QVERIFY2(body.contains(TrayTexts::menuInTheLauncher), qPrintable(body));
-    QCOMPARE(service.notices().last().body, u"later"_s);
+    QCOMPARE(desk.service.notices().last().body, u"later"_s);
     QCOMPARE(written(m_standardError), QString());
 }
 
 // Where a tray shows the icon and its menu, finishing setup adds nothing.
 void TestTrayMessages::finishingSetupWithATrayNotifiesNothing()
 {
-    NotifyingBus desk;
-    QVERIFY(desk.started && desk.service.isRegistered());
-    RecordingNotificationService& service = desk.service;
-    FreedesktopNotifications& notifications = desk.notifications;
     TestTrayHost host;
     QVERIFY(host.isRegistered());
-    VirtualClock clock;
-    TrayPresence tray(QDBusConnection::sessionBus());
-    TrayMessages messages(clock, tray, &notifications, m_standardError);
+    NotifyingDesk desk(m_standardError);
+    QVERIFY(desk.started && desk.service.isRegistered());
     m_icon->show();
-    messages.setTrayIcon(m_icon.get());
-    SetupFinishedNotice notice(tray, messages, [] { return QStringList {u"Alt"_s, u"Space"_s}; });
-    QTRY_VERIFY(tray.isAvailable());
+    desk.messages.setTrayIcon(m_icon.get());
+    SetupFinishedNotice notice(desk.tray, desk.messages, [] { return QStringList {u"Alt"_s, u"Space"_s}; });
+    QTRY_VERIFY(desk.tray.isAvailable());
 
     notice.setupFinished();
     // Told after it on the same connection, this notice is the first to arrive.
-    notifications.notify(TrayTexts::title.toString(), u"later"_s);
-    QTRY_COMPARE(service.notices().size(), 1);
-    QCOMPARE(service.notices().first().body, u"later"_s);
+    desk.notifications.notify(TrayTexts::title.toString(), u"later"_s);
+    QTRY_COMPARE(desk.service.notices().size(), 1);
+    QCOMPARE(desk.service.notices().first().body, u"later"_s);
 }
 
 int main(int argc, char** argv)
