@@ -175,7 +175,7 @@ void TestEdsCalendarEvents::cleanup()
 
 std::unique_ptr<EdsCalendarEvents> TestEdsCalendarEvents::connected(std::chrono::milliseconds answerWithin)
 {
-    auto events = std::make_unique<EdsCalendarEvents>(answerWithin);
+    auto events = std::make_unique<EdsCalendarEvents>(answerWithin, QStringLiteral(TAMSO_CALENDAR_READER));
     if (!QTest::qWaitFor([&] { return events->authorizationStatus() != CalendarAuthorization::NotDetermined; }, 30000))
         qWarning("the first connect did not end within 30 s");
     return events;

@@ -1,0 +1,194 @@
+#include "platform/linux/eds/CalendarQuery.h"
+
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QtEndian>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
+
+CalendarQuery::CalendarQuery(QString readerPath, CalendarReadRequest request, std::chrono::milliseconds answerWithin,
+                             std::chrono::milliseconds eventWithin, QObject* parent)
+    : QObject(parent)
+    , m_readerPath(std::move(readerPath))
+    , m_request(std::move(request))
+    , m_eventWithin(eventWithin)
+{
+    m_promise.start();
+    m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadline, &QTimer::timeout, this, &CalendarQuery::timeUp);
+    m_eventTimer.setSingleShot(true);
+    m_eventTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_eventTimer, &QTimer::timeout, this, &CalendarQuery::eventTimeUp);
+    m_deadline.start(answerWithin);
+    startReader();
+}
+
+CalendarQuery::~CalendarQuery()
+{
+    stopReader();
+    if (!m_settled) {
+        m_promise.future().cancel();
+        m_promise.finish();
+    }
+}
+
+void CalendarQuery::startReader()
+{
+    m_buffer.clear();
+    m_expanding.reset();
+    m_reader = new QProcess(this);
+    // Its warnings are the app's.
+    m_reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(m_reader, &QProcess::readyReadStandardOutput, this, &CalendarQuery::readRecords);
+    connect(m_reader, &QProcess::finished, this, &CalendarQuery::readerEnded);
+    connect(m_reader, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            qCWarning(lcCalendar, "cannot start the calendar reader %s: %s", qUtf8Printable(m_readerPath),
+                      qUtf8Printable(m_reader->errorString()));
+            readerEnded();
+        }
+    });
+    m_reader->start(m_readerPath, {});
+    m_reader->write(m_request.encoded());
+    m_reader->closeWriteChannel();
+}
+
+void CalendarQuery::readRecords()
+{
+    if (!m_reader) {
+        return;
+    }
+    m_buffer += m_reader->readAllStandardOutput();
+    qsizetype at = 0;
+    while (m_buffer.size() - at >= 4) {
+        const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + at);
+        if (length > quint32(CalendarReadRecord::maxSize)) {
+            qCWarning(lcCalendar, "the calendar reader told too much at once");
+            stopReader();
+            readerEnded();
+            return;
+        }
+        if (m_buffer.size() - at - 4 < qsizetype(length)) {
+            break;
+        }
+        const std::optional<CalendarReadRecord> record =
+            CalendarReadRecord::decoded(QByteArray::fromRawData(m_buffer.constData() + at + 4, length));
+        at += 4 + length;
+        if (!record || !take(*record)) {
+            return;
+        }
+    }
+    m_buffer.remove(0, at);
+}
+
+// Whether to read on.
+bool CalendarQuery::take(const CalendarReadRecord& record)
+{
+    using Kind = CalendarReadRecord::Kind;
+    switch (record.kind) {
+    case Kind::Occurrences:
+        for (const CalendarEvent& occurrence : record.occurrences) {
+            if (m_events.size() >= m_request.maxOccurrences) {
+                break;
+            }
+            m_events.append(occurrence);
+        }
+        return true;
+    case Kind::SinglesRead:
+        m_singlesRead = true;
+        m_request.readSingles = false;
+        return true;
+    case Kind::ExpansionStarts:
+        m_expanding = record.version;
+        m_eventTimer.start(m_eventWithin);
+        return true;
+    case Kind::ExpansionEnds:
+        m_eventTimer.stop();
+        m_expanding.reset();
+        // A reader that follows this one does not read it again.
+        m_request.skipped.append(record.version);
+        return true;
+    case Kind::Malformed:
+    case Kind::TooCostly:
+    case Kind::OutOfTime:
+        m_request.skipped.append(record.version);
+        Q_EMIT leftOut(record.version, record.kind);
+        return true;
+    case Kind::Done:
+        stopReader();
+        settle();
+        return false;
+    }
+    return true;
+}
+
+void CalendarQuery::readerEnded()
+{
+    if (m_settled || !m_reader) {
+        return;
+    }
+    // Ended before it was done: what it was expanding ended it.
+    if (m_expanding) {
+        Q_EMIT leftOut(*m_expanding, CalendarReadRecord::Kind::OutOfTime);
+    }
+    stopReader();
+    settle();
+}
+
+void CalendarQuery::timeUp()
+{
+    if (m_expanding) {
+        const EventVersion late = *m_expanding;
+        stopReader();
+        Q_EMIT leftOut(late, CalendarReadRecord::Kind::OutOfTime);
+    }
+    stopReader();
+    settle();
+}
+
+void CalendarQuery::eventTimeUp()
+{
+    if (m_settled || !m_expanding) {
+        return;
+    }
+    const EventVersion late = *m_expanding;
+    stopReader();
+    m_request.skipped.append(late);
+    Q_EMIT leftOut(late, CalendarReadRecord::Kind::OutOfTime);
+    // The events after it get what is left of the query's time.
+    if (m_deadline.remainingTime() > m_eventWithin.count() / 2) {
+        startReader();
+    } else {
+        settle();
+    }
+}
+
+void CalendarQuery::stopReader()
+{
+    m_eventTimer.stop();
+    m_expanding.reset();
+    if (!m_reader) {
+        return;
+    }
+    QProcess* reader = std::exchange(m_reader, nullptr);
+    reader->disconnect(this);
+    if (reader->state() != QProcess::NotRunning) {
+        reader->kill();
+        // Reaped at once: SIGKILL cannot be held up.
+        reader->waitForFinished(1000);
+    }
+    delete reader;
+}
+
+void CalendarQuery::settle()
+{
+    if (m_settled) {
+        return;
+    }
+    m_settled = true;
+    m_deadline.stop();
+    m_promise.addResult(m_singlesRead ? Answer(std::move(m_events)) : std::nullopt);
+    m_promise.finish();
+    Q_EMIT finished();
+}
