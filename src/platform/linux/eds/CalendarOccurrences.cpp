@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <libecal/libecal.h>
+#include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
 
@@ -51,43 +52,17 @@ QByteArray spanText(time_t time)
 
 struct Reading
 {
-    ECalClient* client;
     const QString* sourceUid;
     const QString* userAddress;
-    OccurrenceSink* sink;
     // Of the component being expanded.
     qsizetype eventLimit = 0;
     QList<CalendarEvent> found;
-    // UID, then the starts of the occurrences moved elsewhere; read from the
-    // calendar for an event the first time one of its occurrences is in the span.
-    QHash<QByteArray, QSet<QByteArray>> moved;
+    // Of each one found, as the event writes it.
+    QList<QByteArray> starts;
     // The last component read, and what it read as.
     ICalComponent* readFrom = nullptr;
     CalendarEvent read;
 };
-
-// Where the occurrences of a repeating event went that were moved, wherever
-// they went: one moved out of the span still takes its original's place.
-const QSet<QByteArray>& movedOccurrences(Reading& reading, const QByteArray& uid)
-{
-    auto found = reading.moved.constFind(uid);
-    if (found != reading.moved.constEnd()) {
-        return *found;
-    }
-    QSet<QByteArray> starts;
-    GSList* versions = nullptr;
-    if (e_cal_client_get_objects_for_uid_sync(reading.client, uid.constData(), &versions, nullptr, nullptr)) {
-        for (GSList* version = versions; version; version = version->next) {
-            QByteArray recurrence =
-                recurrenceOf(e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(version->data)));
-            if (!recurrence.isEmpty()) {
-                starts.insert(std::move(recurrence));
-            }
-        }
-        g_slist_free_full(versions, g_object_unref);
-    }
-    return *reading.moved.insert(uid, std::move(starts));
-}
 
 gboolean readOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
                         GError**)
@@ -96,18 +71,70 @@ gboolean readOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end
     if (reading->found.size() >= reading->eventLimit) {
         return FALSE;
     }
-    // The moved occurrence itself comes with the component that moved it.
-    const bool isMaster = recurrenceOf(component).isEmpty();
-    if (isMaster && e_cal_util_component_has_recurrences(component)
-        && movedOccurrences(*reading, QByteArray(i_cal_component_get_uid(component))).contains(wallClock(start))) {
-        return TRUE;
-    }
     if (reading->readFrom != component) {
         reading->read = calendarEventFromComponent(component, start, end, *reading->sourceUid, *reading->userAddress);
         reading->readFrom = component;
     }
     reading->found.append(calendarEventAt(reading->read, start, end));
+    reading->starts.append(wallClock(start));
     return reading->found.size() < reading->eventLimit;
+}
+
+// The occurrences of one repeating event in the span, before those moved
+// elsewhere are taken out.
+struct Expanded
+{
+    QByteArray uid;
+    QList<CalendarEvent> occurrences;
+    QList<QByteArray> starts;
+};
+
+// Where the occurrences of the repeating events went that were moved,
+// wherever they went: one moved out of the span still takes its original's
+// place. By UID, the starts of the originals. The calendar is asked for every
+// event at once: one question after another, each waiting for the factory's
+// answer, took most of a query with hundreds of repeating events near now.
+QHash<QByteArray, QSet<QByteArray>> movedOccurrences(ECalClient* client, const QList<Expanded>& events)
+{
+    struct Lookup
+    {
+        QHash<QByteArray, QSet<QByteArray>>* moved;
+        QByteArray uid;
+        int* unanswered;
+    };
+    QHash<QByteArray, QSet<QByteArray>> moved;
+    int unanswered = 0;
+    for (const Expanded& event : events) {
+        if (moved.contains(event.uid)) {
+            continue;
+        }
+        moved.insert(event.uid, {});
+        ++unanswered;
+        e_cal_client_get_objects_for_uid(
+            client, event.uid.constData(), nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                const std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(data));
+                --*lookup->unanswered;
+                GSList* versions = nullptr;
+                if (!e_cal_client_get_objects_for_uid_finish(E_CAL_CLIENT(source), result, &versions, nullptr)) {
+                    return;
+                }
+                QSet<QByteArray>& starts = (*lookup->moved)[lookup->uid];
+                for (GSList* version = versions; version; version = version->next) {
+                    QByteArray recurrence =
+                        recurrenceOf(e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(version->data)));
+                    if (!recurrence.isEmpty()) {
+                        starts.insert(std::move(recurrence));
+                    }
+                }
+                g_slist_free_full(versions, g_object_unref);
+            },
+            new Lookup {&moved, event.uid, &unanswered});
+    }
+    while (unanswered > 0) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    return moved;
 }
 
 // The event, or the moved occurrence, a component is.
@@ -182,17 +209,19 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
     // The expansion, too, reads a date as a day of UTC.
     const auto dateSpanStart = utcTime(from + shift);
     const auto dateSpanEnd = utcTime(to + shift);
-    Reading reading {.client = client,
-                     .sourceUid = &sourceUid,
+    Reading reading {.sourceUid = &sourceUid,
                      .userAddress = &userAddress,
-                     .sink = &sink,
                      .eventLimit = 0,
                      .found = {},
-                     .moved = {},
+                     .starts = {},
                      .readFrom = nullptr,
                      .read = {}};
+    // Repeating events with occurrences in the span, told once it is known
+    // which of those were moved; and how many occurrences they hold.
+    QList<Expanded> expanded;
+    qsizetype held = 0;
     for (ICalComponent* component : std::as_const(components)) {
-        if (sink.room() <= 0) {
+        if (sink.room() - held <= 0) {
             break;
         }
         const EventVersion version = eventVersion(component);
@@ -218,8 +247,9 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
         }
         auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
         const bool dated = start && i_cal_time_is_date(start.get());
-        reading.eventLimit = repeating ? std::min(sink.room(), sink.roomPerEvent()) : sink.room();
+        reading.eventLimit = repeating ? std::min(sink.room() - held, sink.roomPerEvent()) : sink.room();
         reading.found.clear();
+        reading.starts.clear();
         // A copy made for the last event may have had this one's address.
         reading.readFrom = nullptr;
         // A zone the event names is looked up in its calendar first, then among libical's own.
@@ -227,11 +257,35 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
                                             (dated ? dateSpanEnd : spanEnd).get(), readOccurrence, &reading,
                                             e_cal_client_tzlookup_cb, client, e_cal_client_get_default_timezone(client),
                                             nullptr, nullptr);
-        if (!reading.found.isEmpty()) {
-            sink.occurrences(std::exchange(reading.found, {}));
-        }
         if (repeating) {
             sink.expansionEnds(version);
+        }
+        if (reading.found.isEmpty()) {
+            continue;
+        }
+        // The moved occurrence itself comes with the component that moved it.
+        if (repeating && recurrenceOf(component).isEmpty()) {
+            held += reading.found.size();
+            expanded.append({QByteArray(i_cal_component_get_uid(component)), std::exchange(reading.found, {}),
+                             std::exchange(reading.starts, {})});
+        } else {
+            sink.occurrences(std::exchange(reading.found, {}));
+        }
+    }
+    if (!expanded.isEmpty()) {
+        const QHash<QByteArray, QSet<QByteArray>> moved = movedOccurrences(client, expanded);
+        for (Expanded& event : expanded) {
+            const QSet<QByteArray> starts = moved.value(event.uid);
+            if (!starts.isEmpty()) {
+                for (qsizetype index = event.occurrences.size() - 1; index >= 0; --index) {
+                    if (starts.contains(event.starts.at(index))) {
+                        event.occurrences.removeAt(index);
+                    }
+                }
+            }
+            if (!event.occurrences.isEmpty()) {
+                sink.occurrences(std::move(event.occurrences));
+            }
         }
     }
     for (ICalComponent* component : std::as_const(components)) {
