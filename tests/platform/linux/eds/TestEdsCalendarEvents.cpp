@@ -1,3 +1,4 @@
+#include "HostileInvitations.h"
 #include "LocalCalendar.h"
 #include "PrivateSessionBus.h"
 #include "TestMain.h"
@@ -114,6 +115,9 @@ private Q_SLOTS:
     void expandsAsFromTheFirstStart_data();
     void expandsAsFromTheFirstStart();
     void aLateAnswerIsNothing();
+    void hostileInvitationsLeaveTheMeeting_data();
+    void hostileInvitationsLeaveTheMeeting();
+    void nothingRunsOnOnceTheBackendIsGone();
 
 private:
     // A backend whose first connect ended.
@@ -537,6 +541,64 @@ void TestEdsCalendarEvents::aLateAnswerIsNothing()
 
     const auto events = connected();
     QCOMPARE(occurrencesOf(eventsAround(*events, now), uid).size(), 1);
+}
+
+void TestEdsCalendarEvents::hostileInvitationsLeaveTheMeeting_data()
+{
+    QTest::addColumn<QStringList>("hostile");
+
+    for (const auto& [name, events] : hostileInvitations(nowInSeconds()))
+        QTest::newRow(qPrintable(name)) << events;
+}
+
+// Each form beside a normal Meet meeting, read at the app's own bound on
+// every tick: the meeting is in every answer, and nothing of the query is
+// left running once it has answered.
+void TestEdsCalendarEvents::hostileInvitationsLeaveTheMeeting()
+{
+    QFETCH(QStringList, hostile);
+
+    const QDateTime now = nowInSeconds();
+    const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString problem = m_calendar->receive(hostile);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = m_calendar->add({dueMeetMeeting(meeting, now)});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    const auto events = connected(std::chrono::seconds(1));
+    const QList<qint64> children = childProcesses();
+    const qsizetype threads = threadCount();
+    for (int tick = 0; tick < 3; ++tick) {
+        const QDateTime at = now.addSecs(4 * tick);
+        const std::optional<QList<CalendarEvent>> found = answerOf(events->events(at.addSecs(-900), at.addSecs(900)));
+        QVERIFY2(found, qPrintable(u"no answer on tick %1"_s.arg(tick)));
+        QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
+        QTest::qWait(2000);
+        QCOMPARE(childProcesses(), children);
+        QCOMPARE_LE(threadCount(), threads);
+    }
+}
+
+// A backend destroyed while a hostile query is out, as at quit: the query's
+// answer is cancelled and its reader is gone with it, at once.
+void TestEdsCalendarEvents::nothingRunsOnOnceTheBackendIsGone()
+{
+    const QDateTime now = nowInSeconds();
+    const QString problem = m_calendar->receive(hostileInvitations(now).front().second);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    auto events = connected(std::chrono::seconds(30));
+    const QList<qint64> children = childProcesses();
+    const qsizetype threads = threadCount();
+    QFuture<std::optional<QList<CalendarEvent>>> answer = events->events(now.addSecs(-900), now.addSecs(900));
+    // Until the reader is expanding the hostile rule.
+    QTest::qWait(1500);
+    QVERIFY(!answer.isFinished());
+    QCOMPARE(childProcesses().size(), children.size() + 1);
+    events.reset();
+    QVERIFY(answer.isCanceled());
+    QCOMPARE(childProcesses(), children);
+    QCOMPARE_LE(threadCount(), threads);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestEdsCalendarEvents)
