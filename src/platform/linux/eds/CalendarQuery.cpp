@@ -42,13 +42,16 @@ void CalendarQuery::startReader()
     m_reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(m_reader, &QProcess::readyReadStandardOutput, this, &CalendarQuery::readRecords);
     connect(m_reader, &QProcess::finished, this, &CalendarQuery::readerEnded);
-    connect(m_reader, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            qCWarning(lcCalendar, "cannot start the calendar reader %s: %s", qUtf8Printable(m_readerPath),
-                      qUtf8Printable(m_reader->errorString()));
-            readerEnded();
-        }
-    });
+    connect(
+        m_reader, &QProcess::errorOccurred, this,
+        [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart && m_reader) {
+                qCWarning(lcCalendar, "cannot start the calendar reader %s: %s", qUtf8Printable(m_readerPath),
+                          qUtf8Printable(m_reader->errorString()));
+                readerEnded();
+            }
+        },
+        Qt::QueuedConnection);
     m_reader->start(m_readerPath, {});
     m_reader->write(m_request.encoded());
     m_reader->closeWriteChannel();
@@ -175,10 +178,11 @@ void CalendarQuery::stopReader()
     reader->disconnect(this);
     if (reader->state() != QProcess::NotRunning) {
         reader->kill();
-        // Reaped at once: SIGKILL cannot be held up.
+        // Reaped at once: SIGKILL cannot be held up, and the reader is ours.
         reader->waitForFinished(1000);
     }
-    delete reader;
+    // Not from inside one of its own signals.
+    reader->deleteLater();
 }
 
 void CalendarQuery::settle()

@@ -6,6 +6,7 @@
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void hostileInvitationsLeaveTheMeeting_data();
     void hostileInvitationsLeaveTheMeeting();
     void nothingRunsOnOnceTheBackendIsGone();
+    void withoutItsReaderNothingIsAnswered();
 
 private:
     // A backend whose first connect ended.
@@ -599,6 +601,16 @@ void TestEdsCalendarEvents::nothingRunsOnOnceTheBackendIsGone()
     QVERIFY(answer.isCanceled());
     QCOMPARE(childProcesses(), children);
     QCOMPARE_LE(threadCount(), threads);
+}
+
+// An install that lost its reader: the calendar did not answer, as a slow one.
+void TestEdsCalendarEvents::withoutItsReaderNothingIsAnswered()
+{
+    const QDateTime now = nowInSeconds();
+    EdsCalendarEvents events(std::chrono::seconds(5), m_home.filePath(u"no-such-reader"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(events.authorizationStatus(), CalendarAuthorization::FullAccess, 30000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot start the calendar reader"_s));
+    QCOMPARE(answerOf(events.events(now.addSecs(-900), now.addSecs(900))), std::nullopt);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestEdsCalendarEvents)
