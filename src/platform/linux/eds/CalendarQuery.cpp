@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
 
 CalendarQuery::CalendarQuery(QString readerPath, CalendarReadRequest request, std::chrono::milliseconds answerWithin,
@@ -104,6 +107,7 @@ bool CalendarQuery::take(const CalendarReadRecord& record)
         return true;
     case Kind::ExpansionStarts:
         m_expanding = record.version;
+        m_expandingSince = readerCpuTime();
         m_eventTimer.start(m_eventWithin);
         return true;
     case Kind::ExpansionEnds:
@@ -155,16 +159,56 @@ void CalendarQuery::eventTimeUp()
     if (m_settled || !m_expanding) {
         return;
     }
+    // The budget is the reader's own time: on a busy machine it gets less of
+    // the clock's, and an event is not left out for that.
+    const std::optional<std::chrono::milliseconds> now = readerCpuTime();
+    if (now && m_expandingSince) {
+        const std::chrono::milliseconds used = *now - *m_expandingSince;
+        if (used < m_eventWithin) {
+            m_eventTimer.start(std::max(m_eventWithin - used, std::chrono::milliseconds(10)));
+            return;
+        }
+    }
     const EventVersion late = *m_expanding;
     stopReader();
     m_request.skipped.append(late);
     Q_EMIT leftOut(late, CalendarReadRecord::Kind::OutOfTime);
     // The events after it get what is left of the query's time.
-    if (m_deadline.remainingTime() > m_eventWithin.count() / 2) {
+    if (m_deadline.remainingTime() > m_eventWithin.count()) {
         startReader();
     } else {
         settle();
     }
+}
+
+std::optional<std::chrono::milliseconds> CalendarQuery::readerCpuTime() const
+{
+    if (!m_reader || m_reader->processId() <= 0) {
+        return std::nullopt;
+    }
+    const QByteArray path = "/proc/" + QByteArray::number(m_reader->processId()) + "/stat";
+    const int file = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    // A line of some 52 numbers and the program's name, which is ours.
+    char buffer[1024];
+    const ssize_t size = ::read(file, buffer, sizeof buffer - 1);
+    ::close(file);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    const QByteArray line(buffer, size);
+    // utime and stime: the 14th and 15th fields, the 12th and 13th after the name.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool userRead = false;
+    bool systemRead = false;
+    const qint64 ticks = fields.value(11).toLongLong(&userRead) + fields.value(12).toLongLong(&systemRead);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!userRead || !systemRead || perSecond <= 0) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(ticks * 1000 / perSecond);
 }
 
 void CalendarQuery::stopReader()

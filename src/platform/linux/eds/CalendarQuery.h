@@ -23,9 +23,10 @@ class QProcess;
 // former came in time.
 //
 // The query's time is its budget, shared by its events: a repeating event
-// whose expansion takes longer than `eventWithin` (or is still running when
-// the query's time is up) has the reader killed, is told as left out, and a
-// new reader goes on with the events after it while the query has time left.
+// whose expansion takes more than `eventWithin` of the reader's processor time
+// (or is still running when the query's time is up) has the reader killed, is
+// told as left out, and a new reader goes on with the events after it while
+// the query has time left.
 // Nothing of the query runs after its answer.
 class CalendarQuery final : public QObject
 {
@@ -58,6 +59,8 @@ private:
     void timeUp();
     void eventTimeUp();
     void stopReader();
+    // What the reader has spent on the processor so far.
+    std::optional<std::chrono::milliseconds> readerCpuTime() const;
     void settle();
 
     QString m_readerPath;
@@ -70,6 +73,7 @@ private:
     bool m_settled = false;
     // The repeating event whose expansion runs, if any.
     std::optional<EventVersion> m_expanding;
+    std::optional<std::chrono::milliseconds> m_expandingSince;
     QTimer m_deadline;
     QTimer m_eventTimer;
     QPromise<Answer> m_promise;

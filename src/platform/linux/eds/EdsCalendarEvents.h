@@ -48,8 +48,11 @@ public:
     static constexpr double maxExpansionSteps = 20000;
     // Of all repeating events of one query together.
     static constexpr double maxQueryExpansionSteps = 200000;
-    // The share of the query's time one repeating event's expansion may take.
-    static constexpr int eventShareOfTime = 4;
+    // The share of the query's time one repeating event's expansion may take,
+    // of the reader's processor time: a realistic one takes a few
+    // milliseconds, a hostile one (every second for a day, the 30th of
+    // February) from a tenth of a second to hours.
+    static constexpr int eventShareOfTime = 10;
     // Events left out for what they hold, remembered at most.
     static constexpr qsizetype maxLeftOut = 10000;
     // One open calendar; what a query reads.
