@@ -13,10 +13,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFutureWatcher>
-#include <QThread>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -91,7 +91,14 @@ void timeToAnswer(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(timeToAnswer)->MeasureProcessCPUTime()->Arg(0)->Arg(100)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(timeToAnswer)
+    ->MeasureProcessCPUTime()
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {
