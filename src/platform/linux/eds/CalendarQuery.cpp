@@ -145,13 +145,31 @@ void CalendarQuery::readerEnded()
 
 void CalendarQuery::timeUp()
 {
-    if (m_expanding) {
-        const EventVersion late = *m_expanding;
-        stopReader();
-        Q_EMIT leftOut(late, CalendarReadRecord::Kind::OutOfTime);
-    }
+    // The event being expanded is left out for good only when it had used up
+    // its own share: one that merely started late is read next time.
+    const std::optional<EventVersion> late = m_expanding;
+    const std::optional<std::chrono::milliseconds> used = eventTimeUsed();
+    const bool overBudget = late && used && *used >= m_eventWithin;
     stopReader();
+    if (overBudget) {
+        Q_EMIT leftOut(*late, CalendarReadRecord::Kind::OutOfTime);
+    }
     settle();
+}
+
+std::optional<std::chrono::milliseconds> CalendarQuery::eventTimeUsed() const
+{
+    const std::optional<std::chrono::milliseconds> now = readerCpuTime();
+    if (!now || !m_expandingSince) {
+        return std::nullopt;
+    }
+    return *now - *m_expandingSince;
+}
+
+bool CalendarQuery::withinEventBudget() const
+{
+    const std::optional<std::chrono::milliseconds> used = eventTimeUsed();
+    return used && *used < m_eventWithin;
 }
 
 void CalendarQuery::eventTimeUp()
@@ -161,13 +179,9 @@ void CalendarQuery::eventTimeUp()
     }
     // The budget is the reader's own time: on a busy machine it gets less of
     // the clock's, and an event is not left out for that.
-    const std::optional<std::chrono::milliseconds> now = readerCpuTime();
-    if (now && m_expandingSince) {
-        const std::chrono::milliseconds used = *now - *m_expandingSince;
-        if (used < m_eventWithin) {
-            m_eventTimer.start(std::max(m_eventWithin - used, std::chrono::milliseconds(10)));
-            return;
-        }
+    if (withinEventBudget()) {
+        m_eventTimer.start(std::max(m_eventWithin - *eventTimeUsed(), std::chrono::milliseconds(10)));
+        return;
     }
     const EventVersion late = *m_expanding;
     stopReader();

@@ -24,9 +24,8 @@ class QProcess;
 //
 // The query's time is its budget, shared by its events: a repeating event
 // whose expansion takes more than `eventWithin` of the reader's processor time
-// (or is still running when the query's time is up) has the reader killed, is
-// told as left out, and a new reader goes on with the events after it while
-// the query has time left.
+// has the reader killed, is told as left out, and a new reader goes on with
+// the events after it while the query has time left.
 // Nothing of the query runs after its answer.
 class CalendarQuery final : public QObject
 {
@@ -61,6 +60,9 @@ private:
     void stopReader();
     // What the reader has spent on the processor so far.
     std::optional<std::chrono::milliseconds> readerCpuTime() const;
+    // Of the event being expanded; unknown when the reader's time cannot be read.
+    std::optional<std::chrono::milliseconds> eventTimeUsed() const;
+    bool withinEventBudget() const;
     void settle();
 
     QString m_readerPath;
