@@ -6,6 +6,7 @@
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void hostileInvitationsLeaveTheMeeting();
     void nothingRunsOnOnceTheBackendIsGone();
     void withoutItsReaderNothingIsAnswered();
+    void quittingWhileReadingLeavesNothing();
 
 private:
     // A backend whose first connect ended.
@@ -611,6 +613,26 @@ void TestEdsCalendarEvents::withoutItsReaderNothingIsAnswered()
     QTRY_COMPARE_WITH_TIMEOUT(events.authorizationStatus(), CalendarAuthorization::FullAccess, 30000);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot start the calendar reader"_s));
     QCOMPARE(answerOf(events.events(now.addSecs(-900), now.addSecs(900))), std::nullopt);
+}
+
+// A program that quits, as the app does, while its reader expands a rule that
+// never ends: it exits with status 0, the sanitizers (in their build) report
+// nothing, and its reader is gone with it.
+void TestEdsCalendarEvents::quittingWhileReadingLeavesNothing()
+{
+    const QString problem = m_calendar->receive(hostileInvitations(nowInSeconds()).front().second);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    QProcess app;
+    app.start(QStringLiteral(TAMSO_QUIT_WHILE_READING), {QStringLiteral(TAMSO_CALENDAR_READER)});
+    QVERIFY(app.waitForFinished(60000));
+    const QByteArray errors = app.readAllStandardError();
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+    const qint64 reader = app.readAllStandardOutput().trimmed().toLongLong();
+    QVERIFY2(reader > 0, "the program had no reader at work when it quit");
+    QVERIFY(!QFile::exists(u"/proc/%1"_s.arg(reader)));
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestEdsCalendarEvents)
