@@ -58,7 +58,9 @@ public:
     // Asks for full access; whether it was granted.
     virtual QCoro::Task<bool> requestAccess() = 0;
     // The occurrences of all calendars' events that overlap [from, to), in the
-    // calendar's order; nothing when the calendar did not answer in time.
-    // Never waits: the answer comes when the calendar has given it.
+    // calendar's order: the events that occur once, and the repeating ones
+    // read in time; nothing when not even the former came in time.
+    // Never waits: the answer comes when the calendar has given it. While one
+    // question is out, another gets its answer.
     virtual QFuture<std::optional<QList<CalendarEvent>>> events(const QDateTime& from, const QDateTime& to) = 0;
 };

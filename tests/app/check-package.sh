@@ -1,7 +1,7 @@
 #!/bin/sh
 # Usage: check-package.sh <build folder>
 # The Debian package made from the build: installs under /usr only and holds the
-# program, the desktop entry (running /usr/bin/tamso-rorev with the URL), the icon
+# program and its calendar reader, the desktop entry (running /usr/bin/tamso-rorev with the URL), the icon
 # and the resources; its Depends come from dpkg-shlibdeps plus what is loaded at
 # run time, and apt can satisfy them on a fresh system.
 set -eu
@@ -34,6 +34,8 @@ outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '^\./$' | grep -v '^
 root=$out/root
 dpkg -x "$deb" "$root"
 [ -x "$root/usr/bin/tamso-rorev" ] || fail "no /usr/bin/tamso-rorev"
+# Where the app finds its calendar reader: <bin>/../libexec/tamso-rorev.
+[ -x "$root/usr/libexec/tamso-rorev/tamso-calendar-reader" ] || fail "no /usr/libexec/tamso-rorev/tamso-calendar-reader"
 check_installed_share "$root/usr/share" /usr/bin/tamso-rorev
 
 # What `apt install ./tamso-rorev_*.deb` does on a machine with nothing installed yet:

@@ -18,6 +18,7 @@ as_user "$source_dir/scripts/install" "$build_dir"
 
 check_installed_share "$home/.local/share" "$home/.local/bin/tamso-rorev"
 [ -x "$home/.local/bin/tamso-rorev" ] || fail "no program in ~/.local/bin"
+[ -x "$home/.local/libexec/tamso-rorev/tamso-calendar-reader" ] || fail "no calendar reader in ~/.local/libexec/tamso-rorev"
 grep -q "^x-scheme-handler/dedezuvezi=com.tamso.rorev.desktop;" "$home/.local/share/applications/mimeinfo.cache" ||
     fail "the desktop database does not list the entry for dedezuvezi: URLs"
 handler=$(as_user xdg-mime query default x-scheme-handler/dedezuvezi)

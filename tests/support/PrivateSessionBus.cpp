@@ -51,6 +51,10 @@ bool PrivateSessionBus::start()
     environment.remove(u"DISPLAY"_s);
     environment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
     m_daemon.setProcessEnvironment(environment);
+    // The services the daemon starts write their warnings to its standard
+    // error; a pipe nobody reads fills, and a calendar service held up
+    // writing to it stopped answering and was dropped from the bus.
+    m_daemon.setStandardErrorFile(QProcess::nullDevice());
     m_daemon.setProgram(u"dbus-daemon"_s);
     m_daemon.setArguments(
         {u"--config-file="_s + configPath, u"--nofork"_s, u"--nopidfile"_s, u"--nosyslog"_s, u"--print-address=1"_s});

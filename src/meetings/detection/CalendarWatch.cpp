@@ -3,6 +3,7 @@
 #include "meetings/detection/MeetingLinks.h"
 #include "platform/CalendarEvents.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QPointer>
 #include <QThreadPool>
@@ -105,6 +106,11 @@ QCoro::Task<bool> CalendarWatch::requestAccess()
         self->m_retryAt.reset();
         self->m_retryDelay = firstRetrySeconds;
         self->m_asking.reset();
+        // Those following the dropped question get the last answer.
+        if (const auto promise = std::exchange(self->m_promise, nullptr)) {
+            promise->addResult(self->m_cached);
+            promise->finish();
+        }
     }
     co_return granted;
 }
@@ -121,36 +127,69 @@ QFuture<QList<CalendarVideoMeeting>> CalendarWatch::videoMeetings(const QDateTim
     if ((m_cachedAt && m_cachedAt->secsTo(date) < cacheLifeSeconds) || (m_retryAt && date < *m_retryAt)) {
         return QtFuture::makeReadyFuture(m_cached);
     }
-    using Found = std::optional<QList<CalendarVideoMeeting>>;
-    const auto read = [](const QFuture<std::optional<QList<CalendarEvent>>>& events) -> Found {
-        if (events.resultCount() == 0 || !events.result()) {
-            return std::nullopt;
-        }
-        return meetings(*events.result());
-    };
     const quint64 generation = m_generation;
     QFuture<std::optional<QList<CalendarEvent>>> events =
         m_events->events(date.addSecs(-spanSeconds), date.addSecs(spanSeconds));
+    const auto readEvents = [](const QFuture<std::optional<QList<CalendarEvent>>>& events) {
+        return events.isCanceled() || events.resultCount() == 0 ? std::nullopt : events.result();
+    };
     if (events.isFinished()) {
-        const Found found = read(events);
+        const std::optional<QList<CalendarEvent>> read = readEvents(events);
+        const Found found = read ? Found(meetings(*read)) : std::nullopt;
         answered(date, generation, found);
         return QtFuture::makeReadyFuture(found.value_or(m_cached));
     }
-    // The link is looked for in texts anyone can send: on a worker thread.
-    QFuture<QList<CalendarVideoMeeting>> answer =
-        events
-            .then(QThreadPool::globalInstance(),
-                  [read](QFuture<std::optional<QList<CalendarEvent>>> events) { return read(events); })
-            .then(this, [this, date, generation](const Found& found) {
-                answered(date, generation, found);
-                return found.value_or(m_cached);
-            });
+    m_promise = std::make_shared<QPromise<QList<CalendarVideoMeeting>>>();
+    m_promise->start();
+    QFuture<QList<CalendarVideoMeeting>> answer = m_promise->future();
     m_asking = answer;
+    // Watchers of this object's own: destroyed with it, so no answer reaches a
+    // watch that is gone. The calendar answers on this thread.
+    auto* calendarWatcher = new QFutureWatcher<std::optional<QList<CalendarEvent>>>(this);
+    connect(
+        calendarWatcher, &QFutureWatcherBase::finished, this, [this, calendarWatcher, date, generation, readEvents] {
+            calendarWatcher->deleteLater();
+            std::optional<QList<CalendarEvent>> read = readEvents(calendarWatcher->future());
+            if (!read) {
+                deliver(date, generation, std::nullopt);
+                return;
+            }
+            // The link is looked for in texts anyone can send: on a worker thread.
+            auto* searchWatcher = new QFutureWatcher<QList<CalendarVideoMeeting>>(this);
+            connect(searchWatcher, &QFutureWatcherBase::finished, this, [this, searchWatcher, date, generation] {
+                searchWatcher->deleteLater();
+                const QFuture<QList<CalendarVideoMeeting>> found = searchWatcher->future();
+                deliver(date, generation, found.resultCount() > 0 ? Found(found.result()) : std::nullopt);
+            });
+            searchWatcher->setFuture(QtFuture::makeReadyFuture(std::move(*read))
+                                         .then(QThreadPool::globalInstance(),
+                                               [](const QList<CalendarEvent>& events) { return meetings(events); }));
+        });
+    calendarWatcher->setFuture(events);
     return answer;
 }
 
-void CalendarWatch::answered(const QDateTime& date, quint64 generation,
-                             const std::optional<QList<CalendarVideoMeeting>>& found)
+CalendarWatch::~CalendarWatch()
+{
+    // Whoever follows the question out gets the last answer.
+    if (m_promise) {
+        m_promise->addResult(m_cached);
+        m_promise->finish();
+    }
+}
+
+void CalendarWatch::deliver(const QDateTime& date, quint64 generation, const Found& found)
+{
+    answered(date, generation, found);
+    if (generation != m_generation || !m_promise) {
+        return;
+    }
+    const auto promise = std::exchange(m_promise, nullptr);
+    promise->addResult(found.value_or(m_cached));
+    promise->finish();
+}
+
+void CalendarWatch::answered(const QDateTime& date, quint64 generation, const Found& found)
 {
     if (generation != m_generation) {
         return;

@@ -8,8 +8,10 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 // The video meetings of the user's calendars around a moment, for the
@@ -29,6 +31,7 @@ public:
     static constexpr qint64 longestRetrySeconds = 300;
 
     explicit CalendarWatch(CalendarEvents& events, QObject* parent = nullptr);
+    ~CalendarWatch() override;
 
     // How far the calendars can be read now; never waits. Without a calendar
     // service on the desktop it reads restricted.
@@ -54,13 +57,18 @@ public:
     static QList<CalendarVideoMeeting> meetings(const QList<CalendarEvent>& events);
 
 private:
-    void answered(const QDateTime& date, quint64 generation, const std::optional<QList<CalendarVideoMeeting>>& found);
+    using Found = std::optional<QList<CalendarVideoMeeting>>;
+
+    void answered(const QDateTime& date, quint64 generation, const Found& found);
+    // Answers the question out.
+    void deliver(const QDateTime& date, quint64 generation, const Found& found);
 
     CalendarEvents* m_events;
     QList<CalendarVideoMeeting> m_cached;
     std::optional<QDateTime> m_cachedAt;
-    // The question out, if any.
+    // The question out, if any, and its answer to give.
     std::optional<QFuture<QList<CalendarVideoMeeting>>> m_asking;
+    std::shared_ptr<QPromise<QList<CalendarVideoMeeting>>> m_promise;
     // Answers to questions asked before the last request for access are dropped.
     quint64 m_generation = 0;
     std::optional<QDateTime> m_retryAt;

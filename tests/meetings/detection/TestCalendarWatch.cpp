@@ -6,6 +6,8 @@
 #include <QTimeZone>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 // The calendar watch over a scripted calendar, around 10:00 UTC.
@@ -26,6 +28,8 @@ private slots:
     void answersAreKeptForAMinute();
     void aSlowCalendarIsAskedLessAndLessOften();
     void aQuestionOutIsFollowedNotRepeated();
+    void aWatchGoneWhileAskingLeavesTheLastAnswer_data();
+    void aWatchGoneWhileAskingLeavesTheLastAnswer();
 };
 
 namespace {
@@ -307,6 +311,38 @@ void TestCalendarWatch::aQuestionOutIsFollowedNotRepeated()
     // Kept from then on.
     QCOMPARE(meetingsAround(watch, now.addSecs(30)).size(), 1);
     QCOMPARE(calendar.queries.size(), 1);
+}
+
+void TestCalendarWatch::aWatchGoneWhileAskingLeavesTheLastAnswer_data()
+{
+    QTest::addColumn<bool>("calendarAnswered");
+    QTest::newRow("the calendar has not answered") << false;
+    // The links are being looked for on a worker thread.
+    QTest::newRow("the calendar has answered") << true;
+}
+
+// As at quit: whoever follows the question gets the last answer, and the
+// calendar's answer that comes later reaches nothing.
+void TestCalendarWatch::aWatchGoneWhileAskingLeavesTheLastAnswer()
+{
+    QFETCH(bool, calendarAnswered);
+    FakeCalendarEvents calendar;
+    calendar.stored = {linkedEvent()};
+    auto watch = std::make_unique<CalendarWatch>(calendar);
+    QCOMPARE(meetingsAround(*watch, now).size(), 1);
+
+    calendar.holdsAnswers = true;
+    calendar.stored.append(linkedEvent(u"retro"_s));
+    QFuture<QList<CalendarVideoMeeting>> answer = watch->videoMeetings(now.addSecs(60));
+    QVERIFY(!answer.isFinished());
+    if (calendarAnswered)
+        calendar.releaseAnswers();
+    watch.reset();
+    QVERIFY(answer.isFinished());
+    QVERIFY(!answer.isCanceled());
+    QCOMPARE(answer.result().size(), 1);
+    calendar.releaseAnswers();
+    QTest::qWait(50);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestCalendarWatch)

@@ -1,16 +1,17 @@
 #include "platform/linux/eds/CalendarOccurrences.h"
 
 #include "platform/linux/eds/CalendarEventFromComponent.h"
+#include "platform/linux/eds/EventDates.h"
 #include "platform/linux/eds/GObjectRef.h"
 #include "platform/linux/eds/RecurrenceBound.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QSet>
 
 #include <libecal/libecal.h>
+#include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
 
@@ -51,81 +52,89 @@ QByteArray spanText(time_t time)
 
 struct Reading
 {
-    ECalClient* client;
-    GCancellable* cancellable;
     const QString* sourceUid;
     const QString* userAddress;
-    qsizetype limit;
-    QList<CalendarEvent>* events;
     // Of the component being expanded.
     qsizetype eventLimit = 0;
-    qsizetype eventOccurrences = 0;
-    // UID, then the starts of the occurrences moved elsewhere; read from the
-    // calendar for an event the first time one of its occurrences is in the span.
-    QHash<QByteArray, QSet<QByteArray>> moved;
+    QList<CalendarEvent> found;
+    // Of each one found, as the event writes it.
+    QList<QByteArray> starts;
     // The last component read, and what it read as.
     ICalComponent* readFrom = nullptr;
     CalendarEvent read;
 };
 
-// Where the occurrences of a repeating event went that were moved, wherever
-// they went: one moved out of the span still takes its original's place.
-const QSet<QByteArray>& movedOccurrences(Reading& reading, const QByteArray& uid)
-{
-    auto found = reading.moved.constFind(uid);
-    if (found != reading.moved.constEnd()) {
-        return *found;
-    }
-    QSet<QByteArray> starts;
-    GSList* versions = nullptr;
-    if (e_cal_client_get_objects_for_uid_sync(reading.client, uid.constData(), &versions, reading.cancellable,
-                                              nullptr)) {
-        for (GSList* version = versions; version; version = version->next) {
-            QByteArray recurrence =
-                recurrenceOf(e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(version->data)));
-            if (!recurrence.isEmpty()) {
-                starts.insert(std::move(recurrence));
-            }
-        }
-        g_slist_free_full(versions, g_object_unref);
-    }
-    return *reading.moved.insert(uid, std::move(starts));
-}
-
 gboolean readOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data, GCancellable*,
                         GError**)
 {
     auto* reading = static_cast<Reading*>(data);
-    if (reading->events->size() >= reading->limit || reading->eventOccurrences >= reading->eventLimit) {
+    if (reading->found.size() >= reading->eventLimit) {
         return FALSE;
-    }
-    // The moved occurrence itself comes with the component that moved it.
-    const bool isMaster = recurrenceOf(component).isEmpty();
-    if (isMaster && e_cal_util_component_has_recurrences(component)
-        && movedOccurrences(*reading, QByteArray(i_cal_component_get_uid(component))).contains(wallClock(start))) {
-        return TRUE;
     }
     if (reading->readFrom != component) {
         reading->read = calendarEventFromComponent(component, start, end, *reading->sourceUid, *reading->userAddress);
         reading->readFrom = component;
     }
-    reading->events->append(calendarEventAt(reading->read, start, end));
-    ++reading->eventOccurrences;
-    return reading->events->size() < reading->limit && reading->eventOccurrences < reading->eventLimit;
+    reading->found.append(calendarEventAt(reading->read, start, end));
+    reading->starts.append(wallClock(start));
+    return reading->found.size() < reading->eventLimit;
 }
 
-// Said once per event and process: the calendar is read again every minute.
-void logSkipped(const QString& sourceUid, ICalComponent* component)
+// The occurrences of one repeating event in the span, before those moved
+// elsewhere are taken out.
+struct Expanded
 {
-    static QMutex mutex;
-    static QSet<QByteArray> told;
-    const QByteArray uid(i_cal_component_get_uid(component));
-    const QMutexLocker lock(&mutex);
-    if (told.size() < 1000 && !told.contains(uid)) {
-        told.insert(uid);
-        qCWarning(lcCalendar, "calendar %s: an event repeats too often to read, and is left out: %s",
-                  qUtf8Printable(sourceUid), uid.left(200).constData());
+    QByteArray uid;
+    QList<CalendarEvent> occurrences;
+    QList<QByteArray> starts;
+};
+
+// Where the occurrences of the repeating events went that were moved,
+// wherever they went: one moved out of the span still takes its original's
+// place. By UID, the starts of the originals. The calendar is asked for every
+// event at once: one question after another, each waiting for the factory's
+// answer, took most of a query with hundreds of repeating events near now.
+QHash<QByteArray, QSet<QByteArray>> movedOccurrences(ECalClient* client, const QList<Expanded>& events)
+{
+    struct Lookup
+    {
+        QHash<QByteArray, QSet<QByteArray>>* moved;
+        QByteArray uid;
+        int* unanswered;
+    };
+    QHash<QByteArray, QSet<QByteArray>> moved;
+    int unanswered = 0;
+    for (const Expanded& event : events) {
+        if (moved.contains(event.uid)) {
+            continue;
+        }
+        moved.insert(event.uid, {});
+        ++unanswered;
+        e_cal_client_get_objects_for_uid(
+            client, event.uid.constData(), nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                const std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(data));
+                --*lookup->unanswered;
+                GSList* versions = nullptr;
+                if (!e_cal_client_get_objects_for_uid_finish(E_CAL_CLIENT(source), result, &versions, nullptr)) {
+                    return;
+                }
+                QSet<QByteArray>& starts = (*lookup->moved)[lookup->uid];
+                for (GSList* version = versions; version; version = version->next) {
+                    QByteArray recurrence =
+                        recurrenceOf(e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(version->data)));
+                    if (!recurrence.isEmpty()) {
+                        starts.insert(std::move(recurrence));
+                    }
+                }
+                g_slist_free_full(versions, g_object_unref);
+            },
+            new Lookup {&moved, event.uid, &unanswered});
     }
+    while (unanswered > 0) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    return moved;
 }
 
 // The event, or the moved occurrence, a component is.
@@ -143,16 +152,13 @@ QByteArray singleEventsIn(time_t from, time_t to)
            + spanText(to) + "\")))";
 }
 
-bool searchCalendar(ECalClient* client, const QString& sourceUid, const QByteArray& query, GCancellable* cancellable,
-                    GSList*& components)
+bool searchCalendar(ECalClient* client, const QString& sourceUid, const QByteArray& query, GSList*& components)
 {
     GError* error = nullptr;
-    if (e_cal_client_get_object_list_sync(client, query.constData(), &components, cancellable, &error)) {
+    if (e_cal_client_get_object_list_sync(client, query.constData(), &components, nullptr, &error)) {
         return true;
     }
-    if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-        qCWarning(lcCalendar, "cannot read calendar %s: %s", qUtf8Printable(sourceUid), error ? error->message : "");
-    }
+    qCWarning(lcCalendar, "cannot read calendar %s: %s", qUtf8Printable(sourceUid), error ? error->message : "");
     g_clear_error(&error);
     return false;
 }
@@ -160,23 +166,26 @@ bool searchCalendar(ECalClient* client, const QString& sourceUid, const QByteArr
 } // namespace
 
 void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const QString& userAddress, time_t from,
-                             time_t to, GCancellable* cancellable, OccurrenceLimits limits,
-                             QList<CalendarEvent>& events)
+                             time_t to, bool repeating, OccurrenceSink& sink)
 {
     // The calendar files floating times and dates as if they were UTC: those
     // on the local clock in the span are found in the span moved by the local
     // zone's distance from UTC.
     const time_t shift = QDateTime::fromSecsSinceEpoch(from).offsetFromUtc();
-    QList<QByteArray> queries {singleEventsIn(from, to)};
-    if (shift != 0) {
-        queries.append(singleEventsIn(from + shift, to + shift));
+    QList<QByteArray> queries;
+    if (repeating) {
+        queries.append("(has-recurrences?)");
+    } else {
+        queries.append(singleEventsIn(from, to));
+        if (shift != 0) {
+            queries.append(singleEventsIn(from + shift, to + shift));
+        }
     }
-    queries.append("(has-recurrences?)");
     QList<ICalComponent*> components;
     QSet<QPair<QByteArray, QByteArray>> found;
     for (const QByteArray& query : std::as_const(queries)) {
         GSList* list = nullptr;
-        if (!searchCalendar(client, sourceUid, query, cancellable, list)) {
+        if (!searchCalendar(client, sourceUid, query, list)) {
             break;
         }
         for (GSList* entry = list; entry; entry = entry->next) {
@@ -200,37 +209,84 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
     // The expansion, too, reads a date as a day of UTC.
     const auto dateSpanStart = utcTime(from + shift);
     const auto dateSpanEnd = utcTime(to + shift);
-    Reading reading {.client = client,
-                     .cancellable = cancellable,
-                     .sourceUid = &sourceUid,
+    Reading reading {.sourceUid = &sourceUid,
                      .userAddress = &userAddress,
-                     .limit = limits.answer,
-                     .events = &events,
-                     .eventLimit = limits.event,
-                     .eventOccurrences = 0,
-                     .moved = {},
+                     .eventLimit = 0,
+                     .found = {},
+                     .starts = {},
                      .readFrom = nullptr,
                      .read = {}};
+    // Repeating events with occurrences in the span, told once it is known
+    // which of those were moved; and how many occurrences they hold.
+    QList<Expanded> expanded;
+    qsizetype held = 0;
     for (ICalComponent* component : std::as_const(components)) {
-        if (g_cancellable_is_cancelled(cancellable) || events.size() >= limits.answer) {
+        if (sink.room() - held <= 0) {
             break;
         }
-        const std::optional<GObjectRef<ICalComponent>> expanded =
-            boundRecurrence(component, client, from, to, shift, cancellable, limits.expansionSteps);
-        if (!expanded) {
-            logSkipped(sourceUid, component);
+        const EventVersion version = eventVersion(component);
+        if (sink.skips(version)) {
             continue;
+        }
+        if (hasMalformedDates(component)) {
+            sink.leftOut(version, CalendarReadRecord::Kind::Malformed);
+            continue;
+        }
+        BoundRecurrence bound {GObjectRef<ICalComponent>::share(component), 1};
+        if (repeating) {
+            bound = boundRecurrence(component, client, from, to, shift, nullptr);
+            if (bound.steps > sink.maxStepsPerEvent()) {
+                sink.leftOut(version, CalendarReadRecord::Kind::TooCostly);
+                continue;
+            }
+            // What is left of the query's budget goes to the events after it.
+            if (!sink.takeSteps(bound.steps)) {
+                continue;
+            }
+            sink.expansionStarts(version);
         }
         auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
         const bool dated = start && i_cal_time_is_date(start.get());
-        reading.eventOccurrences = 0;
+        reading.eventLimit = repeating ? std::min(sink.room() - held, sink.roomPerEvent()) : sink.room();
+        reading.found.clear();
+        reading.starts.clear();
         // A copy made for the last event may have had this one's address.
         reading.readFrom = nullptr;
         // A zone the event names is looked up in its calendar first, then among libical's own.
-        e_cal_recur_generate_instances_sync(expanded->get(), (dated ? dateSpanStart : spanStart).get(),
+        e_cal_recur_generate_instances_sync(bound.component.get(), (dated ? dateSpanStart : spanStart).get(),
                                             (dated ? dateSpanEnd : spanEnd).get(), readOccurrence, &reading,
                                             e_cal_client_tzlookup_cb, client, e_cal_client_get_default_timezone(client),
-                                            cancellable, nullptr);
+                                            nullptr, nullptr);
+        if (repeating) {
+            sink.expansionEnds(version);
+        }
+        if (reading.found.isEmpty()) {
+            continue;
+        }
+        // The moved occurrence itself comes with the component that moved it.
+        if (repeating && recurrenceOf(component).isEmpty()) {
+            held += reading.found.size();
+            expanded.append({QByteArray(i_cal_component_get_uid(component)), std::exchange(reading.found, {}),
+                             std::exchange(reading.starts, {})});
+        } else {
+            sink.occurrences(std::exchange(reading.found, {}));
+        }
+    }
+    if (!expanded.isEmpty()) {
+        const QHash<QByteArray, QSet<QByteArray>> moved = movedOccurrences(client, expanded);
+        for (Expanded& event : expanded) {
+            const QSet<QByteArray> starts = moved.value(event.uid);
+            if (!starts.isEmpty()) {
+                for (qsizetype index = event.occurrences.size() - 1; index >= 0; --index) {
+                    if (starts.contains(event.starts.at(index))) {
+                        event.occurrences.removeAt(index);
+                    }
+                }
+            }
+            if (!event.occurrences.isEmpty()) {
+                sink.occurrences(std::move(event.occurrences));
+            }
+        }
     }
     for (ICalComponent* component : std::as_const(components)) {
         g_object_unref(component);

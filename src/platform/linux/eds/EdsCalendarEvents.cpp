@@ -1,21 +1,23 @@
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include "platform/linux/eds/CalendarConnect.h"
-#include "platform/linux/eds/CalendarOccurrences.h"
+#include "platform/linux/eds/CalendarQuery.h"
 #include "platform/linux/eds/GObjectRef.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QPointer>
-#include <QPromise>
 #include <QTimeZone>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
 #include <libecal/libecal.h>
-#include <thread>
 
-Q_LOGGING_CATEGORY(lcCalendar, "tamso.calendar", QtWarningMsg)
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
 
 struct EdsCalendarEvents::Calendar
 {
@@ -62,72 +64,17 @@ QString takeText(gchar* utf8)
 
 using Answer = std::optional<QList<CalendarEvent>>;
 
-// One query, shared by the caller's timer and its thread; whichever lets go
-// last frees it. The first to settle it gives the answer.
-struct Query
-{
-    std::shared_ptr<const Calendars> calendars;
-    time_t from = 0;
-    time_t to = 0;
-    QString identityAddress;
-    GObjectRef<GCancellable> cancellable = GObjectRef<GCancellable>::adopt(g_cancellable_new());
-    QMutex mutex;
-    bool settled = false;
-    QPromise<Answer> answer;
-
-    void settle(Answer value)
-    {
-        const QMutexLocker lock(&mutex);
-        if (std::exchange(settled, true)) {
-            return;
-        }
-        answer.addResult(std::move(value));
-        answer.finish();
-    }
-};
-
-// The calendar's own address for its user, if it has one.
-QString calendarAddress(ECalClient* client, GCancellable* cancellable)
-{
-    gchar* value = nullptr;
-    if (!e_client_get_backend_property_sync(E_CLIENT(client), E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &value,
-                                            cancellable, nullptr)) {
-        return {};
-    }
-    return takeText(value);
-}
-
-// On the query's thread.
-void runQuery(Query& query)
-{
-    QList<CalendarEvent> events;
-    GCancellable* cancellable = query.cancellable.get();
-    for (const auto& calendar : *query.calendars) {
-        if (g_cancellable_is_cancelled(cancellable) || events.size() >= EdsCalendarEvents::maxOccurrences) {
-            break;
-        }
-        QString address = calendarAddress(calendar->client.get(), cancellable);
-        if (address.isEmpty()) {
-            address = query.identityAddress;
-        }
-        readCalendarOccurrences(calendar->client.get(), calendar->sourceUid, address, query.from, query.to, cancellable,
-                                {EdsCalendarEvents::maxOccurrences, EdsCalendarEvents::maxOccurrencesPerEvent,
-                                 EdsCalendarEvents::maxExpansionSteps},
-                                events);
-    }
-    query.settle(std::move(events));
-}
-
 } // namespace
 
 EdsCalendarEvents::EdsCalendarEvents(QObject* parent)
-    : EdsCalendarEvents(std::chrono::seconds(1), parent)
+    : EdsCalendarEvents(std::chrono::seconds(1), defaultReaderPath(), parent)
 {
 }
 
-EdsCalendarEvents::EdsCalendarEvents(std::chrono::milliseconds answerWithin, QObject* parent)
+EdsCalendarEvents::EdsCalendarEvents(std::chrono::milliseconds answerWithin, QString readerPath, QObject* parent)
     : QObject(parent)
     , m_answerWithin(answerWithin)
+    , m_readerPath(std::move(readerPath))
     , m_calendars(std::make_shared<const Calendars>())
 {
     reconnect();
@@ -135,6 +82,8 @@ EdsCalendarEvents::EdsCalendarEvents(std::chrono::milliseconds answerWithin, QOb
 
 EdsCalendarEvents::~EdsCalendarEvents()
 {
+    // The reader goes with its query.
+    delete std::exchange(m_query, nullptr);
     if (m_cancellable) {
         g_cancellable_cancel(m_cancellable);
         g_object_unref(m_cancellable);
@@ -162,22 +111,52 @@ QCoro::Task<bool> EdsCalendarEvents::requestAccess()
 
 QFuture<std::optional<QList<CalendarEvent>>> EdsCalendarEvents::events(const QDateTime& from, const QDateTime& to)
 {
+    if (m_query) {
+        return m_query->answer();
+    }
     if (m_calendars->empty() || !from.isValid() || !to.isValid()) {
         return QtFuture::makeReadyFuture(Answer(QList<CalendarEvent>()));
     }
-    auto query = std::make_shared<Query>();
-    query->calendars = m_calendars;
-    query->from = from.toSecsSinceEpoch();
-    query->to = to.toSecsSinceEpoch();
-    query->identityAddress = identityAddress();
-    query->answer.start();
-    QFuture<Answer> answer = query->answer.future();
-    QTimer::singleShot(m_answerWithin, this, [query] {
-        g_cancellable_cancel(query->cancellable.get());
-        query->settle(std::nullopt);
+    CalendarReadRequest request;
+    request.from = from.toSecsSinceEpoch();
+    request.to = to.toSecsSinceEpoch();
+    request.identityAddress = identityAddress();
+    for (const auto& calendar : *m_calendars) {
+        request.sourceUids.append(calendar->sourceUid);
+    }
+    request.skipped = QList<EventVersion>(m_leftOut.cbegin(), m_leftOut.cend());
+    request.maxOccurrences = qint32(maxOccurrences);
+    request.maxOccurrencesPerEvent = qint32(maxOccurrencesPerEvent);
+    request.expansionSteps = maxQueryExpansionSteps;
+    request.expansionStepsPerEvent = maxExpansionSteps;
+    m_query =
+        new CalendarQuery(m_readerPath, std::move(request), m_answerWithin, m_answerWithin / eventShareOfTime, this);
+    connect(m_query, &CalendarQuery::leftOut, this, &EdsCalendarEvents::leftOut);
+    connect(m_query, &CalendarQuery::finished, this, [this] {
+        // Not from inside its own signal.
+        std::exchange(m_query, nullptr)->deleteLater();
     });
-    std::thread([query] { runQuery(*query); }).detach();
-    return answer;
+    return m_query->answer();
+}
+
+QString EdsCalendarEvents::defaultReaderPath()
+{
+    const QDir bin(QCoreApplication::applicationDirPath());
+    return QFileInfo(bin.filePath(u"../libexec/tamso-rorev/tamso-calendar-reader"_s)).absoluteFilePath();
+}
+
+void EdsCalendarEvents::leftOut(const EventVersion& version, CalendarReadRecord::Kind why)
+{
+    if (m_leftOut.size() >= maxLeftOut || m_leftOut.contains(version)) {
+        return;
+    }
+    m_leftOut.insert(version);
+    // Said once per version of the event: the calendar is read again every minute.
+    const char* reason = why == CalendarReadRecord::Kind::Malformed   ? "its dates are malformed"
+                         : why == CalendarReadRecord::Kind::TooCostly ? "it repeats too often to read"
+                                                                      : "reading it took too long";
+    qCWarning(lcCalendar, "an event is left out until it changes, %s: %s", reason,
+              qUtf8Printable(version.uid.left(200)));
 }
 
 void EdsCalendarEvents::reconnect()

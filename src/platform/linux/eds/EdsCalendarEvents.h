@@ -1,13 +1,16 @@
 #pragma once
 
 #include "platform/CalendarEvents.h"
+#include "platform/linux/eds/CalendarReadRecord.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <chrono>
 #include <memory>
 #include <vector>
 
+class CalendarQuery;
 typedef struct _ESourceRegistry ESourceRegistry;
 typedef struct _GCancellable GCancellable;
 
@@ -22,10 +25,13 @@ typedef struct _GCancellable GCancellable;
 // added, removed, enabled or disabled in the registry are followed;
 // requestAccess() connects anew.
 //
-// events() reads the connected calendars on a thread of its own and never
-// waits for it: the answer comes when the thread ends, or as nothing once
-// `answerWithin` has passed; a query that is late is cancelled and ends by
-// itself, holding its own references to what it reads.
+// events() has the connected calendars read by the calendar reader process
+// (a CalendarQuery) and never waits for it: the answer comes when the reader
+// is done or `answerWithin` has passed, with what was read by then. One query
+// runs at a time; asking while it runs gets its answer. An event left out for
+// what it holds (malformed dates, a rule too costly, an expansion that
+// outlasted its share of the time) is not read again until it changes, and is
+// logged once.
 class EdsCalendarEvents final : public QObject, public CalendarEvents
 {
     Q_OBJECT
@@ -40,11 +46,22 @@ public:
     // The steps through one event's rule a query takes at most; an event
     // whose expansion would take more is left out (some 28 µs each).
     static constexpr double maxExpansionSteps = 20000;
+    // Of all repeating events of one query together.
+    static constexpr double maxQueryExpansionSteps = 200000;
+    // The share of the query's time one repeating event's expansion may take,
+    // of the reader's processor time: a realistic one takes a few
+    // milliseconds, a hostile one (every second for a day, the 30th of
+    // February) from a tenth of a second to hours.
+    static constexpr int eventShareOfTime = 10;
+    // Events left out for what they hold, remembered at most.
+    static constexpr qsizetype maxLeftOut = 10000;
     // One open calendar; what a query reads.
     struct Calendar;
 
     explicit EdsCalendarEvents(QObject* parent = nullptr);
-    explicit EdsCalendarEvents(std::chrono::milliseconds answerWithin, QObject* parent = nullptr);
+    // `readerPath` is the calendar reader's executable.
+    explicit EdsCalendarEvents(std::chrono::milliseconds answerWithin, QString readerPath = defaultReaderPath(),
+                               QObject* parent = nullptr);
     ~EdsCalendarEvents() override;
     EdsCalendarEvents(const EdsCalendarEvents&) = delete;
     EdsCalendarEvents& operator=(const EdsCalendarEvents&) = delete;
@@ -53,6 +70,10 @@ public:
     QCoro::Task<bool> requestAccess() override;
     QFuture<std::optional<QList<CalendarEvent>>> events(const QDateTime& from, const QDateTime& to) override;
 
+    // The reader installed with the app: beside it in the build tree's
+    // layout and in the installed one, <bin>/../libexec/tamso-rorev.
+    static QString defaultReaderPath();
+
 Q_SIGNALS:
     // The connect under way ended; the status says how.
     void connectEnded();
@@ -60,6 +81,7 @@ Q_SIGNALS:
 private:
     struct Pending;
 
+    void leftOut(const EventVersion& version, CalendarReadRecord::Kind why);
     void reconnect();
     void reconnectSoon();
     void registryReady(ESourceRegistry* registry);
@@ -69,6 +91,10 @@ private:
     QString identityAddress() const;
 
     std::chrono::milliseconds m_answerWithin;
+    QString m_readerPath;
+    // The query out, if any.
+    CalendarQuery* m_query = nullptr;
+    QSet<EventVersion> m_leftOut;
     CalendarAuthorization m_status = CalendarAuthorization::NotDetermined;
     ESourceRegistry* m_registry = nullptr;
     // Of the connect under way; cancelled when another starts.

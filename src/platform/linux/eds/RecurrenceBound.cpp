@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <libecal/libecal.h>
+#include <limits>
 
 namespace {
 
@@ -137,9 +138,8 @@ GObjectRef<ICalTime> movedBy(ICalTime* time, time_t seconds)
 
 } // namespace
 
-std::optional<GObjectRef<ICalComponent>> boundRecurrence(ICalComponent* component, ECalClient* client, time_t from,
-                                                         time_t to, time_t dateShift, GCancellable* cancellable,
-                                                         double maxSteps)
+BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, time_t from, time_t to, time_t dateShift,
+                                GCancellable* cancellable)
 {
     QList<GObjectRef<ICalRecurrence>> rules;
     for (auto property =
@@ -155,7 +155,7 @@ std::optional<GObjectRef<ICalComponent>> boundRecurrence(ICalComponent* componen
     auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
     if (rules.isEmpty() || !startProperty || !start || i_cal_time_is_null_time(start.get())) {
         // Dates listed one by one cost what the event's own size does.
-        return GObjectRef<ICalComponent>::share(component);
+        return {GObjectRef<ICalComponent>::share(component), 1};
     }
     const bool dated = i_cal_time_is_date(start.get());
     if (dated) {
@@ -224,7 +224,7 @@ std::optional<GObjectRef<ICalComponent>> boundRecurrence(ICalComponent* componen
         const icalrecurrencetype& native = nativeRule(rule.get());
         const double ruleStep = periodSeconds(native.freq) * std::max<short>(1, native.interval);
         if (ruleStep <= 0 || filtersDays(native)) {
-            return std::nullopt;
+            return {std::move(expanded), std::numeric_limits<double>::infinity()};
         }
         double periods = std::max(0.0, double(to - expandFrom) / ruleStep) + 1;
         if (native.count > 0) {
@@ -232,8 +232,5 @@ std::optional<GObjectRef<ICalComponent>> boundRecurrence(ICalComponent* componen
         }
         steps += periods * startsPerPeriod(native) * stepsBetweenStarts(native);
     }
-    if (steps > maxSteps) {
-        return std::nullopt;
-    }
-    return expanded;
+    return {std::move(expanded), steps};
 }

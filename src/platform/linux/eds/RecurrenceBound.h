@@ -15,10 +15,14 @@ typedef struct _ICalComponent ICalComponent;
 //  - a copy whose start is moved forward, by whole repetitions of the rule,
 //    to just before the span, when the rule allows it (one rule, no count, a
 //    period of fixed length: a second up to a week);
-//  - the component itself when its expansion up to `to` is cheap anyway;
-//  - nothing when expanding it would take more than `maxSteps` steps of the
-//    rule (it is then left out, not the whole answer).
+//  - the component itself otherwise;
+// with the most steps of the rule its expansion takes, infinite when that has
+// no bound (a rule finer than a day that keeps only some days).
 // `dateShift` moves the span for events on dates, as the caller reads them.
-std::optional<GObjectRef<ICalComponent>> boundRecurrence(ICalComponent* component, ECalClient* client, time_t from,
-                                                         time_t to, time_t dateShift, GCancellable* cancellable,
-                                                         double maxSteps);
+struct BoundRecurrence
+{
+    GObjectRef<ICalComponent> component;
+    double steps = 0;
+};
+BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, time_t from, time_t to, time_t dateShift,
+                                GCancellable* cancellable);

@@ -56,14 +56,19 @@ LocalCalendar::LocalCalendar(ESourceRegistry* registry)
 
 LocalCalendar::~LocalCalendar()
 {
-    if (m_client)
-        g_object_unref(m_client);
+    // The calendar factory tells the registry of a calendar it closes; the
+    // registry of 3.46 now and then crashed on such news of a source it was
+    // removing (a freed object: "invalid unclassed pointer in cast to
+    // 'EDBusSourceSkeleton'"), more often with the app's calendar reader
+    // opening and closing it too. The calendar goes while it is still open.
     if (m_source) {
         GError* error = nullptr;
         if (!e_source_remove_sync(m_source, nullptr, &error))
             qWarning("cannot remove the test calendar: %s", qPrintable(problemOf(error)));
         g_object_unref(m_source);
     }
+    if (m_client)
+        g_object_unref(m_client);
 }
 
 QString LocalCalendar::create()

@@ -1,3 +1,4 @@
+#include "HostileInvitations.h"
 #include "LocalCalendar.h"
 #include "PrivateSessionBus.h"
 #include "TestMain.h"
@@ -5,6 +6,8 @@
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -117,6 +120,11 @@ private Q_SLOTS:
     void expandsAsFromTheFirstStart_data();
     void expandsAsFromTheFirstStart();
     void aLateAnswerIsNothing();
+    void hostileInvitationsLeaveTheMeeting_data();
+    void hostileInvitationsLeaveTheMeeting();
+    void nothingRunsOnOnceTheBackendIsGone();
+    void withoutItsReaderNothingIsAnswered();
+    void quittingWhileReadingLeavesNothing();
 
 private:
     // A backend whose first connect ended.
@@ -178,7 +186,7 @@ void TestEdsCalendarEvents::cleanup()
 
 std::unique_ptr<EdsCalendarEvents> TestEdsCalendarEvents::connected(std::chrono::milliseconds answerWithin)
 {
-    auto events = std::make_unique<EdsCalendarEvents>(answerWithin);
+    auto events = std::make_unique<EdsCalendarEvents>(answerWithin, QStringLiteral(TAMSO_CALENDAR_READER));
     if (!QTest::qWaitFor([&] { return events->authorizationStatus() != CalendarAuthorization::NotDetermined; }, 30000))
         qWarning("the first connect did not end within 30 s");
     return events;
@@ -540,6 +548,94 @@ void TestEdsCalendarEvents::aLateAnswerIsNothing()
 
     const auto events = connected();
     QCOMPARE(occurrencesOf(eventsAround(*events, now), uid).size(), 1);
+}
+
+void TestEdsCalendarEvents::hostileInvitationsLeaveTheMeeting_data()
+{
+    QTest::addColumn<QStringList>("hostile");
+
+    for (const auto& [name, events] : hostileInvitations(nowInSeconds()))
+        QTest::newRow(qPrintable(name)) << events;
+}
+
+// Each form beside a normal Meet meeting, read at the app's own bound on
+// every tick: the meeting is in every answer, and nothing of the query is
+// left running once it has answered.
+void TestEdsCalendarEvents::hostileInvitationsLeaveTheMeeting()
+{
+    QFETCH(QStringList, hostile);
+
+    const QDateTime now = nowInSeconds();
+    const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString problem = m_calendar->receive(hostile);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = m_calendar->add({dueMeetMeeting(meeting, now)});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    const auto events = connected(std::chrono::seconds(1));
+    const QList<qint64> children = childProcesses();
+    const qsizetype threads = threadCount();
+    for (int tick = 0; tick < 3; ++tick) {
+        const QDateTime at = now.addSecs(4 * tick);
+        const std::optional<QList<CalendarEvent>> found = answerOf(events->events(at.addSecs(-900), at.addSecs(900)));
+        QVERIFY2(found, qPrintable(u"no answer on tick %1"_s.arg(tick)));
+        QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
+        QTest::qWait(2000);
+        QCOMPARE(childProcesses(), children);
+        QCOMPARE_LE(threadCount(), threads);
+    }
+}
+
+// A backend destroyed while a hostile query is out, as at quit: the query's
+// answer is cancelled and its reader is gone with it, at once.
+void TestEdsCalendarEvents::nothingRunsOnOnceTheBackendIsGone()
+{
+    const QDateTime now = nowInSeconds();
+    const QString problem = m_calendar->receive(hostileInvitations(now).front().second);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    auto events = connected(std::chrono::seconds(30));
+    const QList<qint64> children = childProcesses();
+    const qsizetype threads = threadCount();
+    QFuture<std::optional<QList<CalendarEvent>>> answer = events->events(now.addSecs(-900), now.addSecs(900));
+    // Until the reader is expanding the hostile rule.
+    QTest::qWait(1500);
+    QVERIFY(!answer.isFinished());
+    QCOMPARE(childProcesses().size(), children.size() + 1);
+    events.reset();
+    QVERIFY(answer.isCanceled());
+    QCOMPARE(childProcesses(), children);
+    QCOMPARE_LE(threadCount(), threads);
+}
+
+// An install that lost its reader: the calendar did not answer, as a slow one.
+void TestEdsCalendarEvents::withoutItsReaderNothingIsAnswered()
+{
+    const QDateTime now = nowInSeconds();
+    EdsCalendarEvents events(std::chrono::seconds(5), m_home.filePath(u"no-such-reader"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(events.authorizationStatus(), CalendarAuthorization::FullAccess, 30000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot start the calendar reader"_s));
+    QCOMPARE(answerOf(events.events(now.addSecs(-900), now.addSecs(900))), std::nullopt);
+}
+
+// A program that quits, as the app does, while its reader expands a rule that
+// never ends: it exits with status 0, the sanitizers (in their build) report
+// nothing, and its reader is gone with it.
+void TestEdsCalendarEvents::quittingWhileReadingLeavesNothing()
+{
+    const QString problem = m_calendar->receive(hostileInvitations(nowInSeconds()).front().second);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    QProcess app;
+    app.start(QStringLiteral(TAMSO_QUIT_WHILE_READING), {QStringLiteral(TAMSO_CALENDAR_READER)});
+    QVERIFY(app.waitForFinished(60000));
+    const QByteArray errors = app.readAllStandardError();
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+    const qint64 reader = app.readAllStandardOutput().trimmed().toLongLong();
+    QVERIFY2(reader > 0, "the program had no reader at work when it quit");
+    QVERIFY(!QFile::exists(u"/proc/%1"_s.arg(reader)));
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestEdsCalendarEvents)

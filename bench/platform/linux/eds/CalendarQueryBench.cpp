@@ -1,0 +1,131 @@
+// How long a calendar query takes to answer with many repeating events in the
+// calendar: 2,000 daily meetings, of which none, 100 or 1,000 have an
+// occurrence in the half hour asked for; read by the real backend and its
+// reader process from a real evolution-data-server on a private bus. Target:
+// under 1 s with 1,000 near now (the app's bound on an answer).
+// Run inside scripts/test-env:
+//   scripts/test-env build/bench/tamso_calendar_query_bench
+#include "LocalCalendar.h"
+#include "PrivateSessionBus.h"
+#include "platform/linux/eds/EdsCalendarEvents.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+// GLib's headers use "signals" as a name, which Qt's keyword macro would rewrite.
+#undef signals
+#include <libecal/libecal.h>
+#define signals Q_SIGNALS
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int repeatingEvents = 2000;
+
+ESourceRegistry* registry = nullptr;
+
+QString utc(const QDateTime& time)
+{
+    return time.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+}
+
+// 2,000 daily meetings since a month ago; `near` of them start within the
+// ten minutes around now, the others six hours away.
+QStringList dailyMeetings(const QDateTime& now, int near)
+{
+    QStringList events;
+    for (int index = 0; index < repeatingEvents; ++index) {
+        const QDateTime start = index < near ? now.addSecs((index % 20 - 10) * 30) : now.addSecs(6 * 3600);
+        events.append(u"BEGIN:VEVENT\r\nUID:%1\r\nDTSTAMP:%2\r\nSUMMARY:Daily %3\r\n"
+                      "LOCATION:https://meet.google.com/abc-defg-hij\r\nDTSTART:%4\r\nDURATION:PT30M\r\n"
+                      "RRULE:FREQ=DAILY\r\nEND:VEVENT\r\n"_s.arg(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                                 utc(now), QString::number(index),
+                                                                 utc(start.addDays(-30))));
+    }
+    return events;
+}
+
+void timeToAnswer(benchmark::State& state)
+{
+    const int near = int(state.range(0));
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    LocalCalendar calendar(registry);
+    QString problem = calendar.create();
+    if (problem.isEmpty())
+        problem = calendar.receive(dailyMeetings(now, near));
+    if (!problem.isEmpty()) {
+        state.SkipWithError(qPrintable(problem));
+        return;
+    }
+    EdsCalendarEvents events(std::chrono::seconds(30));
+    QElapsedTimer connecting;
+    connecting.start();
+    while (events.authorizationStatus() == CalendarAuthorization::NotDetermined && connecting.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+
+    qsizetype occurrences = 0;
+    for (auto _ : state) {
+        QFuture<std::optional<QList<CalendarEvent>>> answer = events.events(now.addSecs(-900), now.addSecs(900));
+        QEventLoop loop;
+        QFutureWatcher<std::optional<QList<CalendarEvent>>> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(answer);
+        if (!answer.isFinished())
+            loop.exec();
+        occurrences = answer.resultCount() > 0 && answer.result() ? answer.result()->size() : -1;
+    }
+    state.counters["occurrences"] = double(occurrences);
+}
+
+} // namespace
+
+BENCHMARK(timeToAnswer)
+    ->MeasureProcessCPUTime()
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!QFile::exists(u"/usr/libexec/evolution-source-registry"_s)) {
+        fprintf(stderr, "evolution-data-server is not installed (scripts/setup installs it)\n");
+        return 1;
+    }
+    QTemporaryDir home;
+    // The services the bus starts inherit these, so they keep everything in here.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.filePath(QString::fromLatin1(name)).toUtf8());
+    PrivateSessionBus bus(PrivateSessionBus::Services::desktop);
+    if (!bus.start()) {
+        fprintf(stderr, "cannot start a session bus\n");
+        return 1;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    GError* error = nullptr;
+    registry = e_source_registry_new_sync(nullptr, &error);
+    if (!registry) {
+        fprintf(stderr, "no source registry: %s\n", error ? error->message : "");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_object_unref(registry);
+    return 0;
+}

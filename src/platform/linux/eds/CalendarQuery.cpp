@@ -1,0 +1,256 @@
+#include "platform/linux/eds/CalendarQuery.h"
+
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
+
+CalendarQuery::CalendarQuery(QString readerPath, CalendarReadRequest request, std::chrono::milliseconds answerWithin,
+                             std::chrono::milliseconds eventWithin, QObject* parent)
+    : QObject(parent)
+    , m_readerPath(std::move(readerPath))
+    , m_request(std::move(request))
+    , m_eventWithin(eventWithin)
+{
+    m_promise.start();
+    m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadline, &QTimer::timeout, this, &CalendarQuery::timeUp);
+    m_eventTimer.setSingleShot(true);
+    m_eventTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_eventTimer, &QTimer::timeout, this, &CalendarQuery::eventTimeUp);
+    m_deadline.start(answerWithin);
+    startReader();
+}
+
+CalendarQuery::~CalendarQuery()
+{
+    stopReader();
+    if (!m_settled) {
+        m_promise.future().cancel();
+        m_promise.finish();
+    }
+}
+
+void CalendarQuery::startReader()
+{
+    m_buffer.clear();
+    m_expanding.reset();
+    m_reader = new QProcess(this);
+    // Its warnings are the app's.
+    m_reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(m_reader, &QProcess::readyReadStandardOutput, this, &CalendarQuery::readRecords);
+    connect(m_reader, &QProcess::finished, this, &CalendarQuery::readerEnded);
+    connect(
+        m_reader, &QProcess::errorOccurred, this,
+        [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart && m_reader) {
+                qCWarning(lcCalendar, "cannot start the calendar reader %s: %s", qUtf8Printable(m_readerPath),
+                          qUtf8Printable(m_reader->errorString()));
+                readerEnded();
+            }
+        },
+        Qt::QueuedConnection);
+    m_reader->start(m_readerPath, {});
+    m_reader->write(m_request.encoded());
+    m_reader->closeWriteChannel();
+}
+
+void CalendarQuery::readRecords()
+{
+    if (!m_reader) {
+        return;
+    }
+    m_buffer += m_reader->readAllStandardOutput();
+    qsizetype at = 0;
+    while (m_buffer.size() - at >= 4) {
+        const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + at);
+        if (length > quint32(CalendarReadRecord::maxSize)) {
+            qCWarning(lcCalendar, "the calendar reader told too much at once");
+            stopReader();
+            readerEnded();
+            return;
+        }
+        if (m_buffer.size() - at - 4 < qsizetype(length)) {
+            break;
+        }
+        const std::optional<CalendarReadRecord> record =
+            CalendarReadRecord::decoded(QByteArray::fromRawData(m_buffer.constData() + at + 4, length));
+        at += 4 + length;
+        if (!record || !take(*record)) {
+            return;
+        }
+    }
+    m_buffer.remove(0, at);
+}
+
+// Whether to read on.
+bool CalendarQuery::take(const CalendarReadRecord& record)
+{
+    using Kind = CalendarReadRecord::Kind;
+    switch (record.kind) {
+    case Kind::Occurrences:
+        for (const CalendarEvent& occurrence : record.occurrences) {
+            if (m_events.size() >= m_request.maxOccurrences) {
+                break;
+            }
+            m_events.append(occurrence);
+        }
+        return true;
+    case Kind::SinglesRead:
+        m_singlesRead = true;
+        m_request.readSingles = false;
+        return true;
+    case Kind::ExpansionStarts:
+        m_expanding = record.version;
+        m_expandingSince = readerCpuTime();
+        m_eventTimer.start(m_eventWithin);
+        return true;
+    case Kind::ExpansionEnds:
+        m_eventTimer.stop();
+        m_expanding.reset();
+        // A reader that follows this one does not read it again.
+        m_request.skipped.append(record.version);
+        return true;
+    case Kind::Malformed:
+    case Kind::TooCostly:
+    case Kind::OutOfTime:
+        m_request.skipped.append(record.version);
+        Q_EMIT leftOut(record.version, record.kind);
+        return true;
+    case Kind::Done:
+        stopReader();
+        settle();
+        return false;
+    }
+    return true;
+}
+
+void CalendarQuery::readerEnded()
+{
+    if (m_settled || !m_reader) {
+        return;
+    }
+    // Ended before it was done: what it was expanding ended it.
+    if (m_expanding) {
+        Q_EMIT leftOut(*m_expanding, CalendarReadRecord::Kind::OutOfTime);
+    }
+    stopReader();
+    settle();
+}
+
+void CalendarQuery::timeUp()
+{
+    // The event being expanded is left out for good only when it had used up
+    // its own share: one that merely started late is read next time.
+    const std::optional<EventVersion> late = m_expanding;
+    const std::optional<std::chrono::milliseconds> used = eventTimeUsed();
+    const bool overBudget = late && used && *used >= m_eventWithin;
+    stopReader();
+    if (overBudget) {
+        Q_EMIT leftOut(*late, CalendarReadRecord::Kind::OutOfTime);
+    }
+    settle();
+}
+
+std::optional<std::chrono::milliseconds> CalendarQuery::eventTimeUsed() const
+{
+    const std::optional<std::chrono::milliseconds> now = readerCpuTime();
+    if (!now || !m_expandingSince) {
+        return std::nullopt;
+    }
+    return *now - *m_expandingSince;
+}
+
+bool CalendarQuery::withinEventBudget() const
+{
+    const std::optional<std::chrono::milliseconds> used = eventTimeUsed();
+    return used && *used < m_eventWithin;
+}
+
+void CalendarQuery::eventTimeUp()
+{
+    if (m_settled || !m_expanding) {
+        return;
+    }
+    // The budget is the reader's own time: on a busy machine it gets less of
+    // the clock's, and an event is not left out for that.
+    if (withinEventBudget()) {
+        m_eventTimer.start(std::max(m_eventWithin - *eventTimeUsed(), std::chrono::milliseconds(10)));
+        return;
+    }
+    const EventVersion late = *m_expanding;
+    stopReader();
+    m_request.skipped.append(late);
+    Q_EMIT leftOut(late, CalendarReadRecord::Kind::OutOfTime);
+    // The events after it get what is left of the query's time.
+    if (m_deadline.remainingTime() > m_eventWithin.count()) {
+        startReader();
+    } else {
+        settle();
+    }
+}
+
+std::optional<std::chrono::milliseconds> CalendarQuery::readerCpuTime() const
+{
+    if (!m_reader || m_reader->processId() <= 0) {
+        return std::nullopt;
+    }
+    const QByteArray path = "/proc/" + QByteArray::number(m_reader->processId()) + "/stat";
+    const int file = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        return std::nullopt;
+    }
+    // A line of some 52 numbers and the program's name, which is ours.
+    char buffer[1024];
+    const ssize_t size = ::read(file, buffer, sizeof buffer - 1);
+    ::close(file);
+    if (size <= 0) {
+        return std::nullopt;
+    }
+    const QByteArray line(buffer, size);
+    // utime and stime: the 14th and 15th fields, the 12th and 13th after the name.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    bool userRead = false;
+    bool systemRead = false;
+    const qint64 ticks = fields.value(11).toLongLong(&userRead) + fields.value(12).toLongLong(&systemRead);
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!userRead || !systemRead || perSecond <= 0) {
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(ticks * 1000 / perSecond);
+}
+
+void CalendarQuery::stopReader()
+{
+    m_eventTimer.stop();
+    m_expanding.reset();
+    if (!m_reader) {
+        return;
+    }
+    QProcess* reader = std::exchange(m_reader, nullptr);
+    reader->disconnect(this);
+    if (reader->state() != QProcess::NotRunning) {
+        reader->kill();
+        // Reaped at once: SIGKILL cannot be held up, and the reader is ours.
+        reader->waitForFinished(1000);
+    }
+    // Not from inside one of its own signals.
+    reader->deleteLater();
+}
+
+void CalendarQuery::settle()
+{
+    if (m_settled) {
+        return;
+    }
+    m_settled = true;
+    m_deadline.stop();
+    m_promise.addResult(m_singlesRead ? Answer(std::move(m_events)) : std::nullopt);
+    m_promise.finish();
+    Q_EMIT finished();
+}

@@ -1,0 +1,61 @@
+// A program that quits as the app does while a calendar query is out: it asks
+// the calendars on the session bus it inherits, and quits once its reader has
+// been at work for a while. It prints the reader's process identifier, then
+// returns what the event loop returned.
+// Usage: tamso_test_quit_while_reading <calendar reader>
+#include "platform/linux/eds/EdsCalendarEvents.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The first child of this process, or 0.
+qint64 childProcess()
+{
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1) == self)
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2)
+        return 2;
+    auto events = std::make_unique<EdsCalendarEvents>(std::chrono::seconds(30), QString::fromLocal8Bit(argv[1]));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (events->authorizationStatus() == CalendarAuthorization::NotDetermined)
+            return;
+        poll.stop();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        events->events(now.addSecs(-900), now.addSecs(900));
+        QTimer::singleShot(1000, [&] {
+            std::printf("%lld\n", childProcess());
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    });
+    poll.start(20);
+    const int status = app.exec();
+    events.reset();
+    return status;
+}
