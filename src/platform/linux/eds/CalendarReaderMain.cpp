@@ -6,13 +6,13 @@
 // go to standard output as they are read (see CalendarReadRecord).
 #include "platform/linux/eds/CalendarOccurrences.h"
 #include "platform/linux/eds/CalendarReadRecord.h"
+#include "platform/linux/eds/EventDates.h"
 #include "platform/linux/eds/GObjectRef.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QSet>
-#include <QTimeZone>
 
 #include <cerrno>
 #include <csignal>
@@ -66,16 +66,6 @@ std::optional<QByteArray> readRequest()
         }
         data.append(buffer, read);
     }
-}
-
-// The zone floating times are read in: the local one.
-ICalTimezone* localZone()
-{
-    const QByteArray id = QTimeZone::systemTimeZoneId();
-    if (ICalTimezone* zone = id.isEmpty() ? nullptr : i_cal_timezone_get_builtin_timezone(id.constData())) {
-        return zone;
-    }
-    return i_cal_timezone_get_utc_timezone();
 }
 
 QString calendarAddress(ECalClient* client)

@@ -2,6 +2,7 @@
 
 #include "platform/linux/eds/CalendarConnect.h"
 #include "platform/linux/eds/CalendarQuery.h"
+#include "platform/linux/eds/EventDates.h"
 #include "platform/linux/eds/GObjectRef.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTimeZone>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
@@ -44,16 +44,6 @@ struct EdsCalendarEvents::Pending
 namespace {
 
 using Calendars = std::vector<std::shared_ptr<const EdsCalendarEvents::Calendar>>;
-
-// The zone floating times are read in: the local one.
-ICalTimezone* localZone()
-{
-    const QByteArray id = QTimeZone::systemTimeZoneId();
-    if (ICalTimezone* zone = id.isEmpty() ? nullptr : i_cal_timezone_get_builtin_timezone(id.constData())) {
-        return zone;
-    }
-    return i_cal_timezone_get_utc_timezone();
-}
 
 QString takeText(gchar* utf8)
 {

@@ -2,6 +2,8 @@
 
 #include "platform/linux/eds/GObjectRef.h"
 
+#include <QTimeZone>
+
 #include <libecal/libecal.h>
 
 using namespace Qt::StringLiterals;
@@ -108,4 +110,13 @@ EventVersion eventVersion(ICalComponent* component)
     }
     stamp += u'#' + QString::number(i_cal_component_get_sequence(component));
     return {QString::fromUtf8(i_cal_component_get_uid(component)).left(1024), stamp};
+}
+
+ICalTimezone* localZone()
+{
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    if (ICalTimezone* zone = id.isEmpty() ? nullptr : i_cal_timezone_get_builtin_timezone(id.constData())) {
+        return zone;
+    }
+    return i_cal_timezone_get_utc_timezone();
 }

@@ -1,6 +1,6 @@
 #include "HostileInvitations.h"
 #include "LocalCalendar.h"
-#include "PrivateSessionBus.h"
+#include "PrivateCalendarService.h"
 #include "TestMain.h"
 #include "platform/linux/eds/CalendarEventFromComponent.h"
 #include "platform/linux/eds/EdsCalendarEvents.h"
@@ -132,7 +132,7 @@ private:
     QList<CalendarEvent> eventsAround(EdsCalendarEvents& events, const QDateTime& time);
 
     QTemporaryDir m_home;
-    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::unique_ptr<PrivateCalendarService> m_service;
     ESourceRegistry* m_registry = nullptr;
     std::unique_ptr<LocalCalendar> m_calendar;
     QDateTime m_now;
@@ -140,36 +140,21 @@ private:
 
 void TestEdsCalendarEvents::initTestCase()
 {
-    if (!QFile::exists(u"/usr/libexec/evolution-source-registry"_s))
+    if (!PrivateCalendarService::isInstalled())
         QSKIP("evolution-data-server is not installed (scripts/setup installs it)");
     QVERIFY(m_home.isValid());
-    // The services the bus starts inherit these, so they keep everything in here.
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, m_home.filePath(QString::fromLatin1(name)).toUtf8());
-    // The default mail identity is a setting of the reading process.
-    qputenv("GSETTINGS_BACKEND", "memory");
-    m_bus = std::make_unique<PrivateSessionBus>(PrivateSessionBus::Services::desktop);
-    QVERIFY(m_bus->start());
-    // Before anything in this process reaches the bus through GLib, which keeps its first connection.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
-    // GLib ends a process whose session bus goes away; this one outlives the test's bus.
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    QVERIFY(connection);
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
-    g_object_unref(connection);
-
-    GError* error = nullptr;
-    m_registry = e_source_registry_new_sync(nullptr, &error);
-    QVERIFY2(m_registry, error ? error->message : "no registry");
+    m_service = std::make_unique<PrivateCalendarService>();
+    const QString started = m_service->start(m_home.path());
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    m_registry = m_service->registry();
     const QString problem = LocalCalendar::commitDefaultIdentity(m_registry, myAddress);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestEdsCalendarEvents::cleanupTestCase()
 {
-    if (m_registry)
-        g_object_unref(m_registry);
-    m_bus.reset();
+    m_registry = nullptr;
+    m_service.reset();
 }
 
 void TestEdsCalendarEvents::init()
