@@ -51,6 +51,7 @@ private slots:
     void secondsWithoutAWholeNumberSendNothing_data();
     void secondsWithoutAWholeNumberSendNothing();
     void silentServerTimesOut();
+    void aRequestEndsWithItsNetwork();
 
 private:
     std::unique_ptr<VoiceMeetingsFixture> m_fixture;
@@ -608,6 +609,26 @@ void TestVoiceMeetingsAPI::silentServerTimesOut()
     QVERIFY(QTest::qWaitFor([&] { return usage->finished; }, 10000));
     QVERIFY(usage->errorAs<NetworkError>());
     QCOMPARE(usage->errorAs<NetworkError>()->description(), u"The request timed out."_s);
+}
+
+// A network manager that goes while a request is out (as at quit) deletes the
+// reply unfinished: the request ends as cancelled instead of waiting for ever.
+void TestVoiceMeetingsAPI::aRequestEndsWithItsNetwork()
+{
+    QVERIFY(m_fixture->start());
+    LoopbackSilentListener silent;
+    QVERIFY(silent.listen());
+    m_fixture->settings->setTokenEndpoint(u"https://127.0.0.1:%1/dictation-token"_s.arg(silent.port()));
+    auto network = std::make_unique<TrustingNetworkAccessManager>(QList {LoopbackTls::shared()->authority});
+    VoiceMeetingsAPI api(*network, *m_fixture->settings, m_fixture->keychain, m_fixture->clock, m_fixture->clock);
+
+    const auto usage = startTask(api.usage());
+    QVERIFY(QTest::qWaitFor([&] { return silent.acceptedCount() > 0; }, 10000));
+    QVERIFY(!usage->finished);
+    network.reset();
+    QVERIFY(usage->finished);
+    QVERIFY(usage->errorAs<NetworkError>());
+    QCOMPARE(usage->errorAs<NetworkError>()->description(), u"Operation canceled"_s);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestVoiceMeetingsAPI)
