@@ -45,7 +45,7 @@ public:
         wait->destroyed = QObject::connect(m_reply, &QObject::destroyed, end);
     }
 
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     QNetworkReply* m_reply;
