@@ -8,7 +8,8 @@
 // Prints characters per second, the ratio, and every wrong character by position.
 // Last, our typing alone into the target while it holds its event loop 1 s after every
 // 10 keys, as a busy application reads its keys late: once a text that fits on the
-// spare keys' levels, once one that does not.
+// spare keys' levels, once one that does not (its levels are lent again as the
+// target's answers to pings tell that it has read them).
 #include "TargetApp.h"
 #include "insertion/TypingChunks.h"
 #include "platform/linux/desktop/QtScheduler.h"

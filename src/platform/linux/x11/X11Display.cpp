@@ -198,6 +198,41 @@ void X11Display::deselectRootXInput2Events(std::initializer_list<int> types)
     applyRootXInput2Selection();
 }
 
+void X11Display::selectRootEvents(long mask)
+{
+    for (int bit = 0; bit < 25; ++bit) {
+        if (mask & (1L << bit)) {
+            ++m_rootSelections[bit];
+        }
+    }
+    applyRootSelection();
+}
+
+void X11Display::deselectRootEvents(long mask)
+{
+    for (int bit = 0; bit < 25; ++bit) {
+        const auto found = m_rootSelections.find(bit);
+        if ((mask & (1L << bit)) && found != m_rootSelections.end() && --*found == 0) {
+            m_rootSelections.erase(found);
+        }
+    }
+    applyRootSelection();
+}
+
+void X11Display::applyRootSelection()
+{
+    if (m_lost) {
+        return;
+    }
+    // A selection replaces the connection's previous one for the window: always the union.
+    long mask = NoEventMask;
+    for (auto it = m_rootSelections.cbegin(); it != m_rootSelections.cend(); ++it) {
+        mask |= 1L << it.key();
+    }
+    XSelectInput(m_display, DefaultRootWindow(m_display), mask);
+    XFlush(m_display);
+}
+
 void X11Display::applyRootXInput2Selection()
 {
     if (m_lost) {

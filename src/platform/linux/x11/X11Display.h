@@ -65,6 +65,12 @@ public:
     // added. False without XInput 2.
     bool selectRootXInput2Events(std::initializer_list<int> types);
     void deselectRootXInput2Events(std::initializer_list<int> types);
+    // Adds core event masks (PropertyChangeMask, …) to those this connection selects on
+    // the root window, or takes them away again; counted per bit like the above. The
+    // request goes out before any later one of this connection, so a message sent after
+    // it finds the selection in place.
+    void selectRootEvents(long mask);
+    void deselectRootEvents(long mask);
 
 signals:
     // Every event of this connection, in the order the server sent them. Listeners
@@ -76,6 +82,7 @@ private:
     explicit X11Display(Display* display);
     void markLost();
     void applyRootXInput2Selection();
+    void applyRootSelection();
     // libX11's exit handler: called instead of exit() when the server goes away.
     static void onConnectionLost(Display* display, void* self);
 
@@ -86,4 +93,5 @@ private:
     bool m_xinput2Queried = false;
     std::optional<int> m_xinput2Opcode;
     QHash<int, int> m_rootXInput2Selections; // event type → number of users
+    QHash<int, int> m_rootSelections; // event mask bit → number of users
 };

@@ -40,6 +40,7 @@ struct X11KeySynth::Step
 {
     unsigned int keycode = 0;
     unsigned int modifiers = 0;
+    qsizetype units = 0; // of the text
 };
 
 // Lifts Caps Lock and latched modifiers for one typing run; Caps Lock is set again
@@ -75,6 +76,7 @@ X11KeySynth::X11KeySynth(X11Display* display, const Clock& clock, Scheduler& sch
     : m_display(display)
     , m_clock(clock)
     , m_scheduler(scheduler)
+    , m_ping(display, clock)
 {
 }
 
@@ -117,8 +119,30 @@ QCoro::Task<std::optional<X11Keymap>> X11KeySynth::keymapWhenFree(bool allowLeve
     }
 }
 
-QCoro::Task<bool> X11KeySynth::levelsRested(QList<std::pair<unsigned int, LentKey>> keys,
-                                            CancellationToken cancellation)
+bool X11KeySynth::isRead(const Press& press) const
+{
+    if (press.ping) {
+        return m_ping.isAnswered(press.window, press.ping) || m_ping.silence(press.window) >= pingSilenceLimit;
+    }
+    return m_clock.monotonic() - press.at >= lentKeyRestTime;
+}
+
+QCoro::Task<bool> X11KeySynth::pingAnswered(unsigned long window, quint32 ping, CancellationToken cancellation)
+{
+    // Short steps, so that a cancel is heard while a target is slow to answer.
+    constexpr std::chrono::milliseconds step {50};
+    for (;;) {
+        m_ping.readAnswers();
+        if (!usable() || cancellation.isCancelled() || m_ping.isAnswered(window, ping)
+            || m_ping.silence(window) >= pingSilenceLimit) {
+            break;
+        }
+        co_await m_ping.nextAnswer(m_scheduler, step);
+    }
+    co_return m_ping.isAnswered(window, ping) || cancellation.isCancelled();
+}
+
+QCoro::Task<bool> X11KeySynth::levelsRead(QList<std::pair<unsigned int, LentKey>> keys, CancellationToken cancellation)
 {
     // Only a level that changes and was pressed matters.
     QList<Press> presses;
@@ -133,12 +157,18 @@ QCoro::Task<bool> X11KeySynth::levelsRested(QList<std::pair<unsigned int, LentKe
             }
         }
     }
-    std::chrono::nanoseconds lastPressed {0};
+    std::chrono::nanoseconds lastRested {0};
     for (const Press& press : std::as_const(presses)) {
-        lastPressed = std::max(lastPressed, press.at);
+        // A target that stopped answering would read a key lent again as the new character.
+        if (press.ping && !co_await pingAnswered(press.window, press.ping, cancellation)) {
+            co_return false;
+        }
+        if (!press.ping) {
+            lastRested = std::max(lastRested, press.at);
+        }
     }
-    const std::chrono::nanoseconds wait = lastPressed + lentKeyRestTime - m_clock.monotonic();
-    if (!presses.isEmpty() && wait.count() > 0) {
+    const std::chrono::nanoseconds wait = lastRested + lentKeyRestTime - m_clock.monotonic();
+    if (lastRested.count() > 0 && wait.count() > 0) {
         co_await asyncSleep(m_scheduler, std::chrono::ceil<std::chrono::milliseconds>(wait));
     }
     co_return usable() || cancellation.isCancelled();
@@ -155,6 +185,8 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
 
     // The user may still hold the shortcut's modifiers: typing waits for them here.
     std::optional<X11Keymap> keymap = co_await keymapWhenFree(true, cancellation);
+    // Whom to ask whether lent keys have been read.
+    const std::optional<X11WindowPing::Window> reader = keymap ? m_ping.focusedWindow() : std::nullopt;
     if (cancellation.isCancelled()) {
         throw TypingCancelled(0);
     }
@@ -179,7 +211,6 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
     {
         QList<std::pair<unsigned int, LentKey>> remaps; // each key's levels as the run needs them
         QList<Step> steps;
-        qsizetype units = 0; // of the text
     };
     using Slot = std::pair<unsigned int, int>; // key code, level
     QList<Run> runs(1);
@@ -235,8 +266,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
         }
         const qsizetype units = QChar::requiresSurrogates(codePoint) ? 2 : 1;
         if (const auto stroke = keymap->strokeFor(codePoint)) {
-            runs.last().steps.append({stroke->keycode, stroke->modifiers});
-            runs.last().units += units;
+            runs.last().steps.append({stroke->keycode, stroke->modifiers, units});
             continue;
         }
         const unsigned long keysym = X11Keymap::keysymForCodePoint(codePoint);
@@ -287,8 +317,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
                 remaps.append({slot->first, key});
             }
         }
-        runs.last().steps.append({slot->first, *modifiersOf(slot->second)});
-        runs.last().units += units;
+        runs.last().steps.append({slot->first, *modifiersOf(slot->second), units});
         usedInRun.insert(*slot);
         lastUse.insert(*slot, ++useClock);
     }
@@ -296,10 +325,9 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
     qsizetype sentUnits = 0;
     for (const Run& run : runs) {
         // A level may only carry another character once its last press has surely been read.
-        if (!run.remaps.isEmpty() && !co_await levelsRested(run.remaps, cancellation)) {
+        if (!run.remaps.isEmpty() && !co_await levelsRead(run.remaps, cancellation)) {
             co_return false;
         }
-        // A run's keys go out without a pause, so nothing can cancel between them.
         if (cancellation.isCancelled()) {
             throw TypingCancelled(sentUnits);
         }
@@ -324,16 +352,40 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
                 lent.pressed = pressed;
             }
         }
-        if (!pressSteps(run.steps, *keymap)) {
-            co_return false;
-        }
-        sentUnits += run.units;
-        const Press press {m_clock.monotonic()};
-        for (const Step& step : run.steps) {
-            if (const auto lent = m_lent.find(step.keycode); lent != m_lent.end()) {
-                for (int level = 0; level < lent->lent.size(); ++level) {
-                    if (lent->lent[level] && modifiersOf(level) == step.modifiers) {
-                        lent->pressed[level] = press;
+        // Where the target answers pings, lent keys go out in slices, each followed by a
+        // ping, and a slice waits for the answer to the one before the last: the target
+        // never has more than two slices to read, so its answers keep coming while it reads.
+        const bool confirmed = reader && std::any_of(run.steps.cbegin(), run.steps.cend(), [this](const Step& step) {
+                                   return m_lent.contains(step.keycode);
+                               });
+        const qsizetype sliceSize = confirmed ? stepsPerPing : std::max(run.steps.size(), qsizetype(1));
+        std::optional<quint32> olderPing;
+        std::optional<quint32> newerPing;
+        for (qsizetype first = 0; first < run.steps.size(); first += sliceSize) {
+            if (olderPing && !co_await pingAnswered(*reader, *olderPing, cancellation)) {
+                co_return false;
+            }
+            if (cancellation.isCancelled()) {
+                throw TypingCancelled(sentUnits);
+            }
+            const QList<Step> slice = run.steps.mid(first, sliceSize);
+            if (!pressSteps(slice, *keymap)) {
+                co_return false;
+            }
+            Press press {m_clock.monotonic()};
+            // Asked after the keys, its answer comes once they have been read.
+            if (const std::optional<quint32> ping = confirmed ? m_ping.send(*reader) : std::nullopt) {
+                press.ping = *ping;
+                press.window = *reader;
+                olderPing = std::exchange(newerPing, ping);
+            }
+            for (const Step& step : slice) {
+                sentUnits += step.units;
+                if (const auto lent = m_lent.find(step.keycode); lent != m_lent.end()) {
+                    for (int level = 0; level < lent->lent.size(); ++level) {
+                        if (lent->lent[level] && modifiersOf(level) == step.modifiers) {
+                            lent->pressed[level] = press;
+                        }
                     }
                 }
             }
@@ -432,10 +484,11 @@ void X11KeySynth::giveBackLentKeys(bool all)
     const std::optional<X11Keymap> keymap = X11Keymap::read(m_display->handle(), QSet(lent.cbegin(), lent.cend()));
     QList<std::pair<unsigned int, QList<unsigned long>>> keys;
     for (auto it = m_lent.begin(); it != m_lent.end();) {
-        // A key pressed since typing went idle stays lent for now.
-        const bool read = all || std::all_of(it->pressed.cbegin(), it->pressed.cend(), [this](const auto& press) {
-                              return !press || m_clock.monotonic() - press->at >= lentKeyReturnDelay;
-                          });
+        // A key pressed since typing went idle, or not yet read, stays lent for now.
+        const bool read =
+            all || std::all_of(it->pressed.cbegin(), it->pressed.cend(), [this](const auto& press) {
+                return !press || (m_clock.monotonic() - press->at >= lentKeyReturnDelay && isRead(*press));
+            });
         if (!read) {
             ++it;
             continue;
@@ -447,7 +500,9 @@ void X11KeySynth::giveBackLentKeys(bool all)
         it = m_lent.erase(it);
     }
     remap(keys, XkbOneLevelIndex);
-    if (!m_lent.isEmpty()) {
+    if (m_lent.isEmpty()) {
+        m_ping.forgetAll();
+    } else {
         m_giveBack = m_scheduler.singleShot(lentKeyReturnDelay, [this] { giveBackLentKeys(false); });
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/KeySynth.h"
 #include "platform/Scheduler.h"
 #include "platform/linux/x11/X11Keymap.h"
+#include "platform/linux/x11/X11WindowPing.h"
 
 #include <QHash>
 #include <QPointer>
@@ -27,18 +28,28 @@ class X11Display;
 // the usual desktop) never lends a level twice. Other clients fetch a changed keymap
 // only when they handle its notice, which may be well after the key events we sent
 // before the change (Qt even handles the notice ahead of key events it has queued): a
-// pressed level is therefore lent to another character only once it has not been
-// pressed for `lentKeyRestTime`, and keys are given back once typing has been idle
-// for `lentKeyReturnDelay`. Then the keymap is as it was.
+// pressed level is therefore lent to another character only once the target has read
+// its press. A target that answers the window manager's ping says so: it is pinged
+// after each run of keys, and its answer comes once it has handled them, however late
+// that is (typing fails once it answers nothing for `pingSilenceLimit`). Any other target
+// is trusted to have read a press `lentKeyRestTime` after it. Keys are given back once
+// typing has been idle for `lentKeyReturnDelay` and their presses are read; then the
+// keymap is as it was.
 class X11KeySynth final : public KeySynth
 {
 public:
-    // Measured against the test target (a Qt application): 10 ms suffice when the
-    // machine is idle; with four sanitizer builds typing at once 50 ms did not, 100 ms
-    // did; a sanitizer build of the target on two cores with four busy processes beside
-    // it once took longer than 150 ms. A text pauses this long only where it needs more
-    // lent characters at once than the spare keys have levels.
+    // For targets that do not answer pings. Measured against the test target (a Qt
+    // application): 10 ms suffice when the machine is idle; with four sanitizer builds
+    // typing at once 50 ms did not, 100 ms did; a sanitizer build of the target on two
+    // cores with four busy processes beside it once took longer than 150 ms. A text
+    // pauses this long only where it needs more lent characters at once than the spare
+    // keys have levels.
     static constexpr std::chrono::milliseconds lentKeyRestTime {300};
+    // A target that answers pings but then answers none for this long has stopped
+    // reading its events; desktops call such a window "not responding" after as long.
+    static constexpr std::chrono::milliseconds pingSilenceLimit {5000};
+    // Lent keys go out in slices of this many characters, each followed by a ping.
+    static constexpr qsizetype stepsPerPing = 8;
     // Giving back holds nothing up, so it waits much longer than needed.
     static constexpr std::chrono::milliseconds lentKeyReturnDelay {1000};
     // While Control, Alt or Super is held (the user still holding the shortcut),
@@ -60,6 +71,9 @@ private:
     struct Press
     {
         std::chrono::nanoseconds at {0};
+        // The ping sent after it and the window it went to (0: the target takes no pings).
+        quint32 ping = 0;
+        unsigned long window = 0;
     };
     struct LentKey
     {
@@ -77,9 +91,15 @@ private:
     // Shift and the level shifts may stay when `allowLevelModifiers`); nothing on
     // time-out, without a display or once cancelled.
     QCoro::Task<std::optional<X11Keymap>> keymapWhenFree(bool allowLevelModifiers, CancellationToken cancellation);
-    // Until every level that `keys` change has rested since its last press; false when
-    // the display is gone meanwhile.
-    QCoro::Task<bool> levelsRested(QList<std::pair<unsigned int, LentKey>> keys, CancellationToken cancellation);
+    // Until the target has read the last press of every level that `keys` change;
+    // false when it did not answer in time or the display is gone meanwhile.
+    QCoro::Task<bool> levelsRead(QList<std::pair<unsigned int, LentKey>> keys, CancellationToken cancellation);
+    // Whether the target has surely read it: answered the ping sent after it (or gave
+    // up answering), or, without pings, rested for `lentKeyRestTime` since.
+    bool isRead(const Press& press) const;
+    // Until `window` answers `ping`; false when it falls silent or the display is gone
+    // first (true once cancelled).
+    QCoro::Task<bool> pingAnswered(unsigned long window, quint32 ping, CancellationToken cancellation);
     // Maps each key code to its levels' keysyms (none: no symbol) in one change, so
     // other clients fetch the keymap once.
     bool remap(const QList<std::pair<unsigned int, QList<unsigned long>>>& keys, int type);
@@ -90,6 +110,7 @@ private:
     QPointer<X11Display> m_display;
     const Clock& m_clock;
     Scheduler& m_scheduler;
+    X11WindowPing m_ping;
     QHash<unsigned int, LentKey> m_lent;
     std::unique_ptr<ScheduledTask> m_giveBack;
 };

@@ -36,12 +36,16 @@ X11WindowSystem::X11WindowSystem(X11Display* display, QObject* parent)
     m_clientListStackingAtom = XInternAtom(x, "_NET_CLIENT_LIST_STACKING", False);
     m_pidAtom = XInternAtom(x, "_NET_WM_PID", False);
 
-    // Others may watch the root window on this connection too: add to their mask.
-    XWindowAttributes attributes {};
-    XGetWindowAttributes(x, m_root, &attributes);
-    XSelectInput(x, m_root, attributes.your_event_mask | PropertyChangeMask);
+    m_display->selectRootEvents(PropertyChangeMask);
     m_display->sync();
     connect(m_display, &X11Display::event, this, &X11WindowSystem::handleEvent);
+}
+
+X11WindowSystem::~X11WindowSystem()
+{
+    if (m_root && usable()) {
+        m_display->deselectRootEvents(PropertyChangeMask);
+    }
 }
 
 bool X11WindowSystem::usable() const

@@ -24,6 +24,7 @@ class X11WindowSystem final : public WindowSystem
 public:
     // `display` may be null (no X server): then nothing is in front and nothing runs.
     explicit X11WindowSystem(X11Display* display, QObject* parent = nullptr);
+    ~X11WindowSystem() override;
 
     qint32 ownProcessId() const override;
     std::optional<RunningApplication> frontmostApplication() override;

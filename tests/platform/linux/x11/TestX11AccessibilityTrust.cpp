@@ -51,8 +51,10 @@ public:
 // never did. The event loop runs meanwhile, as the app's does.
 std::optional<bool> answerOf(QFuture<bool> answer)
 {
-    QTest::qWaitFor([&] { return answer.isFinished(); }, 10000);
-    return answer.isFinished() ? std::optional(answer.result()) : std::nullopt;
+    if (!QTest::qWaitFor([&] { return answer.isFinished(); }, 10000)) {
+        return std::nullopt;
+    }
+    return answer.result();
 }
 
 } // namespace

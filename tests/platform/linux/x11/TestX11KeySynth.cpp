@@ -52,6 +52,30 @@ unsigned int baseModifiers(Display* display)
     return state.base_mods;
 }
 
+// The focused window's WM_PROTOCOLS without the window manager's ping, as a toolkit
+// that does not answer pings lists them; restored by the returned guard.
+auto withoutPing(Display* display)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    Atom* listed = nullptr;
+    int count = 0;
+    QList<Atom> before;
+    if (XGetWMProtocols(display, focus, &listed, &count)) {
+        before = QList<Atom>(listed, listed + count);
+        XFree(listed);
+    }
+    QList<Atom> after = before;
+    after.removeAll(XInternAtom(display, "_NET_WM_PING", False));
+    XSetWMProtocols(display, focus, after.data(), int(after.size()));
+    XSync(display, False);
+    return qScopeGuard([display, focus, before]() mutable {
+        XSetWMProtocols(display, focus, before.data(), int(before.size()));
+        XSync(display, False);
+    });
+}
+
 bool setLayout(const QByteArray& display, const QString& layout)
 {
     return QProcess::execute(u"setxkbmap"_s, {u"-display"_s, QString::fromLatin1(display), layout}) == 0;
@@ -70,6 +94,7 @@ private slots:
     void textArrivesExactly();
     void shortcutModifiersAreWaitedFor_data();
     void shortcutModifiersAreWaitedFor();
+    void aTargetThatStopsReadingEndsTheTyping();
     void controlCharactersAreNeverKeys();
     void pasteChord();
 
@@ -146,34 +171,43 @@ void TestX11KeySynth::textArrivesExactly_data()
     // The target holds its event loop this long after every 20 keys (0: never), as a
     // busy application reads its keys late: longer than a lent key would rest.
     QTest::addColumn<int>("holdMs");
+    // Whether the target lists the window manager's ping (a Qt application does).
+    QTest::addColumn<bool>("pings");
 
     const QString mixed = u"aé€😀 Ærø ß 日本"_s;
     QString printable;
     for (char16_t c = 0x20; c < 0x7f; ++c) {
         printable.append(QChar(c));
     }
-    QTest::newRow("us") << u"us"_s << u"line"_s << mixed << QString() << 0;
-    QTest::newRow("de, € by AltGr") << u"de"_s << u"line"_s << mixed << QString() << 0;
-    QTest::newRow("Shift held") << u"us"_s << u"line"_s << mixed << u"shift"_s << 0;
-    QTest::newRow("Caps Lock on") << u"us"_s << u"line"_s << mixed + u" Ab"_s << u"caps"_s << 0;
-    QTest::newRow("line feed into the plain-text edit") << u"us"_s << u"plain"_s << u"a\nb"_s << QString() << 0;
-    QTest::newRow("printable ASCII on us") << u"us"_s << u"line"_s << printable << QString() << 0;
-    QTest::newRow("printable ASCII on de") << u"de"_s << u"line"_s << printable << QString() << 0;
+    QTest::newRow("us") << u"us"_s << u"line"_s << mixed << QString() << 0 << true;
+    QTest::newRow("de, € by AltGr") << u"de"_s << u"line"_s << mixed << QString() << 0 << true;
+    QTest::newRow("Shift held") << u"us"_s << u"line"_s << mixed << u"shift"_s << 0 << true;
+    QTest::newRow("Caps Lock on") << u"us"_s << u"line"_s << mixed + u" Ab"_s << u"caps"_s << 0 << true;
+    QTest::newRow("line feed into the plain-text edit") << u"us"_s << u"plain"_s << u"a\nb"_s << QString() << 0 << true;
+    QTest::newRow("printable ASCII on us") << u"us"_s << u"line"_s << printable << QString() << 0 << true;
+    QTest::newRow("printable ASCII on de") << u"de"_s << u"line"_s << printable << QString() << 0 << true;
     // More characters than spare key codes: each key carries several.
     const QString japanese =
         u"日本語の文章を入力するテストです。漢字とかなと記号が混ざっています。東京大阪名古屋福岡札幌仙台広島神戸"_s;
-    QTest::newRow("more characters than spare keys") << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 0;
+    QTest::newRow("more characters than spare keys")
+        << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 0 << true;
     // Far more distinct characters than the spare keys' levels: levels are lent again and again.
     QString distinct;
     for (char32_t c = U'一'; distinct.size() < 120; c += 3) {
         distinct.append(QChar(c));
     }
-    QTest::newRow("more characters than key levels") << u"us"_s << u"plain"_s << distinct << QString() << 0;
+    QTest::newRow("more characters than key levels") << u"us"_s << u"plain"_s << distinct << QString() << 0 << true;
     QTest::newRow("Shift held, more characters than key levels")
-        << u"us"_s << u"plain"_s << distinct << u"shift"_s << 0;
+        << u"us"_s << u"plain"_s << distinct << u"shift"_s << 0 << true;
     // A target that reads late gets what each level carried when it was pressed.
     QTest::newRow("more characters than spare keys, read late")
-        << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 700;
+        << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 700 << true;
+    // Levels lent again while the target is still reading: its answers to pings say when.
+    QTest::newRow("more characters than key levels, read late")
+        << u"us"_s << u"plain"_s << distinct << QString() << 700 << true;
+    // Without pings, a pressed level rests before it is lent again.
+    QTest::newRow("more characters than key levels, a target without pings")
+        << u"us"_s << u"plain"_s << distinct << QString() << 0 << false;
 }
 
 void TestX11KeySynth::textArrivesExactly()
@@ -183,6 +217,7 @@ void TestX11KeySynth::textArrivesExactly()
     QFETCH(QString, text);
     QFETCH(QString, held);
     QFETCH(int, holdMs);
+    QFETCH(bool, pings);
 
     QVERIFY(setLayout(m_desktop.displayName(), layout));
     m_target.request(u"holdEvery"_s, {{u"keys"_s, holdMs > 0 ? 20 : 0}, {u"ms"_s, holdMs}});
@@ -191,6 +226,10 @@ void TestX11KeySynth::textArrivesExactly()
     m_target.request(u"focus"_s, {{u"field"_s, field}});
     Display* display = m_display->handle();
     const QByteArray keymapBefore = keymapSnapshot(display);
+    std::optional<decltype(withoutPing(display))> pingsBack;
+    if (!pings) {
+        pingsBack.emplace(withoutPing(display));
+    }
 
     if (held == u"shift"_s) {
         holdKey(XK_Shift_L, true);
@@ -259,6 +298,31 @@ void TestX11KeySynth::shortcutModifiersAreWaitedFor()
     }
     QVERIFY(keysRead());
     QCOMPARE(m_target.text(u"line"_s), typed ? u"after"_s : QString());
+}
+
+// A target that stops reading (hung, or busy far beyond a ping's patience) would read
+// a level lent again as its new character: the typing ends there, and what arrived is
+// exactly the text up to that point.
+void TestX11KeySynth::aTargetThatStopsReadingEndsTheTyping()
+{
+    QString distinct;
+    for (char32_t c = U'丁'; distinct.size() < 120; c += 5) {
+        distinct.append(QChar(c));
+    }
+    m_target.request(u"setText"_s, {{u"field"_s, u"plain"_s}, {u"text"_s, QString()}});
+    m_target.request(u"focus"_s, {{u"field"_s, u"plain"_s}});
+    const auto holdMs = int((X11KeySynth::pingSilenceLimit + 2s).count());
+    m_target.request(u"holdEvery"_s, {{u"keys"_s, 20}, {u"ms"_s, holdMs}});
+    const auto readPromptly = qScopeGuard([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
+
+    const auto typing = startTask(m_keys->typeText(distinct, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(typing->finished, 60000);
+    QCOMPARE(typing->value, std::optional(false));
+    m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}});
+    QVERIFY(keysRead());
+    const QString arrived = m_target.text(u"plain"_s);
+    QVERIFY2(!arrived.isEmpty() && arrived.size() < distinct.size(), qPrintable(arrived));
+    QCOMPARE(arrived, distinct.first(arrived.size()));
 }
 
 void TestX11KeySynth::controlCharactersAreNeverKeys()
