@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -44,6 +45,7 @@ private slots:
     void dictation_data();
     void dictation();
     void connectionLostWhileSpeaking();
+    void chineseIntoABusyTarget();
     void startFailsWhileAccessibilityIsOff();
 
 private:
@@ -222,6 +224,38 @@ void TestDictationOnDesktop::dictation()
     QCOMPARE(connection.frames.constLast().kind, RealtimeFrame::Close);
     QCOMPARE(connection.frames.constLast().closeCode, quint16(1000));
     QVERIFY(app.tokenEndpoint.violations().isEmpty());
+}
+
+// A dictation in Chinese holds more different characters than the keyboard's spare
+// keys can carry at once, and the target reads its keys late (as a busy application
+// does): every character still arrives as it was said.
+void TestDictationOnDesktop::chineseIntoABusyTarget()
+{
+    DesktopDictation& app = *m_app;
+    QString chinese;
+    for (char32_t c = U'人'; chinese.size() < 100; c += 11) {
+        chinese.append(QChar(c));
+    }
+    app.speechService.answer(LoopbackRealtimeServer::Moment::EndOfAudio,
+                             {DesktopDictation::tokens({{chinese, true}}), DesktopDictation::tokens({}, true)});
+    m_target.request(u"holdEvery"_s, {{u"keys"_s, 10}, {u"ms"_s, 500}});
+    const auto readPromptly = qScopeGuard([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
+
+    QList<DictationStatus> statuses;
+    QVERIFY(startByShortcut(statuses));
+    QVERIFY(PulseTesting::feedInputPipe(speechLikePcm(2500)));
+    QVERIFY(TargetApp::waitUntil([&] { return app.controller.overlay().finalText() == u"Hello world "_s; }, 10s));
+    pressShortcut();
+    QVERIFY(waitForStatus(statuses, DictationStatus::Finishing, DictationStatus::Idle));
+    const QString typed = m_target.settledText(u"line"_s, 2s, 60s);
+
+    QFile historyFile(app.history.filePath());
+    QVERIFY(historyFile.open(QIODevice::ReadOnly));
+    const QJsonArray entries = QJsonDocument::fromJson(historyFile.readAll()).array();
+    QCOMPARE(entries.size(), 1);
+    const QString said = entries.first()[u"text"_s].toString();
+    QVERIFY2(said.contains(chinese), qPrintable(said));
+    QCOMPARE(typed, said);
 }
 
 // The connection drops while the user speaks: nothing more is typed, and every
