@@ -23,6 +23,7 @@ private slots:
     void eventsReachListenersAfterSync();
     void lostServerIsSurvived();
     void xinput2SelectionsAreCountedPerType();
+    void rootSelectionsAreCountedPerMask();
 };
 
 void TestX11Display::noServerGivesNoDisplay()
@@ -134,6 +135,30 @@ void TestX11Display::xinput2SelectionsAreCountedPerType()
     display->deselectRootXInput2Events({XI_RawKeyPress});
     typeA();
     QCOMPARE(received, (QList<std::pair<int, int>> {}));
+}
+
+// Two users of one connection watch the root window for different events (and one
+// of them for the same as the other): each taking its events away leaves the other's.
+void TestX11Display::rootSelectionsAreCountedPerMask()
+{
+    auto display = X11Display::open();
+    QVERIFY(display);
+    Display* x = display->handle();
+    const auto selected = [&] {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(x, DefaultRootWindow(x), &attributes);
+        return attributes.your_event_mask;
+    };
+
+    display->selectRootEvents(PropertyChangeMask);
+    display->selectRootEvents(SubstructureNotifyMask | PropertyChangeMask);
+    QCOMPARE(selected(), SubstructureNotifyMask | PropertyChangeMask);
+    display->deselectRootEvents(SubstructureNotifyMask | PropertyChangeMask);
+    QCOMPARE(selected(), PropertyChangeMask);
+    display->deselectRootEvents(SubstructureNotifyMask); // once too often: nothing changes
+    QCOMPARE(selected(), PropertyChangeMask);
+    display->deselectRootEvents(PropertyChangeMask);
+    QCOMPARE(selected(), long(NoEventMask));
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestX11Display)
