@@ -174,6 +174,16 @@ QCoro::Task<bool> X11KeySynth::levelsRead(QList<std::pair<unsigned int, LentKey>
     co_return usable() || cancellation.isCancelled();
 }
 
+QCoro::Task<bool> X11KeySynth::stillFree(CancellationToken cancellation)
+{
+    if (cancellation.isCancelled()) {
+        co_return true;
+    }
+    // The user may have started a shortcut meanwhile: the next letters would be part of it.
+    const std::optional<X11Keymap> keymap = co_await keymapWhenFree(true, cancellation);
+    co_return keymap.has_value() || cancellation.isCancelled();
+}
+
 QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancellation)
 {
     m_giveBack.reset();
@@ -325,8 +335,15 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
     qsizetype sentUnits = 0;
     for (const Run& run : runs) {
         // A level may only carry another character once its last press has surely been read.
-        if (!run.remaps.isEmpty() && !co_await levelsRead(run.remaps, cancellation)) {
-            co_return false;
+        if (!run.remaps.isEmpty()) {
+            const bool read = co_await levelsRead(run.remaps, cancellation);
+            if (!read) {
+                co_return false;
+            }
+            const bool free = co_await stillFree(cancellation);
+            if (!free) {
+                co_return false;
+            }
         }
         if (cancellation.isCancelled()) {
             throw TypingCancelled(sentUnits);
@@ -362,8 +379,15 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
         std::optional<quint32> olderPing;
         std::optional<quint32> newerPing;
         for (qsizetype first = 0; first < run.steps.size(); first += sliceSize) {
-            if (olderPing && !co_await pingAnswered(*reader, *olderPing, cancellation)) {
-                co_return false;
+            if (olderPing && !m_ping.isAnswered(*reader, *olderPing)) {
+                const bool answered = co_await pingAnswered(*reader, *olderPing, cancellation);
+                if (!answered) {
+                    co_return false;
+                }
+                const bool free = co_await stillFree(cancellation);
+                if (!free) {
+                    co_return false;
+                }
             }
             if (cancellation.isCancelled()) {
                 throw TypingCancelled(sentUnits);

@@ -100,6 +100,9 @@ private:
     // Until `window` answers `ping`; false when it falls silent or the display is gone
     // first (true once cancelled).
     QCoro::Task<bool> pingAnswered(unsigned long window, quint32 ping, CancellationToken cancellation);
+    // After a wait: until no modifier that makes letters a shortcut is held, as at the
+    // start; false when one stays held (true once cancelled).
+    QCoro::Task<bool> stillFree(CancellationToken cancellation);
     // Maps each key code to its levels' keysyms (none: no symbol) in one change, so
     // other clients fetch the keymap once.
     bool remap(const QList<std::pair<unsigned int, QList<unsigned long>>>& keys, int type);

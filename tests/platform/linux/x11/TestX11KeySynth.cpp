@@ -95,6 +95,7 @@ private slots:
     void shortcutModifiersAreWaitedFor_data();
     void shortcutModifiersAreWaitedFor();
     void aTargetThatStopsReadingEndsTheTyping();
+    void aShortcutPressedWhileTypingWaitsIsWaitedFor();
     void controlCharactersAreNeverKeys();
     void pasteChord();
 
@@ -323,6 +324,34 @@ void TestX11KeySynth::aTargetThatStopsReadingEndsTheTyping()
     const QString arrived = m_target.text(u"plain"_s);
     QVERIFY2(!arrived.isEmpty() && arrived.size() < distinct.size(), qPrintable(arrived));
     QCOMPARE(arrived, distinct.first(arrived.size()));
+}
+
+// Typing waits for a slow target, and the user presses Control meanwhile: the
+// letters still to come would be shortcuts, so they wait for its release.
+void TestX11KeySynth::aShortcutPressedWhileTypingWaitsIsWaitedFor()
+{
+    QString distinct;
+    for (char32_t c = U'丂'; distinct.size() < 120; c += 7) {
+        distinct.append(QChar(c));
+    }
+    m_target.request(u"setText"_s, {{u"field"_s, u"plain"_s}, {u"text"_s, QString()}});
+    m_target.request(u"focus"_s, {{u"field"_s, u"plain"_s}});
+    m_target.request(u"holdEvery"_s, {{u"keys"_s, 20}, {u"ms"_s, 300}});
+    const auto readPromptly = qScopeGuard([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
+
+    const auto typing = startTask(m_keys->typeText(distinct, {}));
+    // This runs only while the typing waits; Control stays down over several of the
+    // target's holds, and is let go before typing would give up waiting for it.
+    QTest::qWait(300);
+    QVERIFY(!typing->finished);
+    holdKey(XK_Control_L, true);
+    QTest::qWait(int(X11KeySynth::modifierReleaseTimeout.count()) * 8 / 10);
+    holdKey(XK_Control_L, false);
+    QTRY_VERIFY_WITH_TIMEOUT(typing->finished, 60000);
+    QCOMPARE(typing->value, std::optional(true));
+    m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}});
+    QVERIFY(keysRead());
+    QCOMPARE(m_target.text(u"plain"_s), distinct);
 }
 
 void TestX11KeySynth::controlCharactersAreNeverKeys()
