@@ -142,9 +142,8 @@ QCoro::Task<bool> X11KeySynth::pingAnswered(unsigned long window, quint32 ping, 
     co_return m_ping.isAnswered(window, ping) || cancellation.isCancelled();
 }
 
-QCoro::Task<bool> X11KeySynth::levelsRead(QList<std::pair<unsigned int, LentKey>> keys, CancellationToken cancellation)
+QList<X11KeySynth::Press> X11KeySynth::changedPresses(const QList<std::pair<unsigned int, LentKey>>& keys) const
 {
-    // Only a level that changes and was pressed matters.
     QList<Press> presses;
     for (const auto& [keycode, planned] : keys) {
         const auto lent = m_lent.constFind(keycode);
@@ -157,27 +156,38 @@ QCoro::Task<bool> X11KeySynth::levelsRead(QList<std::pair<unsigned int, LentKey>
             }
         }
     }
-    std::chrono::nanoseconds lastRested {0};
-    for (const Press& press : std::as_const(presses)) {
-        // A target that stopped answering would read a key lent again as the new character.
-        if (press.ping && !co_await pingAnswered(press.window, press.ping, cancellation)) {
-            co_return false;
-        }
-        if (!press.ping) {
-            lastRested = std::max(lastRested, press.at);
-        }
-    }
-    const std::chrono::nanoseconds wait = lastRested + lentKeyRestTime - m_clock.monotonic();
-    if (lastRested.count() > 0 && wait.count() > 0) {
-        co_await asyncSleep(m_scheduler, std::chrono::ceil<std::chrono::milliseconds>(wait));
-    }
-    co_return usable() || cancellation.isCancelled();
+    return presses;
 }
 
-QCoro::Task<bool> X11KeySynth::stillFree(CancellationToken cancellation)
+QCoro::Task<bool> X11KeySynth::pressesRead(QList<Press> presses, CancellationToken cancellation)
 {
+    bool waited = false;
+    std::chrono::nanoseconds lastRested {0};
+    for (const Press& press : std::as_const(presses)) {
+        if (!press.ping) {
+            lastRested = std::max(lastRested, press.at);
+            continue;
+        }
+        if (m_ping.isAnswered(press.window, press.ping)) {
+            continue;
+        }
+        waited = true;
+        // A target that stopped answering would read a key lent again as the new character.
+        const bool answered = co_await pingAnswered(press.window, press.ping, cancellation);
+        if (!answered) {
+            co_return false;
+        }
+    }
+    const std::chrono::nanoseconds rest = lastRested + lentKeyRestTime - m_clock.monotonic();
+    if (lastRested.count() > 0 && rest.count() > 0) {
+        waited = true;
+        co_await asyncSleep(m_scheduler, std::chrono::ceil<std::chrono::milliseconds>(rest));
+    }
     if (cancellation.isCancelled()) {
         co_return true;
+    }
+    if (!waited || !usable()) {
+        co_return usable();
     }
     // The user may have started a shortcut meanwhile: the next letters would be part of it.
     const std::optional<X11Keymap> keymap = co_await keymapWhenFree(true, cancellation);
@@ -336,12 +346,9 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
     for (const Run& run : runs) {
         // A level may only carry another character once its last press has surely been read.
         if (!run.remaps.isEmpty()) {
-            const bool read = co_await levelsRead(run.remaps, cancellation);
+            const QList<Press> presses = changedPresses(run.remaps);
+            const bool read = co_await pressesRead(presses, cancellation);
             if (!read) {
-                co_return false;
-            }
-            const bool free = co_await stillFree(cancellation);
-            if (!free) {
                 co_return false;
             }
         }
@@ -376,16 +383,13 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
                                    return m_lent.contains(step.keycode);
                                });
         const qsizetype sliceSize = confirmed ? stepsPerPing : std::max(run.steps.size(), qsizetype(1));
-        std::optional<quint32> olderPing;
-        std::optional<quint32> newerPing;
+        std::optional<Press> olderPress;
+        std::optional<Press> newerPress;
         for (qsizetype first = 0; first < run.steps.size(); first += sliceSize) {
-            if (olderPing && !m_ping.isAnswered(*reader, *olderPing)) {
-                const bool answered = co_await pingAnswered(*reader, *olderPing, cancellation);
-                if (!answered) {
-                    co_return false;
-                }
-                const bool free = co_await stillFree(cancellation);
-                if (!free) {
+            if (olderPress) {
+                const QList<Press> presses {*olderPress};
+                const bool read = co_await pressesRead(presses, cancellation);
+                if (!read) {
                     co_return false;
                 }
             }
@@ -401,7 +405,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
             if (const std::optional<quint32> ping = confirmed ? m_ping.send(*reader) : std::nullopt) {
                 press.ping = *ping;
                 press.window = *reader;
-                olderPing = std::exchange(newerPing, ping);
+                olderPress = std::exchange(newerPress, press);
             }
             for (const Step& step : slice) {
                 sentUnits += step.units;

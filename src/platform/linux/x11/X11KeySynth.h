@@ -91,18 +91,19 @@ private:
     // Shift and the level shifts may stay when `allowLevelModifiers`); nothing on
     // time-out, without a display or once cancelled.
     QCoro::Task<std::optional<X11Keymap>> keymapWhenFree(bool allowLevelModifiers, CancellationToken cancellation);
-    // Until the target has read the last press of every level that `keys` change;
-    // false when it did not answer in time or the display is gone meanwhile.
-    QCoro::Task<bool> levelsRead(QList<std::pair<unsigned int, LentKey>> keys, CancellationToken cancellation);
+    // The last presses of the levels that `keys` change.
+    QList<Press> changedPresses(const QList<std::pair<unsigned int, LentKey>>& keys) const;
+    // Until the target has read each of `presses`, and then, if that took a wait, until
+    // no modifier that makes letters a shortcut is held (the user may have started one
+    // meanwhile); false when the target fell silent, the modifier stayed held or the
+    // display is gone (true once cancelled).
+    QCoro::Task<bool> pressesRead(QList<Press> presses, CancellationToken cancellation);
     // Whether the target has surely read it: answered the ping sent after it (or gave
     // up answering), or, without pings, rested for `lentKeyRestTime` since.
     bool isRead(const Press& press) const;
     // Until `window` answers `ping`; false when it falls silent or the display is gone
     // first (true once cancelled).
     QCoro::Task<bool> pingAnswered(unsigned long window, quint32 ping, CancellationToken cancellation);
-    // After a wait: until no modifier that makes letters a shortcut is held, as at the
-    // start; false when one stays held (true once cancelled).
-    QCoro::Task<bool> stillFree(CancellationToken cancellation);
     // Maps each key code to its levels' keysyms (none: no symbol) in one change, so
     // other clients fetch the keymap once.
     bool remap(const QList<std::pair<unsigned int, QList<unsigned long>>>& keys, int type);

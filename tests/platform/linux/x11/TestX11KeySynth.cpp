@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -76,6 +77,16 @@ auto withoutPing(Display* display)
     });
 }
 
+// `count` different characters that no layout has, `step` code points apart.
+QString distinctCharacters(char32_t first, char32_t step, qsizetype count = 120)
+{
+    QString distinct;
+    for (char32_t c = first; distinct.size() < count; c += step) {
+        distinct.append(QChar(c));
+    }
+    return distinct;
+}
+
 bool setLayout(const QByteArray& display, const QString& layout)
 {
     return QProcess::execute(u"setxkbmap"_s, {u"-display"_s, QString::fromLatin1(display), layout}) == 0;
@@ -103,6 +114,9 @@ private:
     bool typeAll(const QString& text);
     void holdKey(KeySym keysym, bool down);
     bool keysRead();
+    // Empties and focuses `field`; the target holds its event loop `holdMs` after every
+    // 20 keys (0: never) until the returned guard goes.
+    QScopeGuard<std::function<void()>> readLate(const QString& field, int holdMs);
 
     PrivateDesktop m_desktop;
     std::unique_ptr<X11Display> m_display;
@@ -163,6 +177,14 @@ bool TestX11KeySynth::keysRead()
     });
 }
 
+QScopeGuard<std::function<void()>> TestX11KeySynth::readLate(const QString& field, int holdMs)
+{
+    m_target.request(u"setText"_s, {{u"field"_s, field}, {u"text"_s, QString()}});
+    m_target.request(u"focus"_s, {{u"field"_s, field}});
+    m_target.request(u"holdEvery"_s, {{u"keys"_s, holdMs > 0 ? 20 : 0}, {u"ms"_s, holdMs}});
+    return QScopeGuard<std::function<void()>>([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
+}
+
 void TestX11KeySynth::textArrivesExactly_data()
 {
     QTest::addColumn<QString>("layout");
@@ -193,10 +215,7 @@ void TestX11KeySynth::textArrivesExactly_data()
     QTest::newRow("more characters than spare keys")
         << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 0 << true;
     // Far more distinct characters than the spare keys' levels: levels are lent again and again.
-    QString distinct;
-    for (char32_t c = U'一'; distinct.size() < 120; c += 3) {
-        distinct.append(QChar(c));
-    }
+    const QString distinct = distinctCharacters(U'一', 3);
     QTest::newRow("more characters than key levels") << u"us"_s << u"plain"_s << distinct << QString() << 0 << true;
     QTest::newRow("Shift held, more characters than key levels")
         << u"us"_s << u"plain"_s << distinct << u"shift"_s << 0 << true;
@@ -221,10 +240,7 @@ void TestX11KeySynth::textArrivesExactly()
     QFETCH(bool, pings);
 
     QVERIFY(setLayout(m_desktop.displayName(), layout));
-    m_target.request(u"holdEvery"_s, {{u"keys"_s, holdMs > 0 ? 20 : 0}, {u"ms"_s, holdMs}});
-    const auto readPromptly = qScopeGuard([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
-    m_target.request(u"setText"_s, {{u"field"_s, field}, {u"text"_s, QString()}});
-    m_target.request(u"focus"_s, {{u"field"_s, field}});
+    const auto readPromptly = readLate(field, holdMs);
     Display* display = m_display->handle();
     const QByteArray keymapBefore = keymapSnapshot(display);
     std::optional<decltype(withoutPing(display))> pingsBack;
@@ -306,15 +322,8 @@ void TestX11KeySynth::shortcutModifiersAreWaitedFor()
 // exactly the text up to that point.
 void TestX11KeySynth::aTargetThatStopsReadingEndsTheTyping()
 {
-    QString distinct;
-    for (char32_t c = U'丁'; distinct.size() < 120; c += 5) {
-        distinct.append(QChar(c));
-    }
-    m_target.request(u"setText"_s, {{u"field"_s, u"plain"_s}, {u"text"_s, QString()}});
-    m_target.request(u"focus"_s, {{u"field"_s, u"plain"_s}});
-    const auto holdMs = int((X11KeySynth::pingSilenceLimit + 2s).count());
-    m_target.request(u"holdEvery"_s, {{u"keys"_s, 20}, {u"ms"_s, holdMs}});
-    const auto readPromptly = qScopeGuard([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
+    const QString distinct = distinctCharacters(U'丁', 5);
+    const auto readPromptly = readLate(u"plain"_s, int((X11KeySynth::pingSilenceLimit + 2s).count()));
 
     const auto typing = startTask(m_keys->typeText(distinct, {}));
     QTRY_VERIFY_WITH_TIMEOUT(typing->finished, 60000);
@@ -330,14 +339,8 @@ void TestX11KeySynth::aTargetThatStopsReadingEndsTheTyping()
 // letters still to come would be shortcuts, so they wait for its release.
 void TestX11KeySynth::aShortcutPressedWhileTypingWaitsIsWaitedFor()
 {
-    QString distinct;
-    for (char32_t c = U'丂'; distinct.size() < 120; c += 7) {
-        distinct.append(QChar(c));
-    }
-    m_target.request(u"setText"_s, {{u"field"_s, u"plain"_s}, {u"text"_s, QString()}});
-    m_target.request(u"focus"_s, {{u"field"_s, u"plain"_s}});
-    m_target.request(u"holdEvery"_s, {{u"keys"_s, 20}, {u"ms"_s, 300}});
-    const auto readPromptly = qScopeGuard([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
+    const QString distinct = distinctCharacters(U'丂', 7);
+    const auto readPromptly = readLate(u"plain"_s, 300);
 
     const auto typing = startTask(m_keys->typeText(distinct, {}));
     // This runs only while the typing waits; Control stays down over several of the
