@@ -52,7 +52,43 @@ bool PrivateDesktop::start(const QByteArray& screen)
 bool PrivateDesktop::startWindowManager()
 {
     return startHelper(m_windowManager, u"openbox"_s, {u"--sm-disable"_s}, environment())
-           && TargetApp::waitUntil([this] { return windowManagerAnnounced(); }, 20s);
+           && TargetApp::waitUntil([this] { return windowManagerAnnounced(); }, 20s) && windowManagerManages();
+}
+
+bool PrivateDesktop::windowManagerManages() const
+{
+    // openbox announces itself before it manages windows, and a window mapped in
+    // between is never managed: it stays unmapped. A probe window is mapped (again,
+    // if its request was lost that way) until openbox frames it.
+    Display* display = XOpenDisplay(displayName().constData());
+    if (!display) {
+        return false;
+    }
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    const auto framed = [&] {
+        Window treeRoot = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, probe, &treeRoot, &parent, &children, &count)) {
+            return false;
+        }
+        if (children) {
+            XFree(children);
+        }
+        return parent != root;
+    };
+    bool managed = false;
+    for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
+        XUnmapWindow(display, probe);
+        XMapWindow(display, probe);
+        XFlush(display);
+        managed = TargetApp::waitUntil(framed, 1s);
+    }
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return managed;
 }
 
 void PrivateDesktop::stopWindowManager()

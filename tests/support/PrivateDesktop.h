@@ -17,7 +17,8 @@ public:
 
     // `screen`: width x height x depth, 640x480x24 unless a test's windows need more.
     bool start(const QByteArray& screen = QByteArrayLiteral("640x480x24"));
-    // Starts openbox and waits until it announces itself as the EWMH window manager.
+    // Starts openbox and waits until it announces itself as the EWMH window manager
+    // and manages windows.
     bool startWindowManager();
     void stopWindowManager();
     // Starts a system tray (trayer, an XEmbed tray host) and waits until it owns the tray selection.
@@ -32,6 +33,7 @@ public:
 
 private:
     bool windowManagerAnnounced() const;
+    bool windowManagerManages() const;
     bool trayAnnounced() const;
 
     PrivateXServer m_server;
