@@ -198,9 +198,16 @@ void X11Display::deselectRootXInput2Events(std::initializer_list<int> types)
     applyRootXInput2Selection();
 }
 
+namespace {
+
+// The core event masks run from KeyPressMask (bit 0) to OwnerGrabButtonMask (bit 24).
+constexpr int coreEventMaskBits = 25;
+
+} // namespace
+
 void X11Display::selectRootEvents(long mask)
 {
-    for (int bit = 0; bit < 25; ++bit) {
+    for (int bit = 0; bit < coreEventMaskBits; ++bit) {
         if (mask & (1L << bit)) {
             ++m_rootSelections[bit];
         }
@@ -210,7 +217,7 @@ void X11Display::selectRootEvents(long mask)
 
 void X11Display::deselectRootEvents(long mask)
 {
-    for (int bit = 0; bit < 25; ++bit) {
+    for (int bit = 0; bit < coreEventMaskBits; ++bit) {
         const auto found = m_rootSelections.find(bit);
         if ((mask & (1L << bit)) && found != m_rootSelections.end() && --*found == 0) {
             m_rootSelections.erase(found);

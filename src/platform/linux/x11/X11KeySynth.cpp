@@ -217,11 +217,11 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
     m_lent.removeIf([&](const auto& lent) { return keymap->lentSymbols(lent.key()) != lent.value().keysyms; });
     const KeyboardState keyboard(*m_display, *keymap);
     const X11Keymap::LendingType type = keymap->lendingType();
-    // The levels of a lent key that can be typed with the modifiers held now, and how.
-    QList<std::pair<int, unsigned int>> levels;
+    // The levels of a lent key that can be typed with the modifiers held now.
+    QList<int> levels;
     for (int level = 0; level < type.levels; ++level) {
-        if (const auto modifiers = keymap->modifiersFor(type.index, level)) {
-            levels.append({level, *modifiers});
+        if (keymap->modifiersFor(type.index, level)) {
+            levels.append(level);
         }
     }
 
@@ -256,7 +256,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
         std::optional<Slot> chosen;
         for (unsigned int keycode : spare) {
             const auto key = planned.constFind(keycode);
-            for (const auto& [level, modifiers] : levels) {
+            for (const int level : std::as_const(levels)) {
                 const Slot slot {keycode, level};
                 if (key == planned.cend() || !fits(*key) || !key->lent[level]) {
                     return slot;
@@ -267,15 +267,6 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
             }
         }
         return chosen;
-    };
-    // Nothing for a level the held modifiers rule out.
-    const auto modifiersOf = [&](int level) -> std::optional<unsigned int> {
-        for (const auto& [candidate, modifiers] : levels) {
-            if (candidate == level) {
-                return modifiers;
-            }
-        }
-        return std::nullopt;
     };
 
     bool complete = true;
@@ -295,7 +286,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
             if (!fits(*it)) {
                 continue;
             }
-            for (const auto& [level, modifiers] : levels) {
+            for (const int level : std::as_const(levels)) {
                 if (it->lent[level] && it->keysyms[level] == keysym) {
                     slot = Slot {it.key(), level};
                     break;
@@ -337,7 +328,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
                 remaps.append({slot->first, key});
             }
         }
-        runs.last().steps.append({slot->first, *modifiersOf(slot->second), units});
+        runs.last().steps.append({slot->first, *keymap->modifiersFor(type.index, slot->second), units});
         usedInRun.insert(*slot);
         lastUse.insert(*slot, ++useClock);
     }
@@ -411,7 +402,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
                 sentUnits += step.units;
                 if (const auto lent = m_lent.find(step.keycode); lent != m_lent.end()) {
                     for (int level = 0; level < lent->lent.size(); ++level) {
-                        if (lent->lent[level] && modifiersOf(level) == step.modifiers) {
+                        if (lent->lent[level] && keymap->modifiersFor(type.index, level) == step.modifiers) {
                             lent->pressed[level] = press;
                         }
                     }
