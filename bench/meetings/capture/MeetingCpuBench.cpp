@@ -21,6 +21,7 @@
 #include "PromptFakes.h"
 #include "PulseTesting.h"
 #include "SignedInSpeechAccess.h"
+#include "StartedTask.h"
 #include "audio/SpeechIoThread.h"
 #include "dictation/SonioxDictationPipeline.h"
 #include "meetings/MeetingStore.h"
@@ -61,12 +62,6 @@ void runFor(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Stops the recording; the stored record lands in `record` when it has stopped.
-QCoro::Task<> stopInto(MeetingRecorder& recorder, std::optional<MeetingRecord>& record)
-{
-    record = co_await recorder.stop();
 }
 
 } // namespace
@@ -253,10 +248,10 @@ int main(int argc, char** argv)
     const double cpu = processCpuSeconds() - cpuBefore - feederCpu;
     const double serviceCpu = serviceCpuSeconds() - serviceBefore;
 
-    std::optional<MeetingRecord> record;
-    stopInto(recorder, record);
+    const auto stopped = startTask(recorder.stop());
     while (recorder.phase().kind() != MeetingRecorder::Phase::Idle)
         runFor(50);
+    const std::optional<MeetingRecord> record = stopped->value.value_or(std::nullopt);
     if (!sineModule.isEmpty())
         PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(sineModule)});
     qsizetype frames = 0;

@@ -45,10 +45,8 @@ void MeetingAudioPipe::push(const QByteArray& chunk)
     if (m_recorder) {
         if (!m_movieOrigin && m_streamOrigin)
             m_movieOrigin = m_streamOrigin();
-        if (m_movieOrigin)
-            m_recorder->appendAudio(chunk, *m_movieOrigin + index * chunkDuration);
-        else
-            m_recorder->appendAudio(chunk);
+        m_recorder->appendAudio(chunk,
+                                m_movieOrigin ? std::optional(*m_movieOrigin + index * chunkDuration) : std::nullopt);
     }
     if (m_client) {
         m_client->sendAudio(chunk);

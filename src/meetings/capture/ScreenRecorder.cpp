@@ -81,12 +81,7 @@ QCoro::Task<> ScreenRecorder::start()
     }
 }
 
-void ScreenRecorder::appendAudio(QByteArray pcm)
-{
-    m_worker->session->postAudio(std::move(pcm), std::nullopt);
-}
-
-void ScreenRecorder::appendAudio(QByteArray pcm, std::chrono::nanoseconds recordedAt)
+void ScreenRecorder::appendAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt)
 {
     m_worker->session->postAudio(std::move(pcm), recordedAt);
 }

@@ -34,14 +34,13 @@ public:
     // leaves no file.
     QCoro::Task<> start();
     // One chunk of 16 kHz mono signed 16-bit little-endian PCM, from any thread;
-    // returns at once. Audio before the first frame is dropped, not held; a chunk
-    // the writer cannot take is dropped and leaves no gap.
-    void appendAudio(QByteArray pcm);
-    // The same, placed on the picture's clock: its first sample was recorded
-    // at `recordedAt` on the monotonic clock. Sound recorded before the first
-    // frame is cut, and a chunk the writer cannot take leaves a gap, so the
-    // sound stays in step with the picture.
-    void appendAudio(QByteArray pcm, std::chrono::nanoseconds recordedAt);
+    // returns at once. Without `recordedAt`, audio before the first frame is
+    // dropped, not held, and a chunk the writer cannot take is dropped and leaves
+    // no gap. With it, the chunk is placed on the picture's clock: its first
+    // sample was recorded at `recordedAt` on the monotonic clock; sound recorded
+    // before the first frame is cut, and a chunk the writer cannot take leaves a
+    // gap, so the sound stays in step with the picture.
+    void appendAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt = std::nullopt);
     // The meeting's sound has ended: the picture ends here too, so that the
     // movie's two tracks end together while stop() still waits on others.
     // From any thread, after the last appendAudio(); returns at once.

@@ -6,14 +6,13 @@
 // Run inside scripts/test-env:
 //   scripts/test-env build/bench/tamso_calendar_query_bench
 #include "LocalCalendar.h"
-#include "PrivateSessionBus.h"
+#include "PrivateCalendarService.h"
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QThread>
@@ -103,29 +102,19 @@ BENCHMARK(timeToAnswer)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (!QFile::exists(u"/usr/libexec/evolution-source-registry"_s)) {
+    if (!PrivateCalendarService::isInstalled()) {
         fprintf(stderr, "evolution-data-server is not installed (scripts/setup installs it)\n");
         return 1;
     }
     QTemporaryDir home;
-    // The services the bus starts inherit these, so they keep everything in here.
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.filePath(QString::fromLatin1(name)).toUtf8());
-    PrivateSessionBus bus(PrivateSessionBus::Services::desktop);
-    if (!bus.start()) {
-        fprintf(stderr, "cannot start a session bus\n");
+    PrivateCalendarService service;
+    if (const QString problem = service.start(home.path()); !problem.isEmpty()) {
+        fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;
     }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    GError* error = nullptr;
-    registry = e_source_registry_new_sync(nullptr, &error);
-    if (!registry) {
-        fprintf(stderr, "no source registry: %s\n", error ? error->message : "");
-        return 1;
-    }
+    registry = service.registry();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_object_unref(registry);
     return 0;
 }

@@ -234,7 +234,7 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
         }
         BoundRecurrence bound {GObjectRef<ICalComponent>::share(component), 1};
         if (repeating) {
-            bound = boundRecurrence(component, client, from, to, shift, nullptr);
+            bound = boundRecurrence(component, client, from, to, shift);
             if (bound.steps > sink.maxStepsPerEvent()) {
                 sink.leftOut(version, CalendarReadRecord::Kind::TooCostly);
                 continue;

@@ -9,7 +9,6 @@
 #include <ctime>
 
 typedef struct _ECalClient ECalClient;
-typedef struct _GCancellable GCancellable;
 
 // Where the occurrences go as they are read, and what decides which events
 // are read.

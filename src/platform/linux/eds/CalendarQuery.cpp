@@ -166,12 +166,6 @@ std::optional<std::chrono::milliseconds> CalendarQuery::eventTimeUsed() const
     return *now - *m_expandingSince;
 }
 
-bool CalendarQuery::withinEventBudget() const
-{
-    const std::optional<std::chrono::milliseconds> used = eventTimeUsed();
-    return used && *used < m_eventWithin;
-}
-
 void CalendarQuery::eventTimeUp()
 {
     if (m_settled || !m_expanding) {
@@ -179,8 +173,8 @@ void CalendarQuery::eventTimeUp()
     }
     // The budget is the reader's own time: on a busy machine it gets less of
     // the clock's, and an event is not left out for that.
-    if (withinEventBudget()) {
-        m_eventTimer.start(std::max(m_eventWithin - *eventTimeUsed(), std::chrono::milliseconds(10)));
+    if (const std::optional<std::chrono::milliseconds> used = eventTimeUsed(); used && *used < m_eventWithin) {
+        m_eventTimer.start(std::max(m_eventWithin - *used, std::chrono::milliseconds(10)));
         return;
     }
     const EventVersion late = *m_expanding;

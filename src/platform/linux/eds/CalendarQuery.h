@@ -62,7 +62,6 @@ private:
     std::optional<std::chrono::milliseconds> readerCpuTime() const;
     // Of the event being expanded; unknown when the reader's time cannot be read.
     std::optional<std::chrono::milliseconds> eventTimeUsed() const;
-    bool withinEventBudget() const;
     void settle();
 
     QString m_readerPath;

@@ -2,7 +2,6 @@
 
 #include "platform/linux/eds/CalendarConnect.h"
 #include "platform/linux/eds/CalendarQuery.h"
-#include "platform/linux/eds/EventDates.h"
 #include "platform/linux/eds/GObjectRef.h"
 
 #include <QCoreApplication>
@@ -249,7 +248,6 @@ void EdsCalendarEvents::calendarConnected(std::size_t slot, Calendar calendar)
 {
     --m_unanswered;
     if (calendar.client) {
-        e_cal_client_set_default_timezone(calendar.client.get(), localZone());
         m_slots[slot] = std::make_shared<const Calendar>(std::move(calendar));
     }
     if (m_unanswered == 0) {

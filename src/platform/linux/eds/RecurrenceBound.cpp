@@ -110,7 +110,7 @@ const icalrecurrencetype& nativeRule(ICalRecurrence* rule)
 }
 
 // The zone a time property is written in, as the calendar resolves it.
-ICalTimezone* zoneOf(ICalProperty* property, ICalTime* time, ECalClient* client, GCancellable* cancellable)
+ICalTimezone* zoneOf(ICalProperty* property, ICalTime* time, ECalClient* client)
 {
     if (i_cal_time_is_utc(time) || i_cal_time_is_date(time)) {
         return i_cal_timezone_get_utc_timezone();
@@ -118,7 +118,7 @@ ICalTimezone* zoneOf(ICalProperty* property, ICalTime* time, ECalClient* client,
     auto tzid = GObjectRef<ICalParameter>::adopt(i_cal_property_get_first_parameter(property, I_CAL_TZID_PARAMETER));
     if (tzid) {
         if (ICalTimezone* zone =
-                e_cal_client_tzlookup_cb(i_cal_parameter_get_tzid(tzid.get()), client, cancellable, nullptr)) {
+                e_cal_client_tzlookup_cb(i_cal_parameter_get_tzid(tzid.get()), client, nullptr, nullptr)) {
             return zone;
         }
     }
@@ -138,8 +138,7 @@ GObjectRef<ICalTime> movedBy(ICalTime* time, time_t seconds)
 
 } // namespace
 
-BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, time_t from, time_t to, time_t dateShift,
-                                GCancellable* cancellable)
+BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, time_t from, time_t to, time_t dateShift)
 {
     QList<GObjectRef<ICalRecurrence>> rules;
     for (auto property =
@@ -162,14 +161,14 @@ BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, ti
         from += dateShift;
         to += dateShift;
     }
-    ICalTimezone* zone = zoneOf(startProperty.get(), start.get(), client, cancellable);
+    ICalTimezone* zone = zoneOf(startProperty.get(), start.get(), client);
     const time_t firstStart = i_cal_time_as_timet_with_zone(start.get(), zone);
     auto end = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtend(component));
     time_t duration = 0;
     if (end && !i_cal_time_is_null_time(end.get())) {
         auto endProperty =
             GObjectRef<ICalProperty>::adopt(i_cal_component_get_first_property(component, I_CAL_DTEND_PROPERTY));
-        ICalTimezone* endZone = endProperty ? zoneOf(endProperty.get(), end.get(), client, cancellable) : zone;
+        ICalTimezone* endZone = endProperty ? zoneOf(endProperty.get(), end.get(), client) : zone;
         duration = std::max<time_t>(0, i_cal_time_as_timet_with_zone(end.get(), endZone) - firstStart);
     }
 

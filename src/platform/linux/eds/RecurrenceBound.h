@@ -6,7 +6,6 @@
 #include <optional>
 
 typedef struct _ECalClient ECalClient;
-typedef struct _GCancellable GCancellable;
 typedef struct _ICalComponent ICalComponent;
 
 // A repeating event's rule is expanded from its first start on: one that
@@ -24,5 +23,4 @@ struct BoundRecurrence
     GObjectRef<ICalComponent> component;
     double steps = 0;
 };
-BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, time_t from, time_t to, time_t dateShift,
-                                GCancellable* cancellable);
+BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, time_t from, time_t to, time_t dateShift);

@@ -3,37 +3,17 @@
 // been at work for a while. It prints the reader's process identifier, then
 // returns what the event loop returned.
 // Usage: tamso_test_quit_while_reading <calendar reader>
+#include "HostileInvitations.h"
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The first child of this process, or 0.
-qint64 childProcess()
-{
-    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        if (line.mid(line.lastIndexOf(')') + 2).split(' ').value(1) == self)
-            return entry.toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,7 +29,7 @@ int main(int argc, char** argv)
         const QDateTime now = QDateTime::currentDateTimeUtc();
         events->events(now.addSecs(-900), now.addSecs(900));
         QTimer::singleShot(1000, [&] {
-            std::printf("%lld\n", childProcess());
+            std::printf("%lld\n", childProcesses().value(0));
             std::fflush(stdout);
             QCoreApplication::quit();
         });
