@@ -124,7 +124,7 @@ QFuture<void> RealtimeAudioMixer::finish()
 
 qint64 RealtimeAudioMixer::droppedSamples(Source source) const
 {
-    return (source == Source::microphone ? m_microphone : m_system).dropped.load();
+    return lane(source).dropped.load();
 }
 
 std::optional<std::chrono::nanoseconds> RealtimeAudioMixer::streamOrigin() const
@@ -234,7 +234,8 @@ void RealtimeAudioMixer::scheduleUnpairedFlushIfNeeded()
     }
     // When the wall clock allows the next chunk.
     const qint64 wallShort = m_emittedSamples + chunkSize - samplesIn(wallClockLead) - wallPosition();
-    const auto untilWall = std::chrono::milliseconds(std::max<qint64>(1, (wallShort + 15) / 16));
+    const auto untilWall = std::max(std::chrono::milliseconds(1),
+                                    std::chrono::ceil<std::chrono::milliseconds>(samplesDuration(wallShort)));
     const auto flush = [self = QPointer(this)] {
         if (self)
             self->flushUnpairedChunks();

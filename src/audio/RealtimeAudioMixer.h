@@ -160,6 +160,7 @@ private:
     void finishOnActor(std::shared_ptr<QPromise<void>> done);
 
     Lane& lane(Source source) { return source == Source::microphone ? m_microphone : m_system; }
+    const Lane& lane(Source source) const { return source == Source::microphone ? m_microphone : m_system; }
     // Where on the stream the wall clock stands now.
     qint64 wallPosition() const;
     // How many samples the stream may still take: as far as the further of

@@ -121,6 +121,15 @@ struct Harness
         });
     }
 
+    // Every chunk sent so far, one after the other.
+    Samples stream() const
+    {
+        Samples joined;
+        for (const Samples& chunk : chunks)
+            joined += chunk;
+        return joined;
+    }
+
     void append(const Samples& samples, Source source)
     {
         mixer->append(pcm(samples), source);
@@ -405,9 +414,7 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock()
     }
     QVERIFY(harness.finish());
 
-    Samples stream;
-    for (const Samples& chunk : std::as_const(harness.chunks))
-        stream += chunk;
+    const Samples stream = harness.stream();
     const qint64 longer = std::max(qint64(microphone.stopMs), qint64(system.stopMs)) * 16;
     QVERIFY2(std::abs(stream.size() - longer) <= RealtimeAudioMixer::chunkSize,
              qPrintable(QStringLiteral("%1 samples for %2").arg(stream.size()).arg(longer)));
@@ -456,9 +463,7 @@ void TestRealtimeAudioMixer::aSourceAheadOfTheClockWaitsForItAndIsBounded()
 
     // The last chunk ends the stream at the wall clock; the rest is left out.
     QVERIFY(harness.finish());
-    Samples stream;
-    for (const Samples& chunk : std::as_const(harness.chunks))
-        stream += chunk;
+    const Samples stream = harness.stream();
     QCOMPARE(stream.size(), chunksBy(1000ms) * RealtimeAudioMixer::chunkSize);
     QCOMPARE(harness.mixer->droppedSamples(Source::microphone), 20 * 16000 + 320 - stream.size());
 }

@@ -11,6 +11,17 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int sampleRate = 16000;
+
+std::chrono::nanoseconds samplesDuration(qint64 samples)
+{
+    return std::chrono::nanoseconds(samples * 1'000'000'000 / sampleRate);
+}
+
+// The fewest whole samples that last at least `duration`.
+qint64 samplesCovering(std::chrono::nanoseconds duration)
+{
+    return (duration.count() * sampleRate + 999'999'999) / 1'000'000'000;
+}
 constexpr int maxFramesInFlight = 2;
 // The least time between the last frame and the picture held after it.
 constexpr std::chrono::milliseconds heldPictureStep {20};
@@ -153,16 +164,15 @@ void ScreenRecorderSession::writeAudio(QByteArray pcm, std::optional<std::chrono
     // Whole samples only: a stray last byte would shift every later sample of
     // the track by one byte.
     qint64 samples = pcm.size() / 2;
-    std::chrono::nanoseconds time {m_audioSamplesWritten * 1'000'000'000 / sampleRate};
+    std::chrono::nanoseconds time = samplesDuration(m_audioSamplesWritten);
     if (recordedAt) {
         time = *recordedAt - m_sessionStart;
         if (time < std::chrono::nanoseconds::zero()) {
             // Recorded before the first frame: the movie begins with the picture.
-            const qint64 early = std::min<qint64>(samples, (-time.count() * sampleRate + 999'999'999) / 1'000'000'000);
+            const qint64 early = std::min<qint64>(samples, samplesCovering(-time));
             pcm.remove(0, early * 2);
             samples -= early;
-            time = std::max(std::chrono::nanoseconds::zero(),
-                            time + std::chrono::nanoseconds(early * 1'000'000'000 / sampleRate));
+            time = std::max(std::chrono::nanoseconds::zero(), time + samplesDuration(early));
         }
     }
     if (samples <= 0) {
@@ -170,7 +180,7 @@ void ScreenRecorderSession::writeAudio(QByteArray pcm, std::optional<std::chrono
     }
     if (m_writer->appendAudio(pcm.first(samples * 2), time)) {
         m_audioSamplesWritten += samples;
-        m_soundEnd = std::max(m_soundEnd, time + std::chrono::nanoseconds(samples * 1'000'000'000 / sampleRate));
+        m_soundEnd = std::max(m_soundEnd, time + samplesDuration(samples));
     }
 }
 
