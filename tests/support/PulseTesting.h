@@ -150,6 +150,36 @@ inline QByteArray pactl(const QStringList& arguments)
     return output.isNull() ? QByteArray("") : output;
 }
 
+// The sound server's sine source (16 kHz), loaded while this lives: it hands
+// over its audio seconds at a time, rendered ahead, as no real capture does.
+class SineSource
+{
+public:
+    SineSource(const QString& name, int hz)
+        : m_name(name)
+        , m_module(pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                          QStringLiteral("source_name=") + name, QStringLiteral("rate=16000"),
+                          QStringLiteral("frequency=") + QString::number(hz)})
+                       .trimmed())
+    {
+    }
+    ~SineSource()
+    {
+        if (loaded()) {
+            pactl({QStringLiteral("unload-module"), QString::fromLatin1(m_module)});
+        }
+    }
+    SineSource(const SineSource&) = delete;
+    SineSource& operator=(const SineSource&) = delete;
+
+    bool loaded() const { return !m_module.isEmpty(); }
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+    QByteArray m_module;
+};
+
 struct StopPlaying
 {
     void operator()(QProcess* player) const

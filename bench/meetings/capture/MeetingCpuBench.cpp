@@ -143,17 +143,15 @@ int main(int argc, char** argv)
             });
         },
         Qt::BlockingQueuedConnection);
-    QByteArray sineModule;
+    std::optional<PulseTesting::SineSource> sine;
     PulseTesting::Player call;
     if (bursty) {
-        sineModule = PulseTesting::pactl({u"load-module"_s, u"module-sine-source"_s, u"source_name=tamso_bench_sine"_s,
-                                          u"rate=16000"_s, u"frequency=300"_s})
-                         .trimmed();
-        if (sineModule.isEmpty()) {
+        sine.emplace(u"tamso_bench_sine"_s, 300);
+        if (!sine->loaded()) {
             std::fprintf(stderr, "the sine source did not load\n");
             return 1;
         }
-        settings.settings.setPreferredInputUID(u"tamso_bench_sine"_s);
+        settings.settings.setPreferredInputUID(sine->name());
         call =
             PulseTesting::startPlaying(PulseTesting::sinkName(), PulseTesting::tone(1200, 8000, (seconds + 30) * 1000));
     }
@@ -252,8 +250,7 @@ int main(int argc, char** argv)
     while (recorder.phase().kind() != MeetingRecorder::Phase::Idle)
         runFor(50);
     const std::optional<MeetingRecord> record = stopped->value.value_or(std::nullopt);
-    if (!sineModule.isEmpty())
-        PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(sineModule)});
+    sine.reset();
     qsizetype frames = 0;
     QMetaObject::invokeMethod(
         &serviceContext,

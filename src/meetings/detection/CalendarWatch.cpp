@@ -105,12 +105,8 @@ QCoro::Task<bool> CalendarWatch::requestAccess()
         self->m_cachedAt.reset();
         self->m_retryAt.reset();
         self->m_retryDelay = firstRetrySeconds;
-        self->m_asking.reset();
         // Those following the dropped question get the last answer.
-        if (const auto promise = std::exchange(self->m_promise, nullptr)) {
-            promise->addResult(self->m_cached);
-            promise->finish();
-        }
+        self->answerTheQuestionOut(self->m_cached);
     }
     co_return granted;
 }
@@ -120,8 +116,8 @@ QFuture<QList<CalendarVideoMeeting>> CalendarWatch::videoMeetings(const QDateTim
     if (m_events->authorizationStatus() != CalendarAuthorization::FullAccess) {
         return QtFuture::makeReadyFuture(QList<CalendarVideoMeeting>());
     }
-    if (m_asking) {
-        return *m_asking;
+    if (m_promise) {
+        return m_promise->future();
     }
     // A date before the last fetch is within its life too.
     if ((m_cachedAt && m_cachedAt->secsTo(date) < cacheLifeSeconds) || (m_retryAt && date < *m_retryAt)) {
@@ -139,10 +135,9 @@ QFuture<QList<CalendarVideoMeeting>> CalendarWatch::videoMeetings(const QDateTim
         answered(date, generation, found);
         return QtFuture::makeReadyFuture(found.value_or(m_cached));
     }
-    m_promise = std::make_shared<QPromise<QList<CalendarVideoMeeting>>>();
+    m_promise = std::make_unique<QPromise<QList<CalendarVideoMeeting>>>();
     m_promise->start();
     QFuture<QList<CalendarVideoMeeting>> answer = m_promise->future();
-    m_asking = answer;
     // Watchers of this object's own: destroyed with it, so no answer reaches a
     // watch that is gone. The calendar answers on this thread.
     auto* calendarWatcher = new QFutureWatcher<std::optional<QList<CalendarEvent>>>(this);
@@ -172,21 +167,23 @@ QFuture<QList<CalendarVideoMeeting>> CalendarWatch::videoMeetings(const QDateTim
 CalendarWatch::~CalendarWatch()
 {
     // Whoever follows the question out gets the last answer.
-    if (m_promise) {
-        m_promise->addResult(m_cached);
-        m_promise->finish();
-    }
+    answerTheQuestionOut(m_cached);
 }
 
 void CalendarWatch::deliver(const QDateTime& date, quint64 generation, const Found& found)
 {
     answered(date, generation, found);
-    if (generation != m_generation || !m_promise) {
-        return;
+    if (generation == m_generation) {
+        answerTheQuestionOut(found.value_or(m_cached));
     }
-    const auto promise = std::exchange(m_promise, nullptr);
-    promise->addResult(found.value_or(m_cached));
-    promise->finish();
+}
+
+void CalendarWatch::answerTheQuestionOut(const QList<CalendarVideoMeeting>& answer)
+{
+    if (const auto promise = std::exchange(m_promise, nullptr)) {
+        promise->addResult(answer);
+        promise->finish();
+    }
 }
 
 void CalendarWatch::answered(const QDateTime& date, quint64 generation, const Found& found)
@@ -194,7 +191,6 @@ void CalendarWatch::answered(const QDateTime& date, quint64 generation, const Fo
     if (generation != m_generation) {
         return;
     }
-    m_asking.reset();
     if (!found) {
         m_retryAt = date.addSecs(m_retryDelay);
         m_retryDelay = std::min(m_retryDelay * 2, longestRetrySeconds);

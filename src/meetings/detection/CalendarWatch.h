@@ -62,13 +62,14 @@ private:
     void answered(const QDateTime& date, quint64 generation, const Found& found);
     // Answers the question out.
     void deliver(const QDateTime& date, quint64 generation, const Found& found);
+    // Gives `answer` to whoever follows the question out, if one is.
+    void answerTheQuestionOut(const QList<CalendarVideoMeeting>& answer);
 
     CalendarEvents* m_events;
     QList<CalendarVideoMeeting> m_cached;
     std::optional<QDateTime> m_cachedAt;
-    // The question out, if any, and its answer to give.
-    std::optional<QFuture<QList<CalendarVideoMeeting>>> m_asking;
-    std::shared_ptr<QPromise<QList<CalendarVideoMeeting>>> m_promise;
+    // The answer to give to the question out, if any.
+    std::unique_ptr<QPromise<QList<CalendarVideoMeeting>>> m_promise;
     // Answers to questions asked before the last request for access are dropped.
     quint64 m_generation = 0;
     std::optional<QDateTime> m_retryAt;

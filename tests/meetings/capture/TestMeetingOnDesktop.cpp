@@ -243,23 +243,14 @@ struct TestMeetingOnDesktop::Desk
         .context = badgeDesk.context(),
     }};
     QList<QUuid> reviewed;
-    QByteArray sineModule;
+    std::optional<PulseTesting::SineSource> sine;
 
-    ~Desk()
-    {
-        if (!sineModule.isEmpty())
-            PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(sineModule)});
-    }
-
-    // The sound server's sine source as the microphone: it hands over its
-    // audio seconds at a time, rendered ahead, as no real capture does.
+    // The sound server's sine source as the microphone.
     bool useSineMicrophone(int hz)
     {
-        sineModule = PulseTesting::pactl({u"load-module"_s, u"module-sine-source"_s, u"source_name=tamso_test_sine"_s,
-                                          u"rate=16000"_s, u"frequency="_s + QString::number(hz)})
-                         .trimmed();
-        settings.settings.setPreferredInputUID(u"tamso_test_sine"_s);
-        return !sineModule.isEmpty();
+        sine.emplace(u"tamso_test_sine"_s, hz);
+        settings.settings.setPreferredInputUID(sine->name());
+        return sine->loaded();
     }
 
     MeetingRecorder recorder {MeetingRecorder::Dependencies {
