@@ -1,5 +1,6 @@
 #include "platform/linux/eds/CalendarEventFromComponent.h"
 
+#include "platform/linux/eds/ComponentProperties.h"
 #include "platform/linux/eds/GObjectRef.h"
 
 #include <QDate>
@@ -66,16 +67,6 @@ std::optional<QDateTime> dateTimeOf(ICalTime* time)
     gint second = 0;
     i_cal_time_get_time(time, &hour, &minute, &second);
     return QDateTime(date, QTime(hour, minute, second));
-}
-
-// Every property of one kind, in order.
-template<typename Visit>
-void forEachProperty(ICalComponent* component, ICalPropertyKind kind, Visit visit)
-{
-    for (auto property = GObjectRef<ICalProperty>::adopt(i_cal_component_get_first_property(component, kind)); property;
-         property = GObjectRef<ICalProperty>::adopt(i_cal_component_get_next_property(component, kind))) {
-        visit(property.get());
-    }
 }
 
 CalendarEvent::Participation participationOf(ICalProperty* attendee)

@@ -1,5 +1,6 @@
 #include "platform/linux/eds/EventDates.h"
 
+#include "platform/linux/eds/ComponentProperties.h"
 #include "platform/linux/eds/GObjectRef.h"
 
 #include <QTimeZone>
@@ -36,18 +37,6 @@ bool malformed(ICalTime* time)
 bool malformed(GObjectRef<ICalTime> time)
 {
     return malformed(time.get());
-}
-
-template<typename Visit>
-bool anyProperty(ICalComponent* component, ICalPropertyKind kind, Visit visit)
-{
-    for (auto property = GObjectRef<ICalProperty>::adopt(i_cal_component_get_first_property(component, kind)); property;
-         property = GObjectRef<ICalProperty>::adopt(i_cal_component_get_next_property(component, kind))) {
-        if (visit(property.get())) {
-            return true;
-        }
-    }
-    return false;
 }
 
 QString propertyText(ICalComponent* component, ICalPropertyKind kind)
