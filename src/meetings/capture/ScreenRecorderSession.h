@@ -12,6 +12,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The state of one screen recording. It lives on the recorder's own thread and is
 // touched only there: the frames, the audio chunks and the capture's failure are
@@ -63,6 +65,9 @@ private:
     std::optional<CapturedFrame> m_lastFrame;
     std::chrono::nanoseconds m_lastFrameTime {0};
     bool m_didStartSession = false;
+    // Timed sound that came before the first frame, and its length.
+    std::vector<std::pair<QByteArray, std::chrono::nanoseconds>> m_heldAudio;
+    qint64 m_heldSamples = 0;
     bool m_isStopping = false;
     // Frames posted but not yet written. A recorder thread that falls behind
     // makes the capture drop frames instead of piling them up.
