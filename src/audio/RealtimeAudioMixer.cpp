@@ -110,6 +110,11 @@ RealtimeAudioMixer::RealtimeAudioMixer(const Clock& clock, Scheduler& scheduler,
     , m_output(std::make_shared<const Output>(std::move(output)))
     , m_origin(clock.monotonic())
 {
+    // A recording whose sources have not delivered yet still runs: its first
+    // stretch becomes silence as the clock passes it, not with the first
+    // delivery. Posted, so that the wait is armed on the mixer's own thread.
+    QMetaObject::invokeMethod(
+        this, [this] { scheduleUnpairedFlushIfNeeded(); }, Qt::QueuedConnection);
 }
 
 RealtimeAudioMixer::~RealtimeAudioMixer() = default;

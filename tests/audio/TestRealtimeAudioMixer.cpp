@@ -75,6 +75,7 @@ private slots:
     void waitEndsWhenTheOtherSourceCatchesUp();
     void slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt();
     void droppedMixerCancelsItsWait();
+    void aRecordingWithoutDeliveriesGoesOnInSilence();
     void sourceOrderHoldsThroughTheSpeechIoThread_data();
     void sourceOrderHoldsThroughTheSpeechIoThread();
 };
@@ -582,6 +583,22 @@ void TestRealtimeAudioMixer::slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt()
     QTRY_VERIFY(finished.isFinished());
     QCOMPARE(taken, (QList<Samples> {constant(320, 9), constant(320, 9), constant(100, 300)}));
     QCOMPARE(mostInFlight, 1);
+}
+
+// Neither source has delivered yet (a sound server that starts its streams
+// late): the recording's first stretch still goes out as the clock passes it.
+void TestRealtimeAudioMixer::aRecordingWithoutDeliveriesGoesOnInSilence()
+{
+    Harness harness;
+    settle();
+    harness.clock.advance(RealtimeAudioMixer::silenceDelay + 19ms);
+    QVERIFY(harness.chunks.isEmpty());
+    harness.clock.advance(1ms);
+    QCOMPARE(harness.chunks, QList<Samples> {constant(RealtimeAudioMixer::chunkSize, 0)});
+    QCOMPARE(harness.indices, QList<qint64> {0});
+    QCOMPARE(harness.dominants, QList<Dominant> {Dominant()});
+    harness.clock.advance(20ms);
+    QCOMPARE(harness.chunks.size(), 2);
 }
 
 void TestRealtimeAudioMixer::droppedMixerCancelsItsWait()
