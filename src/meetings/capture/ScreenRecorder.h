@@ -43,8 +43,10 @@ public:
     void appendAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt = std::nullopt);
     // The meeting's sound has ended: the picture ends here too, so that the
     // movie's two tracks end together while stop() still waits on others.
+    // Frames captured after `soundEndedAt` (on the monotonic clock), when
+    // given, are left out, also those already on their way.
     // From any thread, after the last appendAudio(); returns at once.
-    void endPicture();
+    void endPicture(std::optional<std::chrono::nanoseconds> soundEndedAt = std::nullopt);
     // Ends the capture and completes the movie. Its path when a movie that
     // plays was written: completed, or, when the writer failed or was slow to
     // finish, up to its last whole fragment. Nothing, and no file, otherwise.

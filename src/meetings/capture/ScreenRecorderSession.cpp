@@ -113,8 +113,11 @@ void ScreenRecorderSession::postAudio(QByteArray pcm, std::optional<std::chrono:
         Qt::QueuedConnection);
 }
 
-void ScreenRecorderSession::postEndOfPicture()
+void ScreenRecorderSession::postEndOfPicture(std::optional<std::chrono::nanoseconds> at)
 {
+    // Set at once: it applies to the frames already posted, too.
+    if (at)
+        m_pictureEnd = at->count();
     QMetaObject::invokeMethod(
         this, [this] { endCapture(); }, Qt::QueuedConnection);
 }
@@ -144,7 +147,7 @@ void ScreenRecorderSession::postCaptureFailure()
 
 void ScreenRecorderSession::writeFrame(const CapturedFrame& frame)
 {
-    if (m_isStopping || !m_writerOpen) {
+    if (m_isStopping || !m_writerOpen || frame.captureTime.count() > m_pictureEnd) {
         return;
     }
     if (!m_didStartSession) {

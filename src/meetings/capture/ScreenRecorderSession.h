@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -38,8 +39,8 @@ public:
     // the monotonic clock) it follows the audio written before it.
     void postAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt);
     // Ends the picture after the audio posted so far: frames still to come
-    // are not captured.
-    void postEndOfPicture();
+    // are not captured, nor those captured after `at`, when given.
+    void postEndOfPicture(std::optional<std::chrono::nanoseconds> at);
 
 private:
     void postFrame(CapturedFrame frame);
@@ -72,4 +73,6 @@ private:
     // Frames posted but not yet written. A recorder thread that falls behind
     // makes the capture drop frames instead of piling them up.
     std::atomic<int> m_framesInFlight {0};
+    // Frames captured after this, on the monotonic clock, are left out.
+    std::atomic<qint64> m_pictureEnd {std::numeric_limits<qint64>::max()};
 };

@@ -27,7 +27,6 @@
 #include "platform/linux/pulse/PulseAudioSourceDirectory.h"
 #include "platform/linux/pulse/PulseConnection.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -184,31 +183,6 @@ QStringList ourStreams()
         }
     }
     return ours;
-}
-
-// The test desktop's own sound server, found by the socket it listens on:
-// its process id, or 0.
-pid_t soundServerPid()
-{
-    const QByteArray socket = qgetenv("PULSE_SERVER").mid(int(qstrlen("unix:")));
-    const QByteArray folder = socket.left(socket.lastIndexOf('/'));
-    if (folder.isEmpty())
-        return 0;
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile file(u"/proc/%1/cmdline"_s.arg(entry));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArrayList arguments = file.read(4096).split('\0');
-        if (!arguments.isEmpty() && arguments.first().endsWith("pulseaudio")
-            && std::any_of(arguments.begin(), arguments.end(),
-                           [&](const QByteArray& argument) { return argument.startsWith(folder); }))
-            return pid;
-    }
-    return 0;
 }
 
 } // namespace
@@ -592,9 +566,9 @@ void TestMeetingOnDesktop::soundAndPictureKeepTheRecordingsTime()
 
     std::optional<PulseTesting::SineSource> otherMicrophone;
     if (fault == "server stalls"_L1) {
-        const pid_t server = soundServerPid();
+        const pid_t server = PulseTesting::serverProcess();
         if (server == 0)
-            QSKIP("The sound server is not PulseAudio.");
+            QSKIP("The sound server cannot be told.");
         QCOMPARE(::kill(server, SIGSTOP), 0);
         QTest::qWait(3000);
         QCOMPARE(::kill(server, SIGCONT), 0);

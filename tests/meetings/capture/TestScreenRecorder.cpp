@@ -28,6 +28,7 @@ struct Step
         CaptureFails,
         FinishFails,
         BeginStop, // stop() is called; the row goes on before it is awaited
+        EndPictureAt, // the sound ended `value` ms after the first frame could have been
     };
     Kind kind;
     int value = 0;
@@ -120,6 +121,11 @@ private slots:
         QTest::newRow("the last picture is held until the sound ends")
             << false << QList<Step> {{S::Frame, 0}, {S::Frame, 100}, {S::AudioAt, 480}} << QList<qint64> {0, 100, 500}
             << QList<Written> {{0, 15360, 0}, {0, 640, 480'000}} << true;
+        // A frame captured after the sound ended, but on its way when it did,
+        // would make the picture outlast the sound.
+        QTest::newRow("frames captured after the sound ended are left out")
+            << false << QList<Step> {{S::Frame, 0}, {S::AudioAt, 0}, {S::Frame, 100}, {S::EndPictureAt, 50}}
+            << QList<qint64> {0, 20} << QList<Written> {{0, 640, 0}} << true;
         QTest::newRow("after stop() began, frames and chunks are ignored")
             << false << QList<Step> {{S::Frame, 0}, {S::Audio, 640}, {S::BeginStop}, {S::Frame, 100}, {S::Audio, 640}}
             << QList<qint64> {0, 20} << QList<Written> {{0, 640, 0}} << true;
@@ -190,6 +196,9 @@ private slots:
                 break;
             case Step::BeginStop:
                 stopping = recorder.stop();
+                break;
+            case Step::EndPictureAt:
+                recorder.endPicture(captureEpoch + milliseconds(step.value));
                 break;
             }
         }
