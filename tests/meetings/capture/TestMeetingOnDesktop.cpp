@@ -185,6 +185,30 @@ QStringList ourStreams()
     return ours;
 }
 
+// The wall clock as the recording's mixer reads it: its first reading is the
+// recording's start (the mixer begins its stream then), its last one the
+// recording's end (the finish sends the stream up to it). Nothing else reads it.
+class MixerClock : public Clock
+{
+public:
+    QDateTime now() const override { return m_system.now(); }
+    std::chrono::nanoseconds monotonic() const override
+    {
+        const std::chrono::nanoseconds time = m_system.monotonic();
+        qint64 unset = -1;
+        m_first.compare_exchange_strong(unset, time.count());
+        m_last = time.count();
+        return time;
+    }
+    // Seconds from the first reading to the last.
+    double spanSeconds() const { return m_first < 0 ? 0 : double(m_last - m_first) / 1e9; }
+
+private:
+    SystemClock m_system;
+    mutable std::atomic<qint64> m_first = -1;
+    mutable std::atomic<qint64> m_last = -1;
+};
+
 } // namespace
 
 class TestMeetingOnDesktop : public QObject
@@ -223,6 +247,7 @@ struct TestMeetingOnDesktop::Desk
     TwoVoices voices {speechService};
     TrustingNetworkAccessManager network {QList {LoopbackTls::shared()->authority}};
     SpeechIoThread speechIo;
+    MixerClock mixerClock;
     std::shared_ptr<PulseConnection> pulse = std::make_shared<PulseConnection>(speechIo.thread());
     PulseAudioSourceDirectory audioSources {pulse};
     PulseAudioCaptureBackend captureBackend {pulse};
@@ -233,7 +258,7 @@ struct TestMeetingOnDesktop::Desk
         .network = network,
         .speechIo = speechIo,
         .speechIoScheduler = scheduler,
-        .speechIoClock = clock,
+        .speechIoClock = mixerClock,
         .microphonePermission = microphonePermission,
         .audioSources = audioSources,
         .captureBackend = captureBackend,
@@ -543,20 +568,10 @@ void TestMeetingOnDesktop::soundAndPictureKeepTheRecordingsTime()
     // The microphone and the call have run for a while when the meeting starts.
     QTest::qWait(5000);
 
-    // The recording's audio begins once its speech session is open (the
-    // session's first message), and ends with the last audio sent.
-    QElapsedTimer wall;
-    wall.start();
-    std::optional<qint64> openedMs;
-    std::optional<qint64> lastHeardMs;
     qint64 heardBytes = 0;
     desk.speechService.setFrameObserver([&](qsizetype, const RealtimeFrame& frame) {
-        if (!openedMs)
-            openedMs = wall.elapsed();
-        if (frame.kind != RealtimeFrame::Binary)
-            return;
-        lastHeardMs = wall.elapsed();
-        heardBytes += frame.payload.size();
+        if (frame.kind == RealtimeFrame::Binary)
+            heardBytes += frame.payload.size();
     });
     auto started = startTask(desk.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
     QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 20000));
@@ -596,10 +611,9 @@ void TestMeetingOnDesktop::soundAndPictureKeepTheRecordingsTime()
     QVERIFY(QTest::qWaitFor([&] { return stopped->finished; }, 20000));
     const std::optional<MeetingRecord> record = stopped->value.value_or(std::nullopt);
     QVERIFY(record && record->recordingPath);
-    QVERIFY(lastHeardMs);
 
     const double heard = double(heardBytes) / (2 * PulseTesting::sampleRate);
-    const double took = double(*lastHeardMs - *openedMs) / 1000;
+    const double took = desk.mixerClock.spanSeconds();
     qInfo("%.3f s of audio sent for a recording of %.3f s", heard, took);
     QVERIFY2(std::abs(heard - took) <= 0.005 * took,
              qPrintable(u"%1 s of audio for a recording of %2 s"_s.arg(heard).arg(took)));
