@@ -38,8 +38,10 @@ public:
     // dropped, not held, and a chunk the writer cannot take is dropped and leaves
     // no gap. With it, the chunk is placed on the picture's clock: its first
     // sample was recorded at `recordedAt` on the monotonic clock; sound recorded
-    // before the first frame is cut, and a chunk the writer cannot take leaves a
-    // gap, so the sound stays in step with the picture.
+    // before the first frame is cut (sound that comes before the first frame
+    // but was recorded after it waits for it), and a stretch without sound,
+    // such as a chunk the writer cannot take, is silence, so the sound stays
+    // in step with the picture.
     void appendAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt = std::nullopt);
     // The meeting's sound has ended: the picture ends here too, so that the
     // movie's two tracks end together while stop() still waits on others.
