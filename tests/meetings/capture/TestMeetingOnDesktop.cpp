@@ -577,7 +577,9 @@ void TestMeetingOnDesktop::soundAndPictureKeepTheRecordingsTime()
     QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 20000));
     QCOMPARE(desk.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
     QVERIFY(desk.recorder.isScreenRecording());
-    QTest::qWait(1500);
+    // At least 5 s in all: the stream may run up to one chunk (20 ms) ahead of
+    // the clock when it ends, which the check of its length must allow.
+    QTest::qWait(2500);
 
     std::optional<PulseTesting::SineSource> otherMicrophone;
     if (fault == "server stalls"_L1) {
@@ -605,7 +607,7 @@ void TestMeetingOnDesktop::soundAndPictureKeepTheRecordingsTime()
             u"sh"_s, {u"-c"_s, u"sleep 1.5; kill -CONT %1"_s.arg(QCoreApplication::applicationPid())}));
         ::raise(SIGSTOP);
     }
-    QTest::qWait(1500);
+    QTest::qWait(2500);
 
     auto stopped = startTask(desk.recorder.stop());
     QVERIFY(QTest::qWaitFor([&] { return stopped->finished; }, 20000));
