@@ -94,12 +94,27 @@ void RealtimeAudioMixer::Lane::drop(qint64 count)
     dropped += count;
 }
 
+void RealtimeAudioMixer::Lane::noteArrival(std::chrono::nanoseconds now)
+{
+    if (lastArrival) {
+        recentGaps[nextGap] = now - *lastArrival;
+        nextGap = (nextGap + 1) % recentGaps.size();
+    }
+    lastArrival = now;
+}
+
 RealtimeAudioMixer::RealtimeAudioMixer(const Clock& clock, Scheduler& scheduler, Output output, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_scheduler(scheduler)
     , m_output(std::make_shared<const Output>(std::move(output)))
+    , m_origin(clock.monotonic())
 {
+    // A recording whose sources have not delivered yet still runs: its first
+    // stretch becomes silence as the clock passes it, not with the first
+    // delivery. Posted, so that the wait is armed on the mixer's own thread.
+    QMetaObject::invokeMethod(
+        this, [this] { scheduleUnpairedFlushIfNeeded(); }, Qt::QueuedConnection);
 }
 
 RealtimeAudioMixer::~RealtimeAudioMixer() = default;
@@ -129,35 +144,38 @@ qint64 RealtimeAudioMixer::droppedSamples(Source source) const
 
 std::optional<std::chrono::nanoseconds> RealtimeAudioMixer::streamOrigin() const
 {
-    const qint64 origin = m_publishedOrigin.load();
-    return origin == noOrigin ? std::nullopt : std::optional(std::chrono::nanoseconds(origin));
+    return m_origin;
 }
 
 void RealtimeAudioMixer::appendOnActor(const QByteArray& data, Source source)
 {
     const qint64 count = data.size() / 2;
-    const std::chrono::nanoseconds now = m_clock.monotonic();
     Lane& delivered = lane(source);
     delivered.received += count;
-    // When the stream began: when the first source's audio began, as its
-    // deliveries tell (a first one handed over late shows in the later ones).
-    const std::chrono::nanoseconds began = now - samplesDuration(delivered.received);
-    if (!m_origin) {
-        m_firstArrival = now;
-        m_originSource = source;
-    }
-    if (source == m_originSource) {
-        m_origin = std::max(m_firstArrival - std::chrono::nanoseconds(firstDeliveryLimit),
-                            std::min(m_origin.value_or(now), began));
-        m_publishedOrigin = m_origin->count();
-    }
-    // The delivery's audio ends about now. Counting the source's samples
-    // places it there, unless the source paused or started late: then it
-    // is placed where the meeting is, minus what a slow delivery may take.
-    const qint64 wall = samplesIn(now - *m_origin);
-    delivered.reach = std::max(delivered.reach + count, wall - samplesIn(pauseThreshold));
+    delivered.noteArrival(m_clock.monotonic());
+    place(delivered, count, wallPosition());
     delivered.queue.appendPcm(data);
     mix();
+}
+
+void RealtimeAudioMixer::place(Lane& delivered, qint64 count, qint64 wall)
+{
+    // The delivery's audio ends about now. Counting the source's samples
+    // places it there, unless the source paused or started late: then it
+    // is placed where it ends, now, after silence for the time it missed.
+    if (delivered.reach + count >= wall - samplesIn(pauseThreshold)) {
+        delivered.reach += count;
+        return;
+    }
+    const qint64 begins = wall - count;
+    // The queue's samples leave one after the other from the stream's next
+    // sample on: silence brings this delivery to where it begins.
+    const qint64 silence = begins - (m_emittedSamples + delivered.queue.size());
+    if (silence > 0) {
+        const std::vector<char> zeros(std::size_t(std::min(silence, samplesIn(maximumHeld))) * 2, 0);
+        delivered.queue.appendPcm(QByteArrayView(zeros.data(), qsizetype(zeros.size())));
+    }
+    delivered.reach = wall;
 }
 
 void RealtimeAudioMixer::finishOnActor(std::shared_ptr<QPromise<void>> done)
@@ -174,7 +192,7 @@ void RealtimeAudioMixer::finishOnActor(std::shared_ptr<QPromise<void>> done)
 
 qint64 RealtimeAudioMixer::wallPosition() const
 {
-    return m_origin ? samplesIn(m_clock.monotonic() - *m_origin) : 0;
+    return samplesIn(m_clock.monotonic() - m_origin);
 }
 
 qint64 RealtimeAudioMixer::roomOnTheClock() const
@@ -224,46 +242,101 @@ void RealtimeAudioMixer::scheduleUnpairedFlushIfNeeded()
 {
     const bool microphoneFull = m_microphone.queue.size() >= chunkSize;
     const bool systemFull = m_system.queue.size() >= chunkSize;
-    // A wait lives only while a full chunk waits that the sources' audio has
-    // room for: without room it waits for the next delivery anyway, and a
-    // wait for nothing would wake the thread 12 times a second during an
-    // ordinary recording.
+    // Without a full chunk that the sources' audio has room for, the next
+    // delivery comes first; only a stretch nobody delivers needs the clock.
     if ((!microphoneFull && !systemFull) || roomByReach() < chunkSize) {
-        m_flushTask.reset();
+        waitForSilence();
         return;
     }
     // When the wall clock allows the next chunk.
     const qint64 wallShort = m_emittedSamples + chunkSize - samplesIn(wallClockLead) - wallPosition();
-    const auto untilWall = std::max(std::chrono::milliseconds(1),
-                                    std::chrono::ceil<std::chrono::milliseconds>(samplesDuration(wallShort)));
-    const auto flush = [self = QPointer(this)] {
-        if (self)
-            self->flushUnpairedChunks();
-    };
+    const auto untilWall = samplesDuration(wallShort);
     if (microphoneFull && systemFull) {
         // Pairs wait for the wall clock only.
-        m_flushTask = m_scheduler.singleShot(untilWall, flush);
-        m_flushTaskIsUnpairedWait = false;
+        armWait(Wait::wallClock, untilWall);
         return;
     }
     // A pending wait is not re-armed: it counts from the moment one source
     // first had a full chunk alone.
-    if (m_flushTask && m_flushTaskIsUnpairedWait)
+    if (m_flushTask && m_wait == Wait::unpaired)
         return;
-    m_flushTask = m_scheduler.singleShot(std::max(unpairedWait, untilWall), flush);
-    m_flushTaskIsUnpairedWait = true;
+    // The other source, while it delivers, is waited for until its next
+    // delivery is overdue: one that hands over its audio in blocks is not
+    // overtaken, one that stopped is no longer waited for.
+    const Lane& other = lane(microphoneFull ? Source::system : Source::microphone);
+    std::chrono::nanoseconds wait = unpairedWait;
+    if (other.lastArrival) {
+        const auto overdue = *other.lastArrival + other.usualGap() + unpairedWait - m_clock.monotonic();
+        wait = std::clamp<std::chrono::nanoseconds>(overdue, unpairedWait, maximumLateness);
+    }
+    armWait(Wait::unpaired, std::max(wait, untilWall));
+}
+
+// A wait that is already pending is kept: it looks again when it ends. So an
+// ordinary recording, where the sources keep up, wakes for it once in
+// `silenceDelay`, not once per delivery.
+void RealtimeAudioMixer::waitForSilence()
+{
+    if (m_flushTask && m_wait == Wait::silence)
+        return;
+    const qint64 short_ = m_emittedSamples + chunkSize + samplesIn(silenceDelay) - wallPosition();
+    armWait(Wait::silence, samplesDuration(short_));
+}
+
+void RealtimeAudioMixer::armWait(Wait wait, std::chrono::nanoseconds delay)
+{
+    const auto wholeMilliseconds =
+        std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(delay));
+    m_wait = wait;
+    m_waitDue = m_clock.monotonic() + wholeMilliseconds;
+    m_flushTask = m_scheduler.singleShot(wholeMilliseconds, [self = QPointer(this)] {
+        if (self)
+            self->waitEnded();
+    });
+}
+
+void RealtimeAudioMixer::waitEnded()
+{
+    m_flushTask.reset();
+    // Our own thread stalled: the sources' audio of that time is still
+    // queued for us, and would come late after what we send now.
+    if (m_clock.monotonic() - m_waitDue > stallSlack) {
+        armWait(m_wait, unpairedWait);
+        return;
+    }
+    if (m_wait == Wait::silence)
+        sendSilence();
+    else
+        flushUnpairedChunks();
+    mix();
 }
 
 void RealtimeAudioMixer::flushUnpairedChunks()
 {
-    m_flushTask.reset();
     // The other source may have caught up during the wait.
     drainMixedChunks();
     if (m_system.queue.size() < chunkSize)
         flushLone(Source::microphone);
     if (m_microphone.queue.size() < chunkSize)
         flushLone(Source::system);
-    mix();
+}
+
+// The stretch the clock has passed by `silenceDelay` that the sources' audio
+// does not reach: what they still hold, mixed as a pair, the rest silence.
+void RealtimeAudioMixer::sendSilence()
+{
+    const qint64 passed = wallPosition() - samplesIn(silenceDelay);
+    std::array<qint16, chunkSize> mixed;
+    while (m_emittedSamples + chunkSize <= passed) {
+        const auto microphone = m_microphone.queue.front(chunkSize);
+        const auto system = m_system.queue.front(chunkSize);
+        for (std::size_t i = 0; i < mixed.size(); ++i)
+            mixed[i] = mixSample(i < microphone.size() ? microphone[i] : 0, i < system.size() ? system[i] : 0);
+        const auto dominant = dominantSource(rms(microphone), rms(system));
+        m_microphone.queue.removeFront(qsizetype(microphone.size()));
+        m_system.queue.removeFront(qsizetype(system.size()));
+        enqueue(mixed, dominant);
+    }
 }
 
 // Whole chunks of one source, unscaled, as far as the stream's clock goes; a
@@ -284,7 +357,11 @@ void RealtimeAudioMixer::flushLone(Source source)
 // scaled like a pair. What the sources hold beyond that length is late.
 void RealtimeAudioMixer::flushRemaining()
 {
-    const std::size_t count = std::size_t(std::max<qint64>(0, roomOnTheClock()));
+    // The recording ends now: its stream is as long, with what the sources
+    // handed over ahead of time up to `wallClockLead`, and silence where
+    // nothing came.
+    const std::size_t count =
+        std::size_t(std::max<qint64>(0, std::max(roomOnTheClock(), wallPosition() - m_emittedSamples)));
     const auto microphone = m_microphone.queue.front(qsizetype(count));
     const auto system = m_system.queue.front(qsizetype(count));
     if (count > 0) {

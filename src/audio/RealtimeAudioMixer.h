@@ -10,6 +10,7 @@
 #include <QPromise>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -28,12 +29,15 @@
 // up to the recording's length, as one last chunk. For every chunk the mixer
 // also reports which source dominated it (activity()).
 //
-// The stream keeps the recording's clock: it is as long as the longer of the
-// two sources, never the sum of what they delivered out of step, so a chunk's
-// index is its place in the meeting. The sources deliver in blocks of their
-// own sizes and paces; samples that arrive for a stretch already sent go
-// under the stream's next samples, in their order, and past `maximumLateness`
-// they are left out and counted (droppedSamples()).
+// The stream keeps the recording's clock: its time is the time since the
+// mixer was made, so a chunk's index is its place in the meeting, never the
+// sum of what the sources delivered out of step. A source's audio is placed
+// where it was recorded: after its own samples, or, after a pause or a late
+// start, where it ends now; a stretch that neither source delivered becomes
+// silence at its place. The sources deliver in blocks of their own sizes and
+// paces; samples that arrive for a stretch already sent go under the stream's
+// next samples, in their order, and past `maximumLateness` they are left out
+// and counted (droppedSamples()).
 //
 // An actor: it lives on the speech-io thread and all of its state is touched
 // there only. append() and finish() may be called from any thread; they post
@@ -53,24 +57,29 @@ public:
 
     // Samples per chunk: 20 ms at 16 kHz, 640 bytes.
     static constexpr int chunkSize = 320;
-    // How long one source with a full chunk waits for the other before it goes through alone.
+    // How long one source with a full chunk waits for the other before it
+    // goes through alone: beyond the other's usual gap between deliveries
+    // while that one delivers in blocks, but never longer than `maximumLateness`.
     static constexpr std::chrono::milliseconds unpairedWait {70};
     // How far behind the stream a source's samples may still be sent: enough
     // for sources that deliver half a second at a time.
     static constexpr std::chrono::milliseconds maximumLateness {1000};
     // A delivery whose audio would end further than this behind the wall
     // clock follows a pause or a late start of its source, not a slow
-    // delivery: the source's audio is placed where the meeting is now.
+    // delivery: the source's audio is placed where it ends, now, and the
+    // stretch before it is silence.
     static constexpr std::chrono::milliseconds pauseThreshold {200};
     // How far the stream may run ahead of the wall clock: a source may hand
     // over audio ahead of time (virtual sources render seconds in advance),
     // but the stream keeps the meeting's time.
     static constexpr std::chrono::milliseconds wallClockLead {20};
-    // The stream begins when its first delivery's audio began, as the
-    // deliveries of that source tell, but no more than this before the first
-    // one arrived: a source that renders ahead of time hands over seconds at
-    // once, a real capture a fragment.
-    static constexpr std::chrono::milliseconds firstDeliveryLimit {100};
+    // A stretch that neither source delivered becomes silence once the wall
+    // clock is this far past it: later samples for it would be left out.
+    static constexpr std::chrono::milliseconds silenceDelay = maximumLateness;
+    // A wait that ends this much later than asked for means the mixer's own
+    // thread stalled: the sources' audio of that time is still on its way, so
+    // the silence waits one more turn for it.
+    static constexpr std::chrono::milliseconds stallSlack {100};
     // The most a source may hold ahead of the stream: a source that hands
     // over audio faster than it is recorded never fills the memory.
     static constexpr std::chrono::milliseconds maximumHeld {10'000};
@@ -84,6 +93,7 @@ public:
 
     // `scheduler` times the unpaired wait and `clock` tells the sources'
     // pauses; both are called on the mixer's thread and outlive the mixer.
+    // The stream's time begins now, on `clock`'s monotonic time.
     RealtimeAudioMixer(const Clock& clock, Scheduler& scheduler, Output output, QObject* parent = nullptr);
     ~RealtimeAudioMixer() override;
 
@@ -111,9 +121,8 @@ public:
     // Samples of `source` left out so far because they came too late for the
     // stream's clock. Thread-safe.
     qint64 droppedSamples(Source source) const;
-    // When the stream's first sample was recorded, on `clock`'s monotonic
-    // time; chunk i began i × 20 ms later. None before the first delivery.
-    // Thread-safe.
+    // When the stream's first sample was recorded: when the mixer was made,
+    // on `clock`'s monotonic time; chunk i began i × 20 ms later. Thread-safe.
     std::optional<std::chrono::nanoseconds> streamOrigin() const;
 
 Q_SIGNALS:
@@ -125,6 +134,15 @@ Q_SIGNALS:
     void activity(qint64 index, std::optional<RealtimeAudioMixer::Source> dominant);
 
 private:
+    enum class Wait {
+        // A source with a full chunk alone.
+        unpaired,
+        // Pairs, for the wall clock.
+        wallClock,
+        // No full chunk, for the clock to pass the stretch nobody delivered.
+        silence,
+    };
+
     // Samples of one source not yet mixed, oldest first.
     class SampleQueue
     {
@@ -142,13 +160,21 @@ private:
     };
 
     // One source's samples not yet sent, and where on the stream its audio
-    // reaches: the sample after its newest lies at `reach`.
+    // reaches: the sample after its newest was recorded at `reach`.
     struct Lane
     {
         SampleQueue queue;
         qint64 reach = 0;
         // Samples handed over in all.
         qint64 received = 0;
+        // When its last delivery came, and the longest of its recent gaps
+        // between deliveries: a source in blocks is waited for that long.
+        std::optional<std::chrono::nanoseconds> lastArrival;
+        std::array<std::chrono::nanoseconds, 8> recentGaps {};
+        std::size_t nextGap = 0;
+
+        void noteArrival(std::chrono::nanoseconds now);
+        std::chrono::nanoseconds usualGap() const { return *std::max_element(recentGaps.begin(), recentGaps.end()); }
         std::atomic<qint64> dropped = 0;
 
         // How many of the queued samples belong to a stretch already sent.
@@ -157,6 +183,9 @@ private:
     };
 
     void appendOnActor(const QByteArray& data, Source source);
+    // Places a delivery of `count` samples that arrived at stream position
+    // `wall`: its silent lead-in, if it follows a pause, goes first.
+    void place(Lane& delivered, qint64 count, qint64 wall);
     void finishOnActor(std::shared_ptr<QPromise<void>> done);
 
     Lane& lane(Source source) { return source == Source::microphone ? m_microphone : m_system; }
@@ -173,6 +202,10 @@ private:
     void scheduleUnpairedFlushIfNeeded();
     void flushUnpairedChunks();
     void flushLone(Source source);
+    void waitForSilence();
+    void armWait(Wait wait, std::chrono::nanoseconds delay);
+    void waitEnded();
+    void sendSilence();
     void flushRemaining();
     void enqueue(std::span<const qint16> samples, std::optional<Source> dominant);
     QCoro::Task<> deliverOutbound();
@@ -184,16 +217,11 @@ private:
     Lane m_microphone;
     Lane m_system;
     // When the stream's first sample was recorded, on the monotonic clock.
-    std::optional<std::chrono::nanoseconds> m_origin;
-    std::chrono::nanoseconds m_firstArrival {0};
-    // m_origin for other threads, in nanoseconds; `noOrigin` before the first delivery.
-    static constexpr qint64 noOrigin = std::numeric_limits<qint64>::min();
-    std::atomic<qint64> m_publishedOrigin = noOrigin;
-    // The source whose first delivery began the stream.
-    Source m_originSource = Source::microphone;
+    const std::chrono::nanoseconds m_origin;
     std::unique_ptr<ScheduledTask> m_flushTask;
-    // The pending task is the wait of a lone source, not a wait for the wall clock.
-    bool m_flushTaskIsUnpairedWait = false;
+    Wait m_wait = Wait::wallClock;
+    // When the pending wait was due to end.
+    std::chrono::nanoseconds m_waitDue {0};
     qint64 m_emittedChunks = 0;
     qint64 m_emittedSamples = 0;
     std::deque<QByteArray> m_outbound;

@@ -25,9 +25,10 @@ using Dominant = std::optional<Source>;
 using Samples = QList<qint16>;
 
 // One capture as the sound server runs it: it records from `startMs` to
-// `stopMs` of the recording and hands over what it has in blocks of the
-// given lengths, in turn, each when its last sample has been recorded. Its
-// audio is silent but for a tone from `toneMs` for 400 ms.
+// `stopMs` of the recording, but for a pause from `pauseMs` for `pauseLengthMs`,
+// and hands over what it has in blocks of the given lengths, in turn, each
+// when its last sample has been recorded. Its audio is silent but for a tone
+// from `toneMs` for 400 ms.
 struct Capture
 {
     int startMs = 0;
@@ -35,11 +36,19 @@ struct Capture
     QList<int> blocksMs;
     int toneMs = 0;
     qint16 tone = 0;
+    int pauseMs = 0;
+    int pauseLengthMs = 0;
 
-    qint64 recordedBy(int ms) const { return qint64(std::clamp(ms, startMs, stopMs) - startMs) * 16; }
+    qint64 recordedBy(int ms) const
+    {
+        const int paused = std::clamp(ms - pauseMs, 0, pauseLengthMs);
+        return qint64(std::clamp(ms, startMs, stopMs) - startMs - (ms > pauseMs ? paused : 0)) * 16;
+    }
     qint16 sampleAt(qint64 index) const
     {
-        const qint64 ms = startMs + index / 16;
+        qint64 ms = startMs + index / 16;
+        if (pauseLengthMs > 0 && ms >= pauseMs)
+            ms += pauseLengthMs;
         return ms >= toneMs && ms < toneMs + 400 ? tone : 0;
     }
 };
@@ -66,6 +75,7 @@ private slots:
     void waitEndsWhenTheOtherSourceCatchesUp();
     void slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt();
     void droppedMixerCancelsItsWait();
+    void aRecordingWithoutDeliveriesGoesOnInSilence();
     void sourceOrderHoldsThroughTheSpeechIoThread_data();
     void sourceOrderHoldsThroughTheSpeechIoThread();
 };
@@ -240,7 +250,14 @@ void TestRealtimeAudioMixer::loneSourceGoesThroughUnscaledAfterTheWait()
     harness.clock.advance(1ms);
     QCOMPARE(harness.chunks, QList<Samples>(4, chunk));
     QCOMPARE(harness.indices, (QList<qint64> {0, 1, 2, 3}));
-    QCOMPARE(harness.clock.pendingCount(), 0);
+
+    // Then nothing comes: at 240 ms the stream reaches 80 ms, and the
+    // recording goes on in silence once the clock is `silenceDelay` past it.
+    harness.clock.advance(RealtimeAudioMixer::silenceDelay - 141ms);
+    QCOMPARE(harness.chunks.size(), 4);
+    harness.clock.advance(1ms);
+    QCOMPARE(harness.chunks, QList<Samples>(4, chunk) << constant(RealtimeAudioMixer::chunkSize, 0));
+    QCOMPARE(harness.dominants.last(), Dominant());
 }
 
 void TestRealtimeAudioMixer::finishSendsTheRestAsOneChunk_data()
@@ -249,24 +266,31 @@ void TestRealtimeAudioMixer::finishSendsTheRestAsOneChunk_data()
     QTest::addColumn<Samples>("system");
     QTest::addColumn<QList<Samples>>("chunks");
     QTest::addColumn<QList<Dominant>>("dominants");
+    // How long the recording ran: the stream is as long, but may take what
+    // the sources handed over ahead of the clock by up to `wallClockLead`.
+    QTest::addColumn<int>("runMs");
 
-    QTest::newRow("nothing queued") << Samples() << Samples() << QList<Samples>() << QList<Dominant>();
+    QTest::newRow("nothing queued") << Samples() << Samples() << QList<Samples>() << QList<Dominant>() << 0;
     QTest::newRow("100 microphone samples at 3/4")
         << constant(100, 1000) << Samples() << QList<Samples> {constant(100, 750)}
-        << QList<Dominant> {Dominant(Source::microphone)};
+        << QList<Dominant> {Dominant(Source::microphone)} << 0;
     QTest::newRow("100 system samples at 3/4")
         << Samples() << constant(100, -400) << QList<Samples> {constant(100, -300)}
-        << QList<Dominant> {Dominant(Source::system)};
+        << QList<Dominant> {Dominant(Source::system)} << 0;
     // A missing sample counts as silence; dominance from each whole queue.
     QTest::newRow("unequal rests") << constant(100, 1000) << constant(40, -400)
                                    << QList<Samples> {constant(40, 450) + constant(60, 750)}
-                                   << QList<Dominant> {Dominant(Source::microphone)};
+                                   << QList<Dominant> {Dominant(Source::microphone)} << 0;
     // Finish does not wait out the pending lone flush; the rest may exceed a chunk.
     QTest::newRow("longer than a chunk") << constant(500, -2) << Samples() << QList<Samples> {constant(500, -1)}
-                                         << QList<Dominant> {Dominant()};
+                                         << QList<Dominant> {Dominant()} << 20;
+    // A recording longer than what was handed over ends in silence.
+    QTest::newRow("silence to the recording's length")
+        << constant(100, 1000) << Samples() << QList<Samples> {constant(100, 750) + constant(220, 0)}
+        << QList<Dominant> {Dominant(Source::microphone)} << 20;
     QTest::newRow("pairs first, then the rest")
         << constant(330, 400) << constant(320, 0) << QList<Samples> {constant(320, 300), constant(10, 300)}
-        << QList<Dominant> {Dominant(Source::microphone), Dominant(Source::microphone)};
+        << QList<Dominant> {Dominant(Source::microphone), Dominant(Source::microphone)} << 20;
 }
 
 void TestRealtimeAudioMixer::finishSendsTheRestAsOneChunk()
@@ -275,11 +299,12 @@ void TestRealtimeAudioMixer::finishSendsTheRestAsOneChunk()
     QFETCH(Samples, system);
     QFETCH(QList<Samples>, chunks);
     QFETCH(QList<Dominant>, dominants);
+    QFETCH(int, runMs);
     Harness harness;
 
     harness.append(microphone, Source::microphone);
     harness.append(system, Source::system);
-    harness.clock.advance(69ms);
+    harness.clock.advance(std::chrono::milliseconds(runMs));
     QVERIFY(harness.finish());
 
     QCOMPARE(harness.chunks, chunks);
@@ -320,10 +345,11 @@ void TestRealtimeAudioMixer::deliveriesAreReadAsWholeSamples()
     harness.clock.advance(70ms);
     QVERIFY(harness.finish());
 
-    Samples all;
-    for (const auto& chunk : std::as_const(harness.chunks))
-        all += chunk;
-    QCOMPARE(all, emitted);
+    // Then silence, to the recording's 70 ms.
+    const Samples all = harness.stream();
+    QCOMPARE(all.size(), 70 * 16);
+    QCOMPARE(all.first(emitted.size()), emitted);
+    QVERIFY(std::all_of(all.begin() + emitted.size(), all.end(), [](qint16 x) { return x == 0; }));
     QCOMPARE(harness.indices.size(), harness.chunks.size());
 }
 
@@ -340,11 +366,11 @@ void TestRealtimeAudioMixer::indicesRunWithoutGapsAcrossAllKindsOfChunks()
 
     QCOMPARE(harness.indices, (QList<qint64> {0, 1, 2, 3}));
     // The system audio's 100 samples came for a stretch already sent: they go
-    // under the microphone's 60, and the 40 beyond the longer source's end
-    // would make the stream longer than the recording.
-    QCOMPARE(harness.chunks,
-             (QList<Samples> {constant(320, 750), constant(320, 1000), constant(320, 1000), constant(60, 1500)}));
-    QCOMPARE(harness.mixer->droppedSamples(Source::system), 40);
+    // under the microphone's 60 and after it, and silence ends the stream at
+    // the recording's 70 ms.
+    QCOMPARE(harness.chunks, (QList<Samples> {constant(320, 750), constant(320, 1000), constant(320, 1000),
+                                              constant(60, 1500) + constant(40, 750) + constant(60, 0)}));
+    QCOMPARE(harness.mixer->droppedSamples(Source::system), 0);
     QCOMPARE(harness.mixer->droppedSamples(Source::microphone), 0);
     QCOMPARE(harness.dominants, (QList<Dominant> {Dominant(Source::microphone), Dominant(Source::microphone),
                                                   Dominant(Source::microphone), Dominant()}));
@@ -356,22 +382,42 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock_data()
     QTest::addColumn<Capture>("system");
     // How late a tone may come out: what its source's blocks hold back, and the wait.
     QTest::addColumn<int>("toleranceMs");
+    // How much of each source's audio its fault may leave out: a source in
+    // blocks, overtaken before its first block came, stays a block behind,
+    // and the end of its last block comes after the recording's end.
+    QTest::addColumn<int>("droppedMs");
 
     const Capture regularMicrophone {0, 6000, {20}, 2000, 4000};
     const Capture regularSystem {0, 6000, {20}, 1000, 8000};
-    QTest::newRow("both regular") << regularMicrophone << regularSystem << 100;
-    QTest::newRow("microphone in 100-ms blocks") << Capture {0, 6000, {100}, 2000, 4000} << regularSystem << 200;
-    QTest::newRow("system audio in 500-ms blocks") << regularMicrophone << Capture {0, 6000, {500}, 1000, 8000} << 600;
+    QTest::newRow("both regular") << regularMicrophone << regularSystem << 100 << 0;
+    QTest::newRow("microphone in 100-ms blocks") << Capture {0, 6000, {100}, 2000, 4000} << regularSystem << 200 << 100;
+    QTest::newRow("system audio in 500-ms blocks")
+        << regularMicrophone << Capture {0, 6000, {500}, 1000, 8000} << 600 << 500;
     QTest::newRow("microphone in 500-ms blocks, system in 100-ms blocks")
-        << Capture {0, 6000, {500}, 2000, 4000} << Capture {0, 6000, {100}, 1000, 8000} << 600;
+        << Capture {0, 6000, {500}, 2000, 4000} << Capture {0, 6000, {100}, 1000, 8000} << 600 << 500;
     QTest::newRow("both uneven") << Capture {0, 6000, {30, 170, 60, 250, 10}, 2000, 4000}
-                                 << Capture {0, 6000, {110, 20, 300, 90}, 1000, 8000} << 400;
-    QTest::newRow("system audio stops") << regularMicrophone << Capture {0, 3000, {100}, 1000, 8000} << 200;
-    QTest::newRow("system audio in blocks stops") << regularMicrophone << Capture {0, 3000, {500}, 1000, 8000} << 600;
-    QTest::newRow("microphone unplugged") << Capture {0, 3000, {40}, 2000, 4000} << regularSystem << 100;
-    QTest::newRow("microphone starts late") << Capture {1500, 6000, {20}, 2000, 4000} << regularSystem << 100;
+                                 << Capture {0, 6000, {110, 20, 300, 90}, 1000, 8000} << 400 << 300;
+    QTest::newRow("system audio stops") << regularMicrophone << Capture {0, 3000, {100}, 1000, 8000} << 200 << 0;
+    QTest::newRow("system audio in blocks stops")
+        << regularMicrophone << Capture {0, 3000, {500}, 1000, 8000} << 600 << 0;
+    QTest::newRow("microphone unplugged") << Capture {0, 3000, {40}, 2000, 4000} << regularSystem << 100 << 0;
+    QTest::newRow("microphone starts late") << Capture {1500, 6000, {20}, 2000, 4000} << regularSystem << 100 << 0;
     QTest::newRow("microphone in blocks starts late")
-        << Capture {1500, 6000, {100}, 2000, 4000} << Capture {0, 6000, {40}, 1000, 8000} << 200;
+        << Capture {1500, 6000, {100}, 2000, 4000} << Capture {0, 6000, {40}, 1000, 8000} << 200 << 100;
+    // Nothing delivered for a while: the stream keeps the recording's time
+    // with silence, and what comes after sits where it was recorded.
+    QTest::newRow("microphone first delivers 2 s late")
+        << Capture {2000, 6000, {20}, 3000, 4000} << regularSystem << 20 << 0;
+    QTest::newRow("system audio first delivers 2 s late")
+        << regularMicrophone << Capture {2000, 6000, {20}, 3000, 8000} << 20 << 0;
+    QTest::newRow("both first deliver 2 s late")
+        << Capture {2000, 6000, {20}, 3000, 4000} << Capture {2000, 6000, {40}, 4000, 8000} << 40 << 0;
+    QTest::newRow("both pause for 3 s") << Capture {0, 7000, {20}, 5500, 4000, 2000, 3000}
+                                        << Capture {0, 7000, {40}, 1000, 8000, 2000, 3000} << 40 << 0;
+    QTest::newRow("microphone pauses, system audio in 500-ms blocks")
+        << Capture {0, 7000, {20}, 5500, 4000, 2000, 3000} << Capture {0, 7000, {500}, 3000, 8000} << 520 << 500;
+    QTest::newRow("system audio pauses, microphone in 500-ms blocks")
+        << Capture {0, 7000, {500}, 1000, 4000} << Capture {0, 7000, {20}, 5500, 8000, 2000, 3000} << 520 << 500;
 }
 
 // Two captures run on the virtual clock as the sound server would run them;
@@ -382,6 +428,7 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock()
     QFETCH(Capture, microphone);
     QFETCH(Capture, system);
     QFETCH(int, toleranceMs);
+    QFETCH(int, droppedMs);
     Harness harness;
     struct Running
     {
@@ -414,8 +461,17 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock()
     }
     QVERIFY(harness.finish());
 
+    // Every sample handed over is sent or counted as left out, and only
+    // what the row's fault allows is left out.
+    for (const Capture* capture : {&microphone, &system}) {
+        const Source source = capture == &microphone ? Source::microphone : Source::system;
+        QVERIFY2(harness.mixer->droppedSamples(source) <= droppedMs * 16,
+                 qPrintable(QStringLiteral("%1 ms left out").arg(harness.mixer->droppedSamples(source) / 16)));
+    }
+
     const Samples stream = harness.stream();
-    const qint64 longer = std::max(qint64(microphone.stopMs), qint64(system.stopMs)) * 16;
+    // The recording ran until the finish, 1 ms after the last delivery.
+    const qint64 longer = (std::max(qint64(microphone.stopMs), qint64(system.stopMs)) + 1) * 16;
     QVERIFY2(std::abs(stream.size() - longer) <= RealtimeAudioMixer::chunkSize,
              qPrintable(QStringLiteral("%1 samples for %2").arg(stream.size()).arg(longer)));
     for (qsizetype i = 0; i + 1 < harness.chunks.size(); ++i)
@@ -444,10 +500,9 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock()
 void TestRealtimeAudioMixer::aSourceAheadOfTheClockWaitsForItAndIsBounded()
 {
     Harness harness;
-    // Whole chunks up to the wall clock: the stream may begin as early as
-    // `firstDeliveryLimit` before its first delivery, and lead by `wallClockLead`.
+    // Whole chunks up to the wall clock, which the stream may lead by `wallClockLead`.
     const auto chunksBy = [](std::chrono::milliseconds at) {
-        return qsizetype((at + RealtimeAudioMixer::firstDeliveryLimit + RealtimeAudioMixer::wallClockLead) / 20ms);
+        return qsizetype((at + RealtimeAudioMixer::wallClockLead) / 20ms);
     };
     harness.append(constant(320, 1000), Source::microphone);
     // Then 20 s at once.
@@ -476,7 +531,6 @@ void TestRealtimeAudioMixer::waitEndsWhenTheOtherSourceCatchesUp()
     QCOMPARE(harness.clock.pendingCount(), 1);
     harness.clock.advance(10ms);
     harness.append(constant(320, 0), Source::system); // paired: nobody waits any more
-    QCOMPARE(harness.clock.pendingCount(), 0);
 
     // A chunk alone later waits its own 70 ms, not what was left of the first wait.
     harness.clock.advance(30ms);
@@ -502,6 +556,8 @@ void TestRealtimeAudioMixer::slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt()
         taken << samplesOf(chunk);
         --inFlight;
     });
+    // The recording has run 40 ms when its audio comes.
+    clock.advance(40ms);
     const auto release = [&] {
         QPromise<void> hold = std::move(holds.front());
         holds.pop_front();
@@ -527,6 +583,22 @@ void TestRealtimeAudioMixer::slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt()
     QTRY_VERIFY(finished.isFinished());
     QCOMPARE(taken, (QList<Samples> {constant(320, 9), constant(320, 9), constant(100, 300)}));
     QCOMPARE(mostInFlight, 1);
+}
+
+// Neither source has delivered yet (a sound server that starts its streams
+// late): the recording's first stretch still goes out as the clock passes it.
+void TestRealtimeAudioMixer::aRecordingWithoutDeliveriesGoesOnInSilence()
+{
+    Harness harness;
+    settle();
+    harness.clock.advance(RealtimeAudioMixer::silenceDelay + 19ms);
+    QVERIFY(harness.chunks.isEmpty());
+    harness.clock.advance(1ms);
+    QCOMPARE(harness.chunks, QList<Samples> {constant(RealtimeAudioMixer::chunkSize, 0)});
+    QCOMPARE(harness.indices, QList<qint64> {0});
+    QCOMPARE(harness.dominants, QList<Dominant> {Dominant()});
+    harness.clock.advance(20ms);
+    QCOMPARE(harness.chunks.size(), 2);
 }
 
 void TestRealtimeAudioMixer::droppedMixerCancelsItsWait()

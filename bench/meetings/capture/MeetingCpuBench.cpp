@@ -5,12 +5,15 @@
 // Reports this process's CPU time over wall time, less the loopback service's
 // and the feeder's, which run on threads of their own, and whether the
 // meeting kept its clock: the seconds of audio the service heard over the
-// seconds it took to hear them. Run inside scripts/test-env:
-//   scripts/test-env build/bench/tamso_meeting_cpu_bench [seconds, default 60] [--bursty] [--movie]
+// seconds from the session's opening (its first message, when the recording's
+// time begins) to the last audio. Run inside scripts/test-env:
+//   scripts/test-env build/bench/tamso_meeting_cpu_bench [seconds, default 60] [--bursty] [--movie] [--stall]
 // --bursty records the microphone from the sound server's sine source, which
 // hands over its audio in blocks of seconds, with a tone playing into the
 // speakers; --movie also records the screen, and reports how much longer the
-// movie's sound runs than its picture.
+// movie's sound runs than its picture, and where each starts and ends;
+// --stall stops the sound server for 3 s in the middle of the run, as a
+// server that hangs does.
 #include "FakePanelWindow.h"
 #include "InMemorySettings.h"
 #include "LoopbackHttpsServer.h"
@@ -48,6 +51,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -72,10 +76,16 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments().mid(1);
     const bool bursty = arguments.contains(u"--bursty"_s);
     const bool movie = arguments.contains(u"--movie"_s);
+    const bool stall = arguments.contains(u"--stall"_s);
     const int seconds =
         !arguments.isEmpty() && !arguments.first().startsWith(u"--"_s) ? std::max(1, arguments.first().toInt()) : 60;
     if (const QString missing = PulseTesting::missingEnvironment(); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
+    }
+    const pid_t soundServer = stall ? PulseTesting::serverProcess() : 0;
+    if (stall && soundServer == 0) {
+        std::fprintf(stderr, "--stall needs the test desktop's sound server\n");
         return 1;
     }
     if (!LoopbackTls::shared()) {
@@ -134,10 +144,10 @@ int main(int argc, char** argv)
         &serviceContext,
         [&] {
             speechService.setFrameObserver([&](qsizetype, const RealtimeFrame& frame) {
-                if (frame.kind != RealtimeFrame::Binary)
-                    return;
                 qint64 unset = -1;
                 firstHeardNs.compare_exchange_strong(unset, sinceStart.nsecsElapsed());
+                if (frame.kind != RealtimeFrame::Binary)
+                    return;
                 lastHeardNs = sinceStart.nsecsElapsed();
                 heardBytes += frame.payload.size();
             });
@@ -239,6 +249,13 @@ int main(int argc, char** argv)
     const double serviceBefore = serviceCpuSeconds();
     QElapsedTimer wall;
     wall.start();
+    if (stall) {
+        // The server hangs in the middle of the run, then goes on.
+        runFor(std::max(0, seconds * 1000 / 2 - 1500));
+        ::kill(soundServer, SIGSTOP);
+        runFor(3000);
+        ::kill(soundServer, SIGCONT);
+    }
     while (!fed)
         runFor(100);
     const double elapsed = double(wall.elapsed()) / 1000;
@@ -279,8 +296,10 @@ int main(int argc, char** argv)
         }
         const double sound = probe.audioSpan->end - probe.audioSpan->start;
         const double picture = probe.videoSpan->end - probe.videoSpan->start;
-        std::printf("the movie: %.3f s of sound, %.3f s of picture: the sound runs %+.0f ms longer\n", sound, picture,
-                    1000 * (sound - picture));
+        std::printf("the movie: %.3f s of sound, %.3f s of picture: the sound runs %+.0f ms longer; it starts %+.0f ms "
+                    "and ends %+.0f ms from the picture\n",
+                    sound, picture, 1000 * (sound - picture), 1000 * (probe.audioSpan->start - probe.videoSpan->start),
+                    1000 * (probe.audioSpan->end - probe.videoSpan->end));
     }
     return 0;
 }

@@ -463,7 +463,11 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     m_reconnect.wake();
     m_startSteps.wake();
 
+    // The sound ends now; so does the picture, even when the frames captured
+    // meanwhile come before the sound's last chunks.
+    std::optional<std::chrono::nanoseconds> soundEndedAt;
     if (const auto audio = std::exchange(m_audio, nullptr)) {
+        soundEndedAt = m_parts->clock.monotonic();
         // The last chunks go through the pipe to the session and the movie.
         co_await audio->finish();
         if (!self)
@@ -471,7 +475,7 @@ QCoro::Task<std::optional<MeetingRecord>> MeetingRecorder::stopRecording()
     }
     // The movie's picture ends with its sound, not after the session's drain.
     if (m_screenRecorder)
-        m_screenRecorder->endPicture();
+        m_screenRecorder->endPicture(soundEndedAt);
     if (const auto pending = std::exchange(m_pendingClient, nullptr))
         pending->cancel();
     if (const auto client = std::exchange(m_speechClient, nullptr)) {

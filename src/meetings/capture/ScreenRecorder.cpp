@@ -86,9 +86,9 @@ void ScreenRecorder::appendAudio(QByteArray pcm, std::optional<std::chrono::nano
     m_worker->session->postAudio(std::move(pcm), recordedAt);
 }
 
-void ScreenRecorder::endPicture()
+void ScreenRecorder::endPicture(std::optional<std::chrono::nanoseconds> soundEndedAt)
 {
-    m_worker->session->postEndOfPicture();
+    m_worker->session->postEndOfPicture(soundEndedAt);
 }
 
 QCoro::Task<std::optional<QString>> ScreenRecorder::stop()

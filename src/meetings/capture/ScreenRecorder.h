@@ -38,13 +38,17 @@ public:
     // dropped, not held, and a chunk the writer cannot take is dropped and leaves
     // no gap. With it, the chunk is placed on the picture's clock: its first
     // sample was recorded at `recordedAt` on the monotonic clock; sound recorded
-    // before the first frame is cut, and a chunk the writer cannot take leaves a
-    // gap, so the sound stays in step with the picture.
+    // before the first frame is cut (sound that comes before the first frame
+    // but was recorded after it waits for it), and a stretch without sound,
+    // such as a chunk the writer cannot take, is silence, so the sound stays
+    // in step with the picture.
     void appendAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt = std::nullopt);
     // The meeting's sound has ended: the picture ends here too, so that the
     // movie's two tracks end together while stop() still waits on others.
+    // Frames captured after `soundEndedAt` (on the monotonic clock), when
+    // given, are left out, also those already on their way.
     // From any thread, after the last appendAudio(); returns at once.
-    void endPicture();
+    void endPicture(std::optional<std::chrono::nanoseconds> soundEndedAt = std::nullopt);
     // Ends the capture and completes the movie. Its path when a movie that
     // plays was written: completed, or, when the writer failed or was slow to
     // finish, up to its last whole fragment. Nothing, and no file, otherwise.

@@ -29,6 +29,13 @@ constexpr std::chrono::milliseconds heldPictureStep {20};
 constexpr std::chrono::milliseconds heldPictureWait {2000};
 // How long a movie may take to complete once both tracks have ended.
 constexpr auto finishTimeout = 10s;
+// The most timed sound kept while the first frame is on its way: as much as a
+// slow encoder start may hold it back.
+constexpr qint64 maxHeldSamples = 10 * sampleRate;
+// The longest stretch of the sound filled with silence at once. The movie's
+// sound track has no gaps: a stretch left out would pull every later sample
+// ahead of its picture.
+constexpr qint64 maxSilenceSamples = 60 * sampleRate;
 
 } // namespace
 
@@ -106,8 +113,11 @@ void ScreenRecorderSession::postAudio(QByteArray pcm, std::optional<std::chrono:
         Qt::QueuedConnection);
 }
 
-void ScreenRecorderSession::postEndOfPicture()
+void ScreenRecorderSession::postEndOfPicture(std::optional<std::chrono::nanoseconds> at)
 {
+    // Set at once: it applies to the frames already posted, too.
+    if (at)
+        m_pictureEnd = at->count();
     QMetaObject::invokeMethod(
         this, [this] { endCapture(); }, Qt::QueuedConnection);
 }
@@ -137,7 +147,7 @@ void ScreenRecorderSession::postCaptureFailure()
 
 void ScreenRecorderSession::writeFrame(const CapturedFrame& frame)
 {
-    if (m_isStopping || !m_writerOpen) {
+    if (m_isStopping || !m_writerOpen || frame.captureTime.count() > m_pictureEnd) {
         return;
     }
     if (!m_didStartSession) {
@@ -146,6 +156,10 @@ void ScreenRecorderSession::writeFrame(const CapturedFrame& frame)
         }
         m_sessionStart = frame.captureTime;
         m_didStartSession = true;
+        // Sound recorded after this frame that came before it.
+        for (auto& [pcm, recordedAt] : std::exchange(m_heldAudio, {}))
+            writeAudio(std::move(pcm), recordedAt);
+        m_heldSamples = 0;
     }
     if (frame.captureTime < m_sessionStart) {
         return;
@@ -158,7 +172,16 @@ void ScreenRecorderSession::writeFrame(const CapturedFrame& frame)
 
 void ScreenRecorderSession::writeAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt)
 {
-    if (m_isStopping || !m_didStartSession || !m_writerOpen) {
+    if (m_isStopping || !m_writerOpen) {
+        return;
+    }
+    if (!m_didStartSession) {
+        // Timed sound waits for the first frame, which an encoder that is
+        // still starting may hand over late; untimed sound has no place yet.
+        if (recordedAt && m_heldSamples + pcm.size() / 2 <= maxHeldSamples) {
+            m_heldSamples += pcm.size() / 2;
+            m_heldAudio.emplace_back(std::move(pcm), *recordedAt);
+        }
         return;
     }
     // Whole samples only: a stray last byte would shift every later sample of
@@ -167,12 +190,21 @@ void ScreenRecorderSession::writeAudio(QByteArray pcm, std::optional<std::chrono
     std::chrono::nanoseconds time = samplesDuration(m_audioSamplesWritten);
     if (recordedAt) {
         time = *recordedAt - m_sessionStart;
-        if (time < std::chrono::nanoseconds::zero()) {
-            // Recorded before the first frame: the movie begins with the picture.
-            const qint64 early = std::min<qint64>(samples, samplesCovering(-time));
+        // Recorded before the first frame, or over sound already written: the
+        // movie begins with the picture, and its sound runs on without overlap.
+        const std::chrono::nanoseconds from = std::max(std::chrono::nanoseconds::zero(), m_soundEnd);
+        if (time < from) {
+            const qint64 early = std::min<qint64>(samples, samplesCovering(from - time));
             pcm.remove(0, early * 2);
             samples -= early;
-            time = std::max(std::chrono::nanoseconds::zero(), time + samplesDuration(early));
+            time += samplesDuration(early);
+        }
+        // A stretch no sound came for, such as a chunk the writer could not
+        // take, is silence in its place.
+        const qint64 missing =
+            std::min<qint64>((time - m_soundEnd).count() * sampleRate / 1'000'000'000, maxSilenceSamples);
+        if (samples > 0 && missing > 0 && m_writer->appendAudio(QByteArray(missing * 2, '\0'), m_soundEnd)) {
+            m_soundEnd += samplesDuration(missing);
         }
     }
     if (samples <= 0) {

@@ -10,8 +10,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The state of one screen recording. It lives on the recorder's own thread and is
 // touched only there: the frames, the audio chunks and the capture's failure are
@@ -36,8 +39,8 @@ public:
     // the monotonic clock) it follows the audio written before it.
     void postAudio(QByteArray pcm, std::optional<std::chrono::nanoseconds> recordedAt);
     // Ends the picture after the audio posted so far: frames still to come
-    // are not captured.
-    void postEndOfPicture();
+    // are not captured, nor those captured after `at`, when given.
+    void postEndOfPicture(std::optional<std::chrono::nanoseconds> at);
 
 private:
     void postFrame(CapturedFrame frame);
@@ -63,8 +66,13 @@ private:
     std::optional<CapturedFrame> m_lastFrame;
     std::chrono::nanoseconds m_lastFrameTime {0};
     bool m_didStartSession = false;
+    // Timed sound that came before the first frame, and its length.
+    std::vector<std::pair<QByteArray, std::chrono::nanoseconds>> m_heldAudio;
+    qint64 m_heldSamples = 0;
     bool m_isStopping = false;
     // Frames posted but not yet written. A recorder thread that falls behind
     // makes the capture drop frames instead of piling them up.
     std::atomic<int> m_framesInFlight {0};
+    // Frames captured after this, on the monotonic clock, are left out.
+    std::atomic<qint64> m_pictureEnd {std::numeric_limits<qint64>::max()};
 };

@@ -32,10 +32,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 #include <numbers>
 #include <thread>
 
@@ -182,6 +185,30 @@ QStringList ourStreams()
     return ours;
 }
 
+// The wall clock as the recording's mixer reads it: its first reading is the
+// recording's start (the mixer begins its stream then), its last one the
+// recording's end (the finish sends the stream up to it). Nothing else reads it.
+class MixerClock : public Clock
+{
+public:
+    QDateTime now() const override { return m_system.now(); }
+    std::chrono::nanoseconds monotonic() const override
+    {
+        const std::chrono::nanoseconds time = m_system.monotonic();
+        qint64 unset = -1;
+        m_first.compare_exchange_strong(unset, time.count());
+        m_last = time.count();
+        return time;
+    }
+    // Seconds from the first reading to the last.
+    double spanSeconds() const { return m_first < 0 ? 0 : double(m_last - m_first) / 1e9; }
+
+private:
+    SystemClock m_system;
+    mutable std::atomic<qint64> m_first = -1;
+    mutable std::atomic<qint64> m_last = -1;
+};
+
 } // namespace
 
 class TestMeetingOnDesktop : public QObject
@@ -196,6 +223,8 @@ private slots:
     void twoVoicesTwoSides();
     void soundKeepsTheMeetingsClock();
     void wordsAfterAnOutageKeepTheirPlace();
+    void soundAndPictureKeepTheRecordingsTime_data();
+    void soundAndPictureKeepTheRecordingsTime();
 
 private:
     struct Desk;
@@ -218,6 +247,7 @@ struct TestMeetingOnDesktop::Desk
     TwoVoices voices {speechService};
     TrustingNetworkAccessManager network {QList {LoopbackTls::shared()->authority}};
     SpeechIoThread speechIo;
+    MixerClock mixerClock;
     std::shared_ptr<PulseConnection> pulse = std::make_shared<PulseConnection>(speechIo.thread());
     PulseAudioSourceDirectory audioSources {pulse};
     PulseAudioCaptureBackend captureBackend {pulse};
@@ -228,7 +258,7 @@ struct TestMeetingOnDesktop::Desk
         .network = network,
         .speechIo = speechIo,
         .speechIoScheduler = scheduler,
-        .speechIoClock = clock,
+        .speechIoClock = mixerClock,
         .microphonePermission = microphonePermission,
         .audioSources = audioSources,
         .captureBackend = captureBackend,
@@ -500,6 +530,105 @@ void TestMeetingOnDesktop::wordsAfterAnOutageKeepTheirPlace()
     qInfo("said %lld ms apart, stored %lld ms apart", secondSaidMs, apartMs);
     QVERIFY2(std::abs(apartMs - secondSaidMs) <= 500,
              qPrintable(u"said %1 ms apart, stored %2 ms apart"_s.arg(secondSaidMs).arg(apartMs)));
+}
+
+void TestMeetingOnDesktop::soundAndPictureKeepTheRecordingsTime_data()
+{
+    QTest::addColumn<QString>("fault");
+
+    // A microphone that has run long before the recording, as a user's does.
+    QTest::newRow("a microphone running long before") << u"none"_s;
+    QTest::newRow("the sound server stalls for 3 s") << u"server stalls"_s;
+    // As a headset that changes its profile: both its source and its sink go.
+    QTest::newRow("the default source and sink change") << u"devices change"_s;
+    QTest::newRow("the app stalls for 1.5 s") << u"app stalls"_s;
+}
+
+// A short meeting with the screen recorded, a microphone that delivers in
+// blocks of its own (the sound server's sine source, the default source long
+// before the recording) and a call playing; something goes wrong in its
+// middle. The audio sent is as long as the recording, and the movie's sound
+// starts and ends with its picture.
+void TestMeetingOnDesktop::soundAndPictureKeepTheRecordingsTime()
+{
+    QFETCH(QString, fault);
+    Desk& desk = *m_desk;
+    const PulseTesting::SineSource microphone(u"tamso_test_long_sine"_s, lowHz);
+    QVERIFY(microphone.loaded());
+    PulseTesting::pactl({u"set-default-source"_s, microphone.name()});
+    const auto restoreDefaults = qScopeGuard([] {
+        PulseTesting::pactl({u"set-default-source"_s, PulseTesting::sourceName()});
+        PulseTesting::pactl({u"set-default-sink"_s, PulseTesting::sinkName()});
+    });
+    desk.settings.settings.setPreferredInputUID(QString());
+    desk.settings.settings.setMeetingsRecordScreen(true);
+    const PulseTesting::Player call =
+        PulseTesting::startPlaying(PulseTesting::sinkName(), PulseTesting::tone(highHz, 8000, 30000));
+    QVERIFY(call);
+    // The microphone and the call have run for a while when the meeting starts.
+    QTest::qWait(5000);
+
+    qint64 heardBytes = 0;
+    desk.speechService.setFrameObserver([&](qsizetype, const RealtimeFrame& frame) {
+        if (frame.kind == RealtimeFrame::Binary)
+            heardBytes += frame.payload.size();
+    });
+    auto started = startTask(desk.recorder.start(std::nullopt, u"manual"_s, std::nullopt));
+    QVERIFY(QTest::qWaitFor([&] { return started->finished; }, 20000));
+    QCOMPARE(desk.recorder.phase().kind(), MeetingRecorder::Phase::Recording);
+    QVERIFY(desk.recorder.isScreenRecording());
+    // At least 5 s in all: the stream may run up to one chunk (20 ms) ahead of
+    // the clock when it ends, which the check of its length must allow.
+    QTest::qWait(2500);
+
+    std::optional<PulseTesting::SineSource> otherMicrophone;
+    if (fault == "server stalls"_L1) {
+        const pid_t server = PulseTesting::serverProcess();
+        if (server == 0)
+            QSKIP("The sound server cannot be told.");
+        QCOMPARE(::kill(server, SIGSTOP), 0);
+        QTest::qWait(3000);
+        QCOMPARE(::kill(server, SIGCONT), 0);
+    } else if (fault == "devices change"_L1) {
+        otherMicrophone.emplace(u"tamso_test_headset_microphone"_s, lowHz);
+        QVERIFY(otherMicrophone->loaded());
+        const QByteArray headset = PulseTesting::pactl(
+            {u"load-module"_s, u"module-null-sink"_s, u"sink_name=tamso_test_headset"_s, u"rate=16000"_s});
+        QVERIFY(!headset.trimmed().isEmpty());
+        const auto unload = qScopeGuard([&] {
+            PulseTesting::pactl({u"unload-module"_s, QString::fromLatin1(headset.trimmed())});
+        });
+        PulseTesting::pactl({u"set-default-source"_s, otherMicrophone->name()});
+        PulseTesting::pactl({u"set-default-sink"_s, u"tamso_test_headset"_s});
+        QTest::qWait(1500);
+    } else if (fault == "app stalls"_L1) {
+        // Someone else wakes the app again.
+        QVERIFY(QProcess::startDetached(
+            u"sh"_s, {u"-c"_s, u"sleep 1.5; kill -CONT %1"_s.arg(QCoreApplication::applicationPid())}));
+        ::raise(SIGSTOP);
+    }
+    QTest::qWait(2500);
+
+    auto stopped = startTask(desk.recorder.stop());
+    QVERIFY(QTest::qWaitFor([&] { return stopped->finished; }, 20000));
+    const std::optional<MeetingRecord> record = stopped->value.value_or(std::nullopt);
+    QVERIFY(record && record->recordingPath);
+
+    const double heard = double(heardBytes) / (2 * PulseTesting::sampleRate);
+    const double took = desk.mixerClock.spanSeconds();
+    qInfo("%.3f s of audio sent for a recording of %.3f s", heard, took);
+    QVERIFY2(std::abs(heard - took) <= 0.005 * took,
+             qPrintable(u"%1 s of audio for a recording of %2 s"_s.arg(heard).arg(took)));
+
+    const MovieProbe movie = MovieProbe::of(*record->recordingPath);
+    QVERIFY(movie.playable && movie.audioSpan && movie.videoSpan);
+    qInfo("the movie: sound %.3f to %.3f s, picture %.3f to %.3f s", movie.audioSpan->start, movie.audioSpan->end,
+          movie.videoSpan->start, movie.videoSpan->end);
+    QVERIFY2(
+        std::abs(movie.audioSpan->start - movie.videoSpan->start) <= 0.1,
+        qPrintable(u"sound starts at %1 s, picture at %2 s"_s.arg(movie.audioSpan->start).arg(movie.videoSpan->start)));
+    QVERIFY2(std::abs(movie.audioSpan->end - movie.videoSpan->end) <= 0.1,
+             qPrintable(u"sound ends at %1 s, picture at %2 s"_s.arg(movie.audioSpan->end).arg(movie.videoSpan->end)));
 }
 
 TAMSO_TEST_MAIN(TestMeetingOnDesktop)

@@ -28,6 +28,7 @@ struct Step
         CaptureFails,
         FinishFails,
         BeginStop, // stop() is called; the row goes on before it is awaited
+        EndPictureAt, // the sound ended `value` ms after the first frame could have been
     };
     Kind kind;
     int value = 0;
@@ -100,13 +101,31 @@ private slots:
         QTest::newRow("timed sound from before the first frame is cut at it")
             << false << QList<Step> {{S::AudioAt, -30}, {S::Frame, 0}, {S::AudioAt, -10}, {S::AudioAt, 10}}
             << QList<qint64> {0, 30} << QList<Written> {{1, 320, 0}, {2, 640, 10'000}} << true;
-        QTest::newRow("a refused timed chunk leaves a gap")
+        // The sound track has no gaps: a stretch left out would pull the
+        // sound after it ahead of its picture. Silence takes its place.
+        QTest::newRow("a refused timed chunk leaves silence")
             << false
             << QList<Step> {{S::RefuseAudioCall, 1}, {S::Frame, 0}, {S::AudioAt, 0}, {S::AudioAt, 20}, {S::AudioAt, 40}}
-            << QList<qint64> {0, 60} << QList<Written> {{0, 640, 0}, {2, 640, 40'000}} << true;
+            << QList<qint64> {0, 60} << QList<Written> {{0, 640, 0}, {0, 640, 20'000}, {2, 640, 40'000}} << true;
+        QTest::newRow("a stretch without timed sound is silence")
+            << false << QList<Step> {{S::Frame, 0}, {S::AudioAt, 0}, {S::AudioAt, 100}} << QList<qint64> {0, 120}
+            << QList<Written> {{0, 640, 0}, {0, 2560, 20'000}, {1, 640, 100'000}} << true;
+        QTest::newRow("timed sound over sound already written is cut")
+            << false << QList<Step> {{S::Frame, 0}, {S::AudioAt, 0}, {S::AudioAt, 10}} << QList<qint64> {0, 30}
+            << QList<Written> {{0, 640, 0}, {1, 320, 20'000}} << true;
+        // An encoder that starts slowly hands over the first frame after the
+        // sound recorded with it.
+        QTest::newRow("timed sound that comes before the first frame waits for it")
+            << false << QList<Step> {{S::AudioAt, -10}, {S::AudioAt, 10}, {S::Frame, 0}, {S::AudioAt, 30}}
+            << QList<qint64> {0, 50} << QList<Written> {{0, 320, 0}, {1, 640, 10'000}, {2, 640, 30'000}} << true;
         QTest::newRow("the last picture is held until the sound ends")
             << false << QList<Step> {{S::Frame, 0}, {S::Frame, 100}, {S::AudioAt, 480}} << QList<qint64> {0, 100, 500}
-            << QList<Written> {{0, 640, 480'000}} << true;
+            << QList<Written> {{0, 15360, 0}, {0, 640, 480'000}} << true;
+        // A frame captured after the sound ended, but on its way when it did,
+        // would make the picture outlast the sound.
+        QTest::newRow("frames captured after the sound ended are left out")
+            << false << QList<Step> {{S::Frame, 0}, {S::AudioAt, 0}, {S::Frame, 100}, {S::EndPictureAt, 50}}
+            << QList<qint64> {0, 20} << QList<Written> {{0, 640, 0}} << true;
         QTest::newRow("after stop() began, frames and chunks are ignored")
             << false << QList<Step> {{S::Frame, 0}, {S::Audio, 640}, {S::BeginStop}, {S::Frame, 100}, {S::Audio, 640}}
             << QList<qint64> {0, 20} << QList<Written> {{0, 640, 0}} << true;
@@ -177,6 +196,9 @@ private slots:
                 break;
             case Step::BeginStop:
                 stopping = recorder.stop();
+                break;
+            case Step::EndPictureAt:
+                recorder.endPicture(captureEpoch + milliseconds(step.value));
                 break;
             }
         }
