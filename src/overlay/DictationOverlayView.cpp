@@ -206,7 +206,7 @@ DictationOverlayView::Layout DictationOverlayView::layout(double reveal) const
 
     Layout result;
     result.card = CardReveal::onWholePoints(QRectF(margin, (height() - cardHeight) / 2, cardWidth, cardHeight))
-                      .translated(0, -slide * (1 - reveal));
+                      .translated(0, CardReveal::slideOffset(slide, reveal, m_compositing));
     const QRectF inner = result.card.adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
     result.header = QRectF(inner.left(), inner.top(), inner.width(), headerHeight);
     result.grid = QRectF(inner.left(), result.header.bottom() + rowSpacing, inner.width(), gridHeight);

@@ -53,7 +53,7 @@ void FloatingWindow::followDrawnRegion()
     if (m_compositing)
         return;
     // An empty mask would mean none at all: a window with nothing drawn yet
-    // keeps a single pixel.
+    // gets a single pixel just outside itself, so nothing of it shows.
     const QRegion drawn = viewDrawnRegion();
-    setMask(drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn);
+    setMask(drawn.isEmpty() ? QRegion(-1, -1, 1, 1) : drawn);
 }

@@ -210,7 +210,7 @@ MeetingBadgeView::Layout MeetingBadgeView::layout(double reveal) const
 
     Layout at;
     at.card = CardReveal::onWholePoints(QRectF((panelWidth - cardWidth) / 2, inset, cardWidth, cardHeight))
-                  .translated(0, -slide * (1 - reveal));
+                  .translated(0, CardReveal::slideOffset(slide, reveal, m_compositing));
     const double left = at.card.left() + horizontalPadding;
     const double middle = at.card.top() + verticalPadding + rowHeight / 2;
     const double columnTop = middle - column / 2;

@@ -130,7 +130,8 @@ QSize MeetingPromptView::panelSize(const std::optional<MeetingPromptSpec>& spec)
     return QSize(panelWidth, std::max(smallestPanelHeight, int(std::ceil(at.card.bottom() + inset))));
 }
 
-MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingPromptSpec>& spec, double reveal)
+MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingPromptSpec>& spec, double reveal,
+                                                    bool compositing)
 {
     const double detailHeight = [&] {
         const qsizetype lines = spec ? detailLines(spec->detail).size() : 0;
@@ -145,8 +146,8 @@ MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingP
                               + verticalPadding;
 
     Layout at;
-    at.card =
-        CardReveal::onWholePoints(QRectF(inset, inset, cardWidth, cardHeight)).translated(0, -slide * (1 - reveal));
+    at.card = CardReveal::onWholePoints(QRectF(inset, inset, cardWidth, cardHeight))
+                  .translated(0, CardReveal::slideOffset(slide, reveal, compositing));
     const double left = at.card.left() + horizontalPadding;
     at.header = QRectF(left, at.card.top() + verticalPadding, textWidth, headerHeight());
     at.title = QRectF(left, at.header.bottom() + rowSpacing, textWidth, titleHeight);
@@ -282,7 +283,7 @@ void MeetingPromptView::frame()
 
 MeetingPromptView::Layout MeetingPromptView::placed(double reveal) const
 {
-    Layout at = layout(m_shown, reveal);
+    Layout at = layout(m_shown, reveal, m_compositing);
     for (QRectF* part : {&at.card, &at.header, &at.title, &at.detail, &at.buttonRow})
         part->translate(m_cardShift);
     return at;

@@ -65,7 +65,7 @@ public:
         QRectF detail;
         QRectF buttonRow;
     };
-    static Layout layout(const std::optional<MeetingPromptSpec>& spec, double reveal);
+    static Layout layout(const std::optional<MeetingPromptSpec>& spec, double reveal, bool compositing = true);
     // The detail as drawn: wrapped to the card, the last of three lines cut short.
     static QStringList detailLines(const QString& detail);
     // The title as drawn: one line, cut short where the card cannot hold it.
