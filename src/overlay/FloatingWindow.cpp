@@ -55,5 +55,11 @@ void FloatingWindow::followDrawnRegion()
     // An empty mask would mean none at all: a window with nothing drawn yet
     // gets a single pixel just outside itself, so nothing of it shows.
     const QRegion drawn = viewDrawnRegion();
+    const QRegion grown = drawn - mask();
     setMask(drawn.isEmpty() ? QRegion(-1, -1, 1, 1) : drawn);
+    // Until its pixels come, a part the shape takes in shows what the window
+    // held there before, black at first: they are drawn now, so that they
+    // follow the shape at once rather than after the next pass of the loop.
+    if (!grown.isEmpty() && isVisible())
+        repaint(grown);
 }

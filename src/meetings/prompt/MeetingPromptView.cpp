@@ -200,9 +200,14 @@ double MeetingPromptView::reveal() const
     return CardReveal::progress(m_model.isShowing(), m_model.revealStart(), m_clock.now());
 }
 
+double MeetingPromptView::shownReveal() const
+{
+    return m_compositing || !m_frameReveal ? reveal() : *m_frameReveal;
+}
+
 QRegion MeetingPromptView::drawnRegion() const
 {
-    const double shown = reveal();
+    const double shown = shownReveal();
     return CardReveal::drawnRegion(placed(shown).card, shown);
 }
 
@@ -215,7 +220,7 @@ void MeetingPromptView::setCompositing(bool compositing)
 void MeetingPromptView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintCard(painter, reveal());
+    paintCard(painter, shownReveal());
 }
 
 void MeetingPromptView::paintCard(QPainter& painter, double reveal) const
@@ -276,7 +281,8 @@ void MeetingPromptView::followReveal()
 
 void MeetingPromptView::frame()
 {
-    placeButtons(reveal());
+    m_frameReveal = reveal();
+    placeButtons(*m_frameReveal);
     update();
     emit drawnRegionChanged();
 }
