@@ -24,9 +24,19 @@ double edgeOpacity(double reveal)
     return std::clamp((reveal - 0.86) / 0.14, 0.0, 1.0);
 }
 
-PixelAssembleSurface surface(double reveal)
+double slideOffset(double distance, double reveal, bool compositing)
 {
-    return PixelAssembleSurface {reveal, cellSize, TamsoPalette::warmTint(), 0.09, 0.88};
+    const double offset = -distance * (1 - reveal);
+    return compositing ? offset : std::round(offset);
+}
+
+PixelAssembleSurface surface(double reveal, bool compositing)
+{
+    constexpr double ramp = 0.09;
+    if (compositing)
+        return PixelAssembleSurface {reveal, cellSize, TamsoPalette::warmTint(), ramp, 0.88};
+    // No ramp: a cell turns opaque at once, here when the fading one would be half in.
+    return PixelAssembleSurface {reveal - ramp / 2, cellSize, TamsoPalette::warmTint(), 0, 0.88};
 }
 
 QRectF onWholePoints(const QRectF& card)
@@ -41,7 +51,7 @@ QRegion drawnRegion(const QRectF& card, double reveal)
     QRegion region;
     if (reveal <= 0.001)
         return region;
-    const PixelAssembleSurface cells = surface(reveal);
+    const PixelAssembleSurface cells = surface(reveal, false);
     const int columns = std::max(1, int(std::ceil(card.width() / cellSize)));
     const int rows = std::max(1, int(std::ceil(card.height() / cellSize)));
     for (int row = 0; row < rows; ++row) {

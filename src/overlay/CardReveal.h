@@ -20,14 +20,20 @@ inline constexpr double cellSize = 14;
 double progress(bool isShowing, const QDateTime& revealStart, const QDateTime& now);
 double contentOpacity(double reveal);
 double edgeOpacity(double reveal);
-// The cells the card is built from while `reveal` is under 1.
-PixelAssembleSurface surface(double reveal);
+// How far up the card sits at `reveal` as it slides `distance` points down
+// into place. Without a compositor the window shows whole pixels only, so the
+// card moves by whole points.
+double slideOffset(double distance, double reveal, bool compositing);
+// The cells the card is built from while `reveal` is under 1. Without a
+// compositor a cell cannot be part see-through (its pixels would show dark):
+// each shows whole from the middle of its fade, or not at all.
+PixelAssembleSurface surface(double reveal, bool compositing);
 // A card at rest, moved and grown to the nearest whole points, never smaller:
 // without a compositor the window shows whole pixels only, and an edge between
 // two would blend with the black beyond it.
 QRectF onWholePoints(const QRectF& card);
-// What of `card` is drawn at `reveal`: the cells laid so far, then the whole
-// card. For windows that cannot be see-through.
+// What of `card` is drawn at `reveal` without a compositor: the whole cells
+// laid so far, then the whole card.
 QRegion drawnRegion(const QRectF& card, double reveal);
 
 } // namespace CardReveal

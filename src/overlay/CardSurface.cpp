@@ -43,7 +43,7 @@ void CardSurface::paint(QPainter& painter, const QRectF& card, double reveal, bo
     paintShadow(painter, card, reveal, compositing);
     painter.save();
     painter.setClipRect(card);
-    CardReveal::surface(reveal).paint(painter, card);
+    CardReveal::surface(reveal, compositing).paint(painter, card);
     painter.restore();
     paintBorder(painter, card, reveal);
 }

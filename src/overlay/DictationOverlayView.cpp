@@ -102,6 +102,7 @@ DictationOverlayView::DictationOverlayView(Dependencies dependencies, QWidget* p
     , m_microphones(std::move(dependencies.catalog), dependencies.settings)
     , m_caret(dependencies.clock, dependencies.scheduler, [this] { update(); })
     , m_revealTicker(dependencies.clock, dependencies.scheduler, [this] {
+        m_frameReveal = reveal();
         update();
         emit drawnRegionChanged();
     })
@@ -132,6 +133,11 @@ DictationOverlayView::~DictationOverlayView() = default;
 double DictationOverlayView::reveal() const
 {
     return CardReveal::progress(m_model.isShowing(), m_model.revealStart(), m_clock.now());
+}
+
+double DictationOverlayView::shownReveal() const
+{
+    return m_compositing || !m_frameReveal ? reveal() : *m_frameReveal;
 }
 
 QString DictationOverlayView::title(const DictationStatus& status)
@@ -206,7 +212,7 @@ DictationOverlayView::Layout DictationOverlayView::layout(double reveal) const
 
     Layout result;
     result.card = CardReveal::onWholePoints(QRectF(margin, (height() - cardHeight) / 2, cardWidth, cardHeight))
-                      .translated(0, -slide * (1 - reveal));
+                      .translated(0, CardReveal::slideOffset(slide, reveal, m_compositing));
     const QRectF inner = result.card.adjusted(horizontalInset, verticalInset, -horizontalInset, -verticalInset);
     result.header = QRectF(inner.left(), inner.top(), inner.width(), headerHeight);
     result.grid = QRectF(inner.left(), result.header.bottom() + rowSpacing, inner.width(), gridHeight);
@@ -260,7 +266,7 @@ DictationOverlayView::Layout DictationOverlayView::layout(double reveal) const
 
 QRegion DictationOverlayView::drawnRegion() const
 {
-    const double shown = reveal();
+    const double shown = shownReveal();
     return CardReveal::drawnRegion(layout(shown).card, shown);
 }
 
@@ -273,7 +279,7 @@ void DictationOverlayView::setCompositing(bool compositing)
 void DictationOverlayView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintPanel(painter, reveal());
+    paintPanel(painter, shownReveal());
 }
 
 void DictationOverlayView::paintPanel(QPainter& painter, double reveal) const

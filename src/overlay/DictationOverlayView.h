@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Clock;
@@ -58,6 +59,10 @@ public:
 
     // How far the card is built now: 0 withdrawn, 1 whole.
     double reveal() const;
+    // How far the card is built as drawn: without a compositor, as the last
+    // frame laid it, so that the window's shape and its pixels show the same
+    // cells (a cell in one and not in the other would show black).
+    double shownReveal() const;
 
     // The title for a dictation's state; a failure shows its message.
     static QString title(const DictationStatus& status);
@@ -173,6 +178,8 @@ private:
     StreamingCaret m_caret;
 
     bool m_compositing = true;
+    // The reveal of the last frame.
+    std::optional<double> m_frameReveal;
     bool m_didCopyTranscript = false;
     bool m_listedOnce = false;
     // The last offer seen: the list is refreshed when it turns on, not on

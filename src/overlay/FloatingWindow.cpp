@@ -53,7 +53,13 @@ void FloatingWindow::followDrawnRegion()
     if (m_compositing)
         return;
     // An empty mask would mean none at all: a window with nothing drawn yet
-    // keeps a single pixel.
+    // gets a single pixel just outside itself, so nothing of it shows.
     const QRegion drawn = viewDrawnRegion();
-    setMask(drawn.isEmpty() ? QRegion(0, 0, 1, 1) : drawn);
+    const QRegion grown = drawn - mask();
+    setMask(drawn.isEmpty() ? QRegion(-1, -1, 1, 1) : drawn);
+    // Until its pixels come, a part the shape takes in shows what the window
+    // held there before, black at first: they are drawn now, so that they
+    // follow the shape at once rather than after the next pass of the loop.
+    if (!grown.isEmpty() && isVisible())
+        repaint(grown);
 }

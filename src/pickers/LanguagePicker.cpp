@@ -59,6 +59,7 @@ void LanguagePicker::showEvent(QShowEvent* event)
         const QModelIndex current = m_list->rows().index(row, 0);
         m_list->setCurrentIndex(current);
         m_list->scrollTo(current, QAbstractItemView::PositionAtCenter);
+        m_list->alignToWholeRows();
     }
 }
 

@@ -45,9 +45,17 @@ void PickerList::keyPressEvent(QKeyEvent* event)
     QListView::keyPressEvent(event);
 }
 
+namespace {
+
+// The padding around the rows: the last row's spacing makes up the rest below.
+constexpr int paddingAbove = PickerRowDelegate::listPadding;
+constexpr int paddingBelow = PickerRowDelegate::listPadding - PickerRowDelegate::rowSpacing;
+
+} // namespace
+
 int PickerList::contentHeight() const
 {
-    int height = 0;
+    int height = paddingAbove + paddingBelow;
     for (int row = 0; row < m_rows->rowCount(); ++row)
         height += sizeHintForRow(row);
     return height;
@@ -57,9 +65,28 @@ int PickerList::wholeRowsHeight(int room) const
 {
     if (room >= contentHeight())
         return contentHeight();
-    // The top padding, then each row with the spacing under it.
-    const int pitch = PickerRowDelegate::rowHeight + PickerRowDelegate::rowSpacing;
-    return PickerRowDelegate::listPadding + std::max(1, (room - PickerRowDelegate::listPadding) / pitch) * pitch;
+    return paddingAbove + paddingBelow
+           + std::max(1, (room - paddingAbove - paddingBelow) / PickerRowDelegate::rowPitch)
+                 * PickerRowDelegate::rowPitch;
+}
+
+void PickerList::resizeEvent(QResizeEvent* event)
+{
+    // The rows scroll within the padding, in a view a whole number of rows
+    // high: whatever the list's height, its last row shows whole and no part
+    // of the next one does. What is left over joins the padding below.
+    const int rows = height() - paddingAbove - paddingBelow;
+    const int view =
+        rows >= PickerRowDelegate::rowPitch ? rows - rows % PickerRowDelegate::rowPitch : std::max(0, rows);
+    setViewportMargins(0, paddingAbove, 0, height() - paddingAbove - view);
+    QListView::resizeEvent(event);
+}
+
+void PickerList::alignToWholeRows()
+{
+    QScrollBar& bar = *verticalScrollBar();
+    const int pitch = PickerRowDelegate::rowPitch;
+    bar.setValue(std::min(bar.maximum(), (bar.value() + pitch / 2) / pitch * pitch));
 }
 
 int PickerList::rowOf(const QString& value) const

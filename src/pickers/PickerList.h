@@ -23,6 +23,8 @@ public:
     // The greatest height up to `room` whose rows, from the top, all show whole
     // (one row at least).
     int wholeRowsHeight(int room) const;
+    // Scrolls to the nearest position where the rows at both ends show whole.
+    void alignToWholeRows();
     // The row whose value is `value`, or -1.
     int rowOf(const QString& value) const;
 
@@ -31,6 +33,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QStandardItemModel* m_rows;

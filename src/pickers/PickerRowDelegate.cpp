@@ -24,16 +24,6 @@ QColor withAlpha(QColor colour, qreal alpha)
     return colour;
 }
 
-bool isFirst(const QModelIndex& index)
-{
-    return index.row() == 0;
-}
-
-bool isLast(const QModelIndex& index)
-{
-    return index.row() == index.model()->rowCount(index.parent()) - 1;
-}
-
 } // namespace
 
 PickerRowDelegate::PickerRowDelegate(FlagImageCache* flags, QObject* parent)
@@ -42,18 +32,15 @@ PickerRowDelegate::PickerRowDelegate(FlagImageCache* flags, QObject* parent)
 {
 }
 
-QRect PickerRowDelegate::rowRect(const QRect& itemRect, const QModelIndex& index)
+QRect PickerRowDelegate::rowRect(const QRect& itemRect, const QModelIndex&)
 {
-    const int top = itemRect.top() + (isFirst(index) ? listPadding : 0);
-    return QRect(itemRect.left() + listPadding, top, itemRect.width() - 2 * listPadding, rowHeight);
+    return QRect(itemRect.left() + listPadding, itemRect.top(), itemRect.width() - 2 * listPadding, rowHeight);
 }
 
-QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+QSize PickerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    int height = rowHeight;
-    height += isFirst(index) ? listPadding : 0;
-    height += isLast(index) ? listPadding : rowSpacing;
-    return QSize(0, height);
+    // The list's padding above and below lies around the rows, not among them.
+    return QSize(0, rowPitch);
 }
 
 void PickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -29,6 +29,8 @@ public:
     static constexpr int rowHeight = 34;
     static constexpr int rowSpacing = 1;
     static constexpr int listPadding = 8;
+    // A row and the spacing under it.
+    static constexpr int rowPitch = rowHeight + rowSpacing;
 
     explicit PickerRowDelegate(FlagImageCache* flags, QObject* parent = nullptr);
 

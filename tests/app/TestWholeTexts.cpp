@@ -146,8 +146,105 @@ QStringList edgeCuts(QWidget& view, const QRegion& drawn)
     return cuts;
 }
 
+// The desktop behind the cards: light enough that black shows on it.
+const QColor desktop(0x8f, 0xa3, 0xb8);
+
+// The frames of a card's appearance and of its hiding, every 20 ms and at the
+// edge ramp's start, as a desktop without a compositor shows them: the window's
+// shape (its drawn region) shows the window's pixels as they are, their alpha
+// ignored; the desktop shows elsewhere. A pixel is dark when it is darker than
+// both the card's own colour there (the same pixels blended over the desktop)
+// and the desktop: a part-transparent pixel that needs a compositor to blend.
+template<typename View, typename Model>
+QStringList frameCuts(View& view, Model& model, VirtualClock& clock)
+{
+    view.setCompositing(false);
+    const qreal ratio = view.devicePixelRatioF();
+    const int desktopGrey = qGray(desktop.rgb());
+    QStringList cuts;
+    for (const bool showing : {true, false}) {
+        model.setRevealStart(clock.now());
+        model.setIsShowing(showing);
+        std::vector<int> times;
+        for (int at = 0; at <= 440; at += 20)
+            times.push_back(at);
+        // The last cells settle, the border and content fade in.
+        for (const int at : {365, 375, 385, 395, 405, 415})
+            times.push_back(at);
+        std::ranges::sort(times);
+        int elapsed = 0;
+        for (const int at : times) {
+            clock.advance(std::chrono::milliseconds(at - elapsed));
+            elapsed = at;
+            settleEvents();
+            QImage image((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            QImage shape(image.size(), QImage::Format_Mono);
+            shape.fill(0);
+            for (const QRect& part : view.drawnRegion()) {
+                const QRect pixels = QRect(part.topLeft() * ratio, part.size() * ratio).intersected(image.rect());
+                for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                    for (int x = pixels.left(); x <= pixels.right(); ++x)
+                        shape.setPixel(x, y, 1);
+                }
+            }
+            QImage shown(image.size(), QImage::Format_RGB32);
+            int dark = 0;
+            QRgb darkest = 0xffffffff;
+            QPoint darkestAt;
+            QRect darkArea;
+            for (int y = 0; y < image.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb pixel = line[x];
+                    if (!shape.pixelIndex(x, y)) {
+                        out[x] = desktop.rgb();
+                        continue;
+                    }
+                    out[x] = pixel | 0xff000000;
+                    const int behind = 255 - qAlpha(pixel);
+                    const QRgb blended = qRgb(qRed(pixel) + (desktop.red() * behind + 127) / 255,
+                                              qGreen(pixel) + (desktop.green() * behind + 127) / 255,
+                                              qBlue(pixel) + (desktop.blue() * behind + 127) / 255);
+                    const int grey = qGray(out[x]);
+                    if (grey + 6 >= std::min(qGray(blended), desktopGrey))
+                        continue;
+                    ++dark;
+                    darkArea |= QRect(x, y, 1, 1);
+                    if (grey < qGray(darkest)) {
+                        darkest = out[x];
+                        darkestAt = QPoint(x, y);
+                    }
+                }
+            }
+            if (const QString shots = qEnvironmentVariable("TAMSO_WHOLE_TEXTS_SHOTS"); !shots.isEmpty()) {
+                shown.save(
+                    shots + u'/' + QString::fromUtf8(QTest::currentDataTag()).left(60).replace(u'/', u'_')
+                    + u" %1 %2 ms.png"_s.arg(showing ? u"appearing"_s : u"hiding"_s).arg(at, 3, 10, QChar(u'0')));
+            }
+            if (dark > 0) {
+                cuts.append(u"%1 at %2 ms: %3 dark pixels in %4,%5 %6x%7 (device pixels), the darkest %8 at %9,%10"_s
+                                .arg(showing ? u"appearing"_s : u"hiding"_s)
+                                .arg(at)
+                                .arg(dark)
+                                .arg(darkArea.x())
+                                .arg(darkArea.y())
+                                .arg(darkArea.width())
+                                .arg(darkArea.height())
+                                .arg(QColor(darkest).name())
+                                .arg(darkestAt.x())
+                                .arg(darkestAt.y()));
+            }
+        }
+    }
+    return cuts;
+}
+
 // The recording panel at its fixed size, built whole, in `status`.
-QStringList panelCuts(bool compact, bool offer, const DictationStatus& status)
+QStringList panelCuts(bool compact, bool offer, const DictationStatus& status, bool frames = false)
 {
     VirtualClock clock;
     InMemorySettings stored;
@@ -193,6 +290,8 @@ QStringList panelCuts(bool compact, bool offer, const DictationStatus& status)
         cuts.append(u"the card leaves the panel"_s);
     view.setCompositing(false);
     cuts += edgeCuts(view, view.drawnRegion());
+    if (frames)
+        cuts += frameCuts(view, model, clock);
     return cuts;
 }
 
@@ -228,6 +327,7 @@ QStringList promptCuts(const MeetingPromptSpec& spec)
         lines != spec.detail.simplified()) {
         cuts.append(u"the detail shows as \"%1\""_s.arg(lines));
     }
+    cuts += frameCuts(view, model, clock);
     return cuts;
 }
 
@@ -271,6 +371,7 @@ QStringList badgeCuts(MeetingRecorder::Phase phase, const QString& title)
         }
         QToolTip::hideText();
     }
+    cuts += frameCuts(view, model, clock);
     return cuts;
 }
 
@@ -505,8 +606,9 @@ void TestWholeTexts::windows_data()
     });
     QTest::newRow("badge saving") << Walk([] { return badgeCuts(MeetingRecorder::Phase::Stopping, QString()); });
 
-    QTest::newRow("panel ready") << Walk([] { return panelCuts(false, false, DictationStatus()); });
-    QTest::newRow("panel compact ready") << Walk([] { return panelCuts(true, false, DictationStatus()); });
+    // These also appear and hide frame by frame.
+    QTest::newRow("panel ready") << Walk([] { return panelCuts(false, false, DictationStatus(), true); });
+    QTest::newRow("panel compact ready") << Walk([] { return panelCuts(true, false, DictationStatus(), true); });
     const QStringList failures = failureTexts();
     for (const QString& text : failures) {
         const bool offer = DictationTexts::microphoneSwitchWords.end()
@@ -514,8 +616,9 @@ void TestWholeTexts::windows_data()
                                   return text.contains(word, Qt::CaseInsensitive);
                               });
         for (const bool compact : {false, true}) {
+            const bool frames = &text == &failures.front();
             QTest::addRow("panel%s: %s", compact ? " compact" : "", qPrintable(text))
-                << Walk([=] { return panelCuts(compact, offer, DictationStatus::failed(text)); });
+                << Walk([=] { return panelCuts(compact, offer, DictationStatus::failed(text), frames); });
         }
     }
 }

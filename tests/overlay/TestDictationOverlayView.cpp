@@ -112,6 +112,8 @@ private slots:
     void lastFramesHaveNoSeams_data();
     void lastFramesHaveNoSeams();
     void withoutCompositorNoShadow();
+    void withoutCompositorEveryShownPixelIsOpaque_data();
+    void withoutCompositorEveryShownPixelIsOpaque();
     void compactLayout();
     void drawnRegionFollowsTheCells();
     void aLongFailureCanBeReadWhole();
@@ -440,6 +442,64 @@ void TestDictationOverlayView::withoutCompositorNoShadow()
     const QRectF card = f.view.layout(1).card;
     QCOMPARE(alphaAt(image, {card.center().x(), card.bottom() + 6}), 0);
     QCOMPARE(alphaAt(image, card.center()), 255);
+}
+
+void TestDictationOverlayView::withoutCompositorEveryShownPixelIsOpaque_data()
+{
+    QTest::addColumn<bool>("showing");
+    QTest::addColumn<double>("reveal");
+    QTest::addColumn<qreal>("ratio");
+    for (const bool showing : {true, false}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            for (const double reveal : {0.05, 0.2, 0.33, 0.5, 0.61, 0.75, 0.86, 0.9, 0.93, 0.95, 0.97, 0.99}) {
+                QTest::addRow("%s, %.2f at %gx", showing ? "appearing" : "hiding", reveal, ratio)
+                    << showing << reveal << ratio;
+            }
+        }
+    }
+}
+
+// Without a compositor a window's pixel is not blended with what lies behind
+// it: one that is part see-through shows dark. So while the card assembles or
+// goes, every pixel of its shape (whole cells on whole points) is opaque, its
+// border rows included, and the card slides by whole points. The window takes
+// its shape when a frame is laid and the pixels come with the paint, a few
+// milliseconds later: they must still be that frame's.
+void TestDictationOverlayView::withoutCompositorEveryShownPixelIsOpaque()
+{
+    QFETCH(bool, showing);
+    QFETCH(double, reveal);
+    QFETCH(qreal, ratio);
+    OverlayViewFixture f;
+    f.view.setCompositing(false);
+    QRegion shape;
+    QObject::connect(&f.view, &DictationOverlayView::drawnRegionChanged, &f.view,
+                     [&] { shape = f.view.drawnRegion(); });
+    f.model.setIsShowing(showing);
+    const double elapsed = showing ? reveal : 1 - reveal;
+    f.model.setRevealStart(f.clock.now().addMSecs(-qRound64(elapsed * 420)));
+    const double shown = f.view.reveal();
+    const QRectF card = f.view.layout(shown).card;
+    QCOMPARE(card, card.toAlignedRect().toRectF());
+    QVERIFY(!shape.isEmpty());
+    QVERIFY(card.toAlignedRect().contains(shape.boundingRect()));
+
+    // Less than a frame later, no tick between.
+    f.clock.advance(9ms);
+    QImage image((QSizeF(f.view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    f.view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (const QRect& part : shape) {
+        const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                if (alpha != 255)
+                    QFAIL(qPrintable(u"the pixel at %1,%2 has alpha %3"_s.arg(x).arg(y).arg(alpha)));
+            }
+        }
+    }
 }
 
 void TestDictationOverlayView::compactLayout()

@@ -93,8 +93,8 @@ private slots:
     void aPressOnTheShadowCloses();
     void theCardKeepsItsPlaceWithItsShadow_data();
     void theCardKeepsItsPlaceWithItsShadow();
-    void aShortenedPickerEndsOnAWholeRow_data();
-    void aShortenedPickerEndsOnAWholeRow();
+    void aPickerEndsOnAWholeRow_data();
+    void aPickerEndsOnAWholeRow();
 
 private:
     std::unique_ptr<FlagImageCache> m_flags;
@@ -490,65 +490,110 @@ void TestPickers::theCardKeepsItsPlaceWithItsShadow()
     picker->close();
 }
 
-void TestPickers::aShortenedPickerEndsOnAWholeRow_data()
+void TestPickers::aPickerEndsOnAWholeRow_data()
 {
-    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<bool>("above");
     QTest::addColumn<int>("fromMiddle");
-    // The button near the middle of the screen: room for the whole picker on
-    // neither side of it, so the card takes the room on one side, below or above.
-    for (const bool compositing : {false, true}) {
-        for (const int fromMiddle : {-40, -17, 0, 23, 40}) {
-            QTest::addRow("%s, %d from the middle", compositing ? "compositor" : "no compositor", fromMiddle)
-                << compositing << fromMiddle;
+    QTest::addColumn<bool>("compositing");
+    // The button at the area's top or bottom edge leaves the whole picker room
+    // on one side; near the middle, room on neither, so the card takes the
+    // room on one side. The onboarding page opens its picker above its
+    // button, the settings window below.
+    constexpr int atTop = -100000;
+    constexpr int atBottom = 100000;
+    const std::array<std::pair<const char*, int>, 7> places {{
+        {"at the top", atTop},
+        {"40 above the middle", -40},
+        {"17 above the middle", -17},
+        {"in the middle", 0},
+        {"23 below the middle", 23},
+        {"40 below the middle", 40},
+        {"at the bottom", atBottom},
+    }};
+    for (const char* picker : {"language", "language, Swedish chosen", "4 microphones", "14 microphones"}) {
+        for (const bool above : {false, true}) {
+            for (const auto& [name, fromMiddle] : places) {
+                for (const bool compositing : {false, true}) {
+                    QTest::addRow("%s, %s, button %s, %s", picker, above ? "above" : "below", name,
+                                  compositing ? "compositor" : "no compositor")
+                        << QString::fromUtf8(picker) << above << fromMiddle << compositing;
+                }
+            }
         }
     }
 }
 
-// A picker with less room than it needs is shortened to a whole number of
-// rows: its list ends on a whole row and its card, bottom edge and all, lies
-// inside the available area.
-void TestPickers::aShortenedPickerEndsOnAWholeRow()
+// Whatever height a picker takes, whole or shortened to the room beside its
+// button, its list ends on a whole row: every row in view shows whole, also
+// when it opens scrolled to the current choice, and its card, bottom edge and
+// all, lies inside the available area.
+void TestPickers::aPickerEndsOnAWholeRow()
 {
-    QFETCH(bool, compositing);
+    QFETCH(QString, picker);
+    QFETCH(bool, above);
     QFETCH(int, fromMiddle);
+    QFETCH(bool, compositing);
     FakeCompositingManager compositor;
     compositor.running = compositing;
     QWidget host(nullptr, Qt::FramelessWindowHint);
     const QRect available = host.screen()->availableGeometry();
     host.resize(200, 38);
-    host.move(available.left() + 40, available.center().y() - host.height() / 2 + fromMiddle);
+    host.move(available.left() + 40, std::clamp(available.center().y() - host.height() / 2 + fromMiddle,
+                                                available.top(), available.bottom() + 1 - host.height()));
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
-    auto* picker = new LanguagePicker(QString(), *m_flags, compositor, &host);
-    picker->showBelow(host);
-    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    PickerPopup* popup = nullptr;
+    PickerList* listed = nullptr;
+    if (picker.startsWith(u"language"_s)) {
+        auto* language =
+            new LanguagePicker(picker.contains(u"Swedish"_s) ? u"sv"_s : QString(), *m_flags, compositor, &host);
+        listed = language->list();
+        popup = language;
+    } else {
+        auto* microphones = new MicrophonePicker(devices(picker.section(u' ', 0, 0).toInt()), compositor, &host);
+        listed = microphones->list();
+        popup = microphones;
+    }
+    popup->showBeside(host, above ? PickerPopup::Side::Above : PickerPopup::Side::Below);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
     settleEvents();
 
-    const QRect card = picker->cardGeometry();
-    QVERIFY2(card.height() < LanguagePicker::pickerSize.height(), "the screen is too high for this test");
+    const QRect card = popup->cardGeometry();
     QVERIFY(available.contains(card));
-    PickerList& list = *picker->list();
+    PickerList& list = *listed;
     const QRect viewport = list.viewport()->rect();
-    QCOMPARE(list.verticalScrollBar()->value(), 0);
     int whole = 0;
     for (int row = 0; row < list.rows().rowCount(); ++row) {
         const QModelIndex index = list.rows().index(row, 0);
         const QRect drawn = PickerRowDelegate::rowRect(list.visualRect(index), index);
         if (!drawn.intersects(viewport))
             continue;
-        QVERIFY2(viewport.contains(drawn), qPrintable(u"row %1 is cut"_s.arg(row)));
+        QVERIFY2(viewport.contains(drawn),
+                 qPrintable(u"row %1 is cut: %2 px of it show"_s.arg(row).arg(drawn.intersected(viewport).height())));
         ++whole;
     }
-    QVERIFY(whole >= 3);
+    QVERIFY(whole >= 1);
+    if (picker.contains(u"Swedish"_s))
+        QVERIFY(viewport.contains(list.visualRect(list.rows().index(list.rowOf(u"sv"_s), 0))));
     // Its bottom edge: the hairline, as on its other edges.
-    const QImage shot = picker->grab().toImage();
+    const QImage shot = popup->grab().toImage();
     const auto at = [&](QPoint point) {
         return shot.pixelColor(point * shot.devicePixelRatio()).rgb();
     };
-    const QRect inside = picker->cardRect();
+    const QRect inside = popup->cardRect();
     QCOMPARE(at(QPoint(inside.center().x(), inside.bottom())), TamsoPalette::border().rgb());
     QCOMPARE(at(QPoint(inside.left(), inside.center().y())), TamsoPalette::border().rgb());
-    picker->close();
+    // Just above the bottom edge, the list's paper (the scroller keeps to the
+    // right): nothing of a row beyond the last, such as a flag's sliver.
+    for (int x = inside.left() + 1; x < inside.center().x(); ++x) {
+        if (at(QPoint(x, inside.bottom() - 1)) != TamsoPalette::paper().rgb()) {
+            QFAIL(qPrintable(
+                u"%1 at %2 just above the bottom edge"_s.arg(QColor(at(QPoint(x, inside.bottom() - 1))).name())
+                    .arg(x)));
+        }
+    }
+    popup->close();
 }
 
 TAMSO_TEST_MAIN(TestPickers)

@@ -210,7 +210,7 @@ MeetingBadgeView::Layout MeetingBadgeView::layout(double reveal) const
 
     Layout at;
     at.card = CardReveal::onWholePoints(QRectF((panelWidth - cardWidth) / 2, inset, cardWidth, cardHeight))
-                  .translated(0, -slide * (1 - reveal));
+                  .translated(0, CardReveal::slideOffset(slide, reveal, m_compositing));
     const double left = at.card.left() + horizontalPadding;
     const double middle = at.card.top() + verticalPadding + rowHeight / 2;
     const double columnTop = middle - column / 2;
@@ -234,9 +234,14 @@ double MeetingBadgeView::reveal() const
     return CardReveal::progress(m_model.isShowing(), m_model.revealStart(), m_clock.now());
 }
 
+double MeetingBadgeView::shownReveal() const
+{
+    return m_compositing || !m_frameReveal ? reveal() : *m_frameReveal;
+}
+
 QRegion MeetingBadgeView::drawnRegion() const
 {
-    const double shown = reveal();
+    const double shown = shownReveal();
     return CardReveal::drawnRegion(layout(shown).card, shown);
 }
 
@@ -270,7 +275,7 @@ QString MeetingBadgeView::elidedStatus(double width) const
 void MeetingBadgeView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    paintCard(painter, reveal(), event->rect());
+    paintCard(painter, shownReveal(), event->rect());
 }
 
 void MeetingBadgeView::paintCard(QPainter& painter, double reveal, const QRect& dirty) const
@@ -353,7 +358,8 @@ bool MeetingBadgeView::event(QEvent* event)
 
 void MeetingBadgeView::frame()
 {
-    const double shown = reveal();
+    m_frameReveal = reveal();
+    const double shown = *m_frameReveal;
     const Layout at = layout(shown);
     m_laidCard = at.card;
     placeStop(at, shown);

@@ -79,6 +79,10 @@ public:
 
     // How far the card is built now: 0 withdrawn, 1 whole.
     double reveal() const;
+    // How far the card is built as drawn: without a compositor, as the last
+    // frame laid it, so that the window's shape and its pixels show the same
+    // cells (a cell in one and not in the other would show black).
+    double shownReveal() const;
     QRegion drawnRegion() const;
     void setCompositing(bool compositing);
     bool isCompositing() const { return m_compositing; }
@@ -118,6 +122,8 @@ private:
     TamsoScrambleButton* m_stop;
     QGraphicsOpacityEffect* m_stopFade;
     bool m_compositing = true;
+    // The reveal of the last frame.
+    std::optional<double> m_frameReveal;
     // The card as the last frame laid it out.
     QRectF m_laidCard;
     mutable struct

@@ -130,7 +130,8 @@ QSize MeetingPromptView::panelSize(const std::optional<MeetingPromptSpec>& spec)
     return QSize(panelWidth, std::max(smallestPanelHeight, int(std::ceil(at.card.bottom() + inset))));
 }
 
-MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingPromptSpec>& spec, double reveal)
+MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingPromptSpec>& spec, double reveal,
+                                                    bool compositing)
 {
     const double detailHeight = [&] {
         const qsizetype lines = spec ? detailLines(spec->detail).size() : 0;
@@ -145,8 +146,8 @@ MeetingPromptView::Layout MeetingPromptView::layout(const std::optional<MeetingP
                               + verticalPadding;
 
     Layout at;
-    at.card =
-        CardReveal::onWholePoints(QRectF(inset, inset, cardWidth, cardHeight)).translated(0, -slide * (1 - reveal));
+    at.card = CardReveal::onWholePoints(QRectF(inset, inset, cardWidth, cardHeight))
+                  .translated(0, CardReveal::slideOffset(slide, reveal, compositing));
     const double left = at.card.left() + horizontalPadding;
     at.header = QRectF(left, at.card.top() + verticalPadding, textWidth, headerHeight());
     at.title = QRectF(left, at.header.bottom() + rowSpacing, textWidth, titleHeight);
@@ -199,9 +200,14 @@ double MeetingPromptView::reveal() const
     return CardReveal::progress(m_model.isShowing(), m_model.revealStart(), m_clock.now());
 }
 
+double MeetingPromptView::shownReveal() const
+{
+    return m_compositing || !m_frameReveal ? reveal() : *m_frameReveal;
+}
+
 QRegion MeetingPromptView::drawnRegion() const
 {
-    const double shown = reveal();
+    const double shown = shownReveal();
     return CardReveal::drawnRegion(placed(shown).card, shown);
 }
 
@@ -214,7 +220,7 @@ void MeetingPromptView::setCompositing(bool compositing)
 void MeetingPromptView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintCard(painter, reveal());
+    paintCard(painter, shownReveal());
 }
 
 void MeetingPromptView::paintCard(QPainter& painter, double reveal) const
@@ -275,14 +281,15 @@ void MeetingPromptView::followReveal()
 
 void MeetingPromptView::frame()
 {
-    placeButtons(reveal());
+    m_frameReveal = reveal();
+    placeButtons(*m_frameReveal);
     update();
     emit drawnRegionChanged();
 }
 
 MeetingPromptView::Layout MeetingPromptView::placed(double reveal) const
 {
-    Layout at = layout(m_shown, reveal);
+    Layout at = layout(m_shown, reveal, m_compositing);
     for (QRectF* part : {&at.card, &at.header, &at.title, &at.detail, &at.buttonRow})
         part->translate(m_cardShift);
     return at;

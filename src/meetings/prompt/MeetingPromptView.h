@@ -65,7 +65,7 @@ public:
         QRectF detail;
         QRectF buttonRow;
     };
-    static Layout layout(const std::optional<MeetingPromptSpec>& spec, double reveal);
+    static Layout layout(const std::optional<MeetingPromptSpec>& spec, double reveal, bool compositing = true);
     // The detail as drawn: wrapped to the card, the last of three lines cut short.
     static QStringList detailLines(const QString& detail);
     // The title as drawn: one line, cut short where the card cannot hold it.
@@ -73,6 +73,10 @@ public:
 
     // How far the card is built now: 0 withdrawn, 1 whole.
     double reveal() const;
+    // How far the card is built as drawn: without a compositor, as the last
+    // frame laid it, so that the window's shape and its pixels show the same
+    // cells (a cell in one and not in the other would show black).
+    double shownReveal() const;
     // The cells laid so far, then the card: for windows that cannot be see-through.
     QRegion drawnRegion() const;
     void setCompositing(bool compositing);
@@ -128,6 +132,8 @@ private:
     QGraphicsOpacityEffect* m_primaryFade;
     QGraphicsOpacityEffect* m_secondaryFade;
     bool m_compositing = true;
+    // The reveal of the last frame.
+    std::optional<double> m_frameReveal;
     CardSurface m_surface {shadow};
     RevealTicker m_revealTicker;
 };
