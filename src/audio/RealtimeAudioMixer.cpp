@@ -153,8 +153,24 @@ void RealtimeAudioMixer::appendOnActor(const QByteArray& data, Source source)
     Lane& delivered = lane(source);
     delivered.received += count;
     delivered.noteArrival(m_clock.monotonic());
-    place(delivered, count, wallPosition());
-    delivered.queue.appendPcm(data);
+    const qint64 wall = wallPosition();
+    if (delivered.unplaced.isEmpty() && delivered.reach + count >= wall - samplesIn(pauseThreshold)) {
+        delivered.reach += count;
+        delivered.queue.appendPcm(data);
+    } else {
+        delivered.unplaced.append(data.constData(), count * 2);
+        delivered.unplacedArrival = wall;
+        if (delivered.reach + delivered.unplaced.size() / 2 >= wall - samplesIn(pauseThreshold)) {
+            // A backlog, now caught up on: the source's samples are counted.
+            placeUnplaced(delivered);
+        } else if (!delivered.backlogTask) {
+            delivered.backlogDue = m_clock.monotonic() + backlogWait;
+            delivered.backlogTask = m_scheduler.singleShot(backlogWait, [self = QPointer(this), source] {
+                if (self)
+                    self->backlogWaitEnded(source);
+            });
+        }
+    }
     mix();
 }
 
@@ -178,9 +194,48 @@ void RealtimeAudioMixer::place(Lane& delivered, qint64 count, qint64 wall)
     delivered.reach = wall;
 }
 
+void RealtimeAudioMixer::placeUnplaced(Lane& delivered)
+{
+    delivered.backlogTask.reset();
+    const QByteArray unplaced = std::exchange(delivered.unplaced, QByteArray());
+    place(delivered, unplaced.size() / 2, delivered.unplacedArrival);
+    delivered.queue.appendPcm(unplaced);
+}
+
+void RealtimeAudioMixer::backlogWaitEnded(Source source)
+{
+    Lane& delivered = lane(source);
+    delivered.backlogTask.reset();
+    // Our own thread stalled: the rest of a backlog may still be queued for us.
+    if (m_clock.monotonic() - delivered.backlogDue > stallSlack) {
+        delivered.backlogDue = m_clock.monotonic() + unpairedWait;
+        delivered.backlogTask = m_scheduler.singleShot(unpairedWait, [self = QPointer(this), source] {
+            if (self)
+                self->backlogWaitEnded(source);
+        });
+        return;
+    }
+    placeUnplaced(delivered);
+    mix();
+}
+
+qint64 RealtimeAudioMixer::heldBackTo() const
+{
+    qint64 to = std::numeric_limits<qint64>::max();
+    for (const Lane* each : {&m_microphone, &m_system}) {
+        if (!each->unplaced.isEmpty())
+            to = std::min(to, std::max(each->reach, m_emittedSamples));
+    }
+    return to;
+}
+
 void RealtimeAudioMixer::finishOnActor(std::shared_ptr<QPromise<void>> done)
 {
     m_flushTask.reset();
+    for (Lane* each : {&m_microphone, &m_system}) {
+        if (!each->unplaced.isEmpty())
+            placeUnplaced(*each);
+    }
     leaveOutLateSamples();
     drainMixedChunks();
     flushRemaining();
@@ -197,7 +252,8 @@ qint64 RealtimeAudioMixer::wallPosition() const
 
 qint64 RealtimeAudioMixer::roomOnTheClock() const
 {
-    return std::min(roomByReach(), wallPosition() + samplesIn(wallClockLead) - m_emittedSamples);
+    return std::min(
+        {roomByReach(), wallPosition() + samplesIn(wallClockLead) - m_emittedSamples, heldBackTo() - m_emittedSamples});
 }
 
 void RealtimeAudioMixer::mix()
@@ -240,6 +296,9 @@ void RealtimeAudioMixer::drainMixedChunks()
 
 void RealtimeAudioMixer::scheduleUnpairedFlushIfNeeded()
 {
+    // The stream waits for a backlog; its placing mixes again.
+    if (heldBackTo() < std::numeric_limits<qint64>::max())
+        return;
     const bool microphoneFull = m_microphone.queue.size() >= chunkSize;
     const bool systemFull = m_system.queue.size() >= chunkSize;
     // Without a full chunk that the sources' audio has room for, the next
@@ -325,7 +384,7 @@ void RealtimeAudioMixer::flushUnpairedChunks()
 // does not reach: what they still hold, mixed as a pair, the rest silence.
 void RealtimeAudioMixer::sendSilence()
 {
-    const qint64 passed = wallPosition() - samplesIn(silenceDelay);
+    const qint64 passed = std::min(wallPosition() - samplesIn(silenceDelay), heldBackTo());
     std::array<qint16, chunkSize> mixed;
     while (m_emittedSamples + chunkSize <= passed) {
         const auto microphone = m_microphone.queue.front(chunkSize);

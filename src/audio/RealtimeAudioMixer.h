@@ -69,6 +69,12 @@ public:
     // delivery: the source's audio is placed where it ends, now, and the
     // stretch before it is silence.
     static constexpr std::chrono::milliseconds pauseThreshold {200};
+    // A delivery that ends further behind may also be the first of a backlog:
+    // the sound server or this thread was held up, and the rest of the audio
+    // recorded meanwhile follows at once. It is placed once the source has
+    // caught up with the clock, or as after a pause when this has passed
+    // without that; the stream waits for it meanwhile.
+    static constexpr std::chrono::milliseconds backlogWait {50};
     // How far the stream may run ahead of the wall clock: a source may hand
     // over audio ahead of time (virtual sources render seconds in advance),
     // but the stream keeps the meeting's time.
@@ -172,6 +178,13 @@ private:
         std::optional<std::chrono::nanoseconds> lastArrival;
         std::array<std::chrono::nanoseconds, 8> recentGaps {};
         std::size_t nextGap = 0;
+        // Deliveries that ended further than `pauseThreshold` behind the
+        // clock, not yet placed, and where on the stream the last of them
+        // arrived; `backlogTask` ends their wait.
+        QByteArray unplaced;
+        qint64 unplacedArrival = 0;
+        std::unique_ptr<ScheduledTask> backlogTask;
+        std::chrono::nanoseconds backlogDue {0};
 
         void noteArrival(std::chrono::nanoseconds now);
         std::chrono::nanoseconds usualGap() const { return *std::max_element(recentGaps.begin(), recentGaps.end()); }
@@ -186,6 +199,13 @@ private:
     // Places a delivery of `count` samples that arrived at stream position
     // `wall`: its silent lead-in, if it follows a pause, goes first.
     void place(Lane& delivered, qint64 count, qint64 wall);
+    // Places the lane's unplaced deliveries, as a backlog caught up on or as
+    // audio after a pause, and queues them.
+    void placeUnplaced(Lane& delivered);
+    void backlogWaitEnded(Source source);
+    // The stream's last sample while a source's backlog is awaited: its
+    // audio may belong anywhere after the source's reach.
+    qint64 heldBackTo() const;
     void finishOnActor(std::shared_ptr<QPromise<void>> done);
 
     Lane& lane(Source source) { return source == Source::microphone ? m_microphone : m_system; }

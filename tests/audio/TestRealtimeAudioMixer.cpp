@@ -27,7 +27,9 @@ using Samples = QList<qint16>;
 // One capture as the sound server runs it: it records from `startMs` to
 // `stopMs` of the recording, but for a pause from `pauseMs` for `pauseLengthMs`,
 // and hands over what it has in blocks of the given lengths, in turn, each
-// when its last sample has been recorded. Its audio is silent but for a tone
+// when its last sample has been recorded; from `holdMs` for `holdLengthMs` its
+// deliveries are held up (a loaded machine), then what it recorded meanwhile
+// goes over at once, block after block. Its audio is silent but for a tone
 // from `toneMs` for 400 ms.
 struct Capture
 {
@@ -38,6 +40,8 @@ struct Capture
     qint16 tone = 0;
     int pauseMs = 0;
     int pauseLengthMs = 0;
+    int holdMs = 0;
+    int holdLengthMs = 0;
 
     qint64 recordedBy(int ms) const
     {
@@ -418,6 +422,10 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock_data()
         << Capture {0, 7000, {20}, 5500, 4000, 2000, 3000} << Capture {0, 7000, {500}, 3000, 8000} << 520 << 500;
     QTest::newRow("system audio pauses, microphone in 500-ms blocks")
         << Capture {0, 7000, {500}, 1000, 4000} << Capture {0, 7000, {20}, 5500, 8000, 2000, 3000} << 520 << 500;
+    // Not a pause: the audio of the time held up (a loaded machine) comes at
+    // once, and keeps its place; the microphone went on alone for a block.
+    QTest::newRow("both held up for 500 ms") << Capture {0, 6000, {20}, 2000, 4000, 0, 0, 1000, 500}
+                                             << Capture {0, 6000, {40}, 3000, 8000, 0, 0, 1000, 500} << 40 << 40;
 }
 
 // Two captures run on the virtual clock as the sound server would run them;
@@ -447,11 +455,16 @@ void TestRealtimeAudioMixer::streamKeepsTheRecordingsClock()
             if (ms != running.dueMs && !stops)
                 continue;
             const qint64 recorded = running.capture.recordedBy(ms);
-            if (recorded > running.handedOver) {
+            const bool heldUp =
+                ms >= running.capture.holdMs && ms < running.capture.holdMs + running.capture.holdLengthMs;
+            // One block at a time: after a hold-up, one block after the other at once.
+            const qint64 blockSamples = qint64(running.capture.blocksMs[running.nextBlock]) * 16;
+            while (recorded > running.handedOver && !heldUp) {
                 Samples block;
-                for (qint64 i = running.handedOver; i < recorded; ++i)
+                const qint64 end = std::min(recorded, running.handedOver + blockSamples);
+                for (qint64 i = running.handedOver; i < end; ++i)
                     block << running.capture.sampleAt(i);
-                running.handedOver = recorded;
+                running.handedOver = end;
                 harness.append(block, running.source);
             }
             running.nextBlock = (running.nextBlock + 1) % int(running.capture.blocksMs.size());

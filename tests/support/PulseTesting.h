@@ -193,12 +193,15 @@ struct StopPlaying
 using Player = std::unique_ptr<QProcess, StopPlaying>;
 
 // Starts playing PCM into a sink and returns at once; null when pacat does not start.
+// The sound server buffers up to 2 s of it: pacat has all of it at once, and a
+// player that a loaded machine starves of the processor for longer than a
+// short buffer lasts would leave holes of silence in what it plays.
 inline Player startPlaying(const QString& sink, const QByteArray& pcm)
 {
     Player player(new QProcess);
     player->start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
                                             QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
-                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=30")});
+                                            QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=2000")});
     if (!player->waitForStarted(5000)) {
         return nullptr;
     }
