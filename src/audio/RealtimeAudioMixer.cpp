@@ -281,6 +281,7 @@ void RealtimeAudioMixer::leaveOutLateSamples()
 void RealtimeAudioMixer::drainMixedChunks()
 {
     std::array<qint16, chunkSize> mixed;
+    bool paired = false;
     while (m_microphone.queue.size() >= chunkSize && m_system.queue.size() >= chunkSize
            && roomOnTheClock() >= chunkSize) {
         const auto microphone = m_microphone.queue.front(chunkSize);
@@ -291,7 +292,13 @@ void RealtimeAudioMixer::drainMixedChunks()
         m_microphone.queue.removeFront(chunkSize);
         m_system.queue.removeFront(chunkSize);
         enqueue(mixed, dominant);
+        paired = true;
     }
+    // The other source caught up: a chunk still alone after these pairs
+    // waits from now, not for what was left of the wait before them, which
+    // would send it alone while the other's audio for it is on its way.
+    if (paired && m_flushTask && m_wait == Wait::unpaired)
+        m_flushTask.reset();
 }
 
 void RealtimeAudioMixer::scheduleUnpairedFlushIfNeeded()

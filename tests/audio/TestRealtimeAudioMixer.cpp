@@ -77,6 +77,7 @@ private slots:
     void streamKeepsTheRecordingsClock();
     void aSourceAheadOfTheClockWaitsForItAndIsBounded();
     void waitEndsWhenTheOtherSourceCatchesUp();
+    void aWaitStartsAgainAfterThePairsThatEndedIt();
     void slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt();
     void droppedMixerCancelsItsWait();
     void aRecordingWithoutDeliveriesGoesOnInSilence();
@@ -552,6 +553,24 @@ void TestRealtimeAudioMixer::waitEndsWhenTheOtherSourceCatchesUp()
     QCOMPARE(harness.chunks.size(), 1);
     harness.clock.advance(1ms);
     QCOMPARE(harness.chunks, (QList<Samples> {constant(320, 750), constant(320, 1000)}));
+}
+
+// The other source pairs with some of a chunk-ahead source's audio: what is
+// still alone after the pair waits from then, so the other's next delivery,
+// in time, pairs with it too instead of finding it already sent alone.
+void TestRealtimeAudioMixer::aWaitStartsAgainAfterThePairsThatEndedIt()
+{
+    Harness harness;
+    harness.clock.advance(60ms);
+    harness.append(constant(640, 1000), Source::microphone);
+    harness.clock.advance(60ms);
+    harness.append(constant(320, 0), Source::system);
+    QCOMPARE(harness.chunks.size(), 1);
+    // Past the first wait's end, not the second's.
+    harness.clock.advance(40ms);
+    QCOMPARE(harness.chunks.size(), 1);
+    harness.append(constant(320, 0), Source::system);
+    QCOMPARE(harness.chunks, (QList<Samples> {constant(320, 750), constant(320, 750)}));
 }
 
 void TestRealtimeAudioMixer::slowOutputTakesOneChunkAtATimeAndFinishWaitsForIt()
