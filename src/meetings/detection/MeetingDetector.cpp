@@ -66,9 +66,10 @@ QCoro::Task<> MeetingDetector::askThenDecide(QDateTime now, bool askMicrophone, 
     if (!self)
         co_return;
     m_asking = false;
-    // Answers that come after the next tick was due are out of date.
-    if (now.msecsTo(m_dependencies.clock.now()) >= std::chrono::milliseconds(tickInterval).count())
-        co_return;
+    // Late answers still decide, for the tick that asked: on a loaded machine
+    // every answer may come after the next tick was due, and what settles a
+    // decision (the recorder, whether the call's app runs, its windows) is
+    // read now, when it is made.
     decide(now, answers);
 }
 
