@@ -51,6 +51,9 @@ public:
             answer->finish();
         }
     }
+    // Drops every question still out unanswered, as a connection that goes
+    // away does: their futures end cancelled, with no result.
+    void dropAll() { m_unanswered.clear(); }
 
     void setTrusted(bool trusted) { m_trusted = trusted; }
 

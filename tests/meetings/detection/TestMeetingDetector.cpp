@@ -69,8 +69,7 @@ struct Detector
         detector.start();
     }
     // Questions still out get their answers, as from a server that answers in
-    // the end: the ticks that asked them end on the answers, not on the
-    // promises broken when the fakes go.
+    // the end, so that the ticks that asked them end.
     ~Detector()
     {
         microphone.answerAll();
@@ -170,6 +169,8 @@ private slots:
     void oneTicksQuestionsAreOutAtATime();
     void lateAnswersStillDecide_data();
     void lateAnswersStillDecide();
+    void aDroppedQuestionDecidesNothing_data();
+    void aDroppedQuestionDecidesNothing();
 
     void calendarMeetingsAreDueFromAMinuteBefore_data();
     void calendarMeetingsAreDueFromAMinuteBefore();
@@ -394,6 +395,47 @@ void TestMeetingDetector::lateAnswersStillDecide()
     QVERIFY(d.prompts->spec()->detail.startsWith(u"The meeting app has closed."));
     const auto askedAfter = std::chrono::milliseconds(quit.msecsTo(d.clock.now()));
     QVERIFY2(askedAfter <= 2 * MeetingDetector::tickInterval, qPrintable(QString::number(askedAfter.count())));
+}
+
+void TestMeetingDetector::aDroppedQuestionDecidesNothing_data()
+{
+    QTest::addColumn<bool>("dropMicrophone");
+    QTest::addColumn<bool>("dropTrust");
+
+    QTest::newRow("the sound server's") << true << false;
+    QTest::newRow("the accessibility bus's") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// A question whose connection goes away before it is answered (its promise
+// dropped) ends the tick without a decision, and the next tick decides.
+void TestMeetingDetector::aDroppedQuestionDecidesNothing()
+{
+    QFETCH(bool, dropMicrophone);
+    QFETCH(bool, dropTrust);
+    Detector d;
+    d.microphone.answersLater = true;
+    d.trust.answersLater = true;
+    d.tick(u'Z');
+    QCOMPARE(d.microphone.questions, 1);
+    QCOMPARE(d.trust.questions, 1);
+    if (dropMicrophone)
+        d.microphone.dropAll();
+    else
+        d.microphone.answerAll();
+    if (dropTrust)
+        d.trust.dropAll();
+    else
+        d.trust.answerAll();
+    QTest::qWait(1);
+    QVERIFY(!d.prompts->spec());
+
+    // The first tick saw nothing: the call is seen on the second and offered
+    // on the fourth.
+    d.microphone.answersLater = false;
+    d.trust.answersLater = false;
+    QCOMPARE(d.firstPromptTick(u"ZZZ"), 4);
+    QCOMPARE(d.promptTitle(), u"A call started in Zoom"_s);
 }
 
 void TestMeetingDetector::calendarMeetingsAreDueFromAMinuteBefore_data()
