@@ -7,6 +7,10 @@
 #include "core/KeychainStore.h"
 #include "platform/linux/secret/LibsecretSecretStore.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVirtualObject>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +18,21 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Takes every call to its path and never answers.
+class SilentObject final : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+// How long the test's own marker question waits for its answer.
+constexpr int markerTimeoutMs = 2000;
+
+} // namespace
 
 class TestKeychainStoreOnSecretService : public QObject
 {
@@ -139,9 +158,19 @@ void TestKeychainStoreOnSecretService::openUnlockPromptHoldsNothingElseUp()
     QTRY_COMPARE(turns, 10);
     QVERIFY(!answer);
 
-    // Destroying the store waits for no prompt: the prompt stays open, held,
-    // and yet the store goes and the lookup is answered.
+    // A question of the test's own, just before, that runs out of time after
+    // 2 s: destroying the store waits for no prompt, so it ends while that
+    // question is still unanswered. The prompt stays open, held, and yet the
+    // store goes and the lookup is answered.
+    SilentObject silent;
+    QDBusConnection markerBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"marker"_s);
+    auto closeMarkerBus = qScopeGuard([] { QDBusConnection::disconnectFromBus(u"marker"_s); });
+    QVERIFY(markerBus.registerVirtualObject(u"/silent"_s, &silent));
+    const QDBusPendingCall unanswered = QDBusConnection::sessionBus().asyncCall(
+        QDBusMessage::createMethodCall(markerBus.baseService(), u"/silent"_s, u"com.tamso.Test"_s, u"Wait"_s),
+        markerTimeoutMs);
     secrets.reset();
+    QVERIFY(!unanswered.isFinished());
     QTRY_VERIFY(answer);
     QVERIFY(answer->isFailed());
     QCOMPARE(m_keyring.promptsOpened(), promptsBefore + 1);

@@ -21,6 +21,8 @@ public:
     // and manages windows.
     bool startWindowManager();
     void stopWindowManager();
+    // To stall it (SIGSTOP) as a loaded machine does; 0 while it is not running.
+    qint64 windowManagerProcessId() const { return m_windowManager.processId(); }
     // Starts a system tray (trayer, an XEmbed tray host) and waits until it owns the tray selection.
     bool startTrayHost();
     void stopTrayHost();

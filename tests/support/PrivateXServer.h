@@ -20,12 +20,17 @@ public:
              // refuses the connections that arrive meanwhile.
              QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"), QString::fromLatin1(screen)});
         m_server.start();
-        if (!m_server.waitForStarted(5000)) {
-            return false;
-        }
-        // Xvfb prints its display number once it accepts connections.
+        // Xvfb prints its display number once it accepts connections, which on
+        // a loaded machine can take well over ten seconds. The wait follows the
+        // server: it ends when the number comes or Xvfb fails to run or exits;
+        // a server that hangs is ended with the test by the test's own time-out.
         while (!m_server.canReadLine()) {
-            if (!m_server.waitForReadyRead(10000)) {
+            if (!m_server.waitForReadyRead(-1)) {
+                qWarning("Xvfb gave no display: %s\n%s",
+                         qPrintable(m_server.error() == QProcess::FailedToStart
+                                        ? m_server.errorString()
+                                        : QStringLiteral("exit status %1").arg(m_server.exitCode())),
+                         m_server.readAllStandardError().constData());
                 return false;
             }
         }

@@ -8,11 +8,11 @@
 #include "meetings/detection/MeetingWindowScanner.h"
 #include "meetings/prompt/MeetingPromptController.h"
 #include "platform/Clock.h"
+#include "platform/FutureAnswer.h"
 #include "platform/MicrophoneActivity.h"
 #include "platform/Scheduler.h"
 
 #include <QPointer>
-#include <qcoro/qcorofuture.h>
 
 MeetingDetector::MeetingDetector(Dependencies dependencies, QObject* parent)
     : QObject(parent)
@@ -57,18 +57,25 @@ QCoro::Task<> MeetingDetector::askThenDecide(QDateTime now, bool askMicrophone, 
     QFuture<QList<CalendarVideoMeeting>> calendar = askCalendar
                                                         ? m_dependencies.calendar.videoMeetings(now)
                                                         : QtFuture::makeReadyFuture(QList<CalendarVideoMeeting>());
-    Answers answers;
-    const bool microphoneInUse = co_await microphone;
-    if (askMicrophone)
-        answers.microphoneInUse = microphoneInUse;
-    answers.trusted = co_await trust;
-    answers.calendarMeetings = co_await calendar;
+    const std::optional<bool> microphoneInUse = co_await FutureAnswer(std::move(microphone));
+    const std::optional<bool> trusted = co_await FutureAnswer(std::move(trust));
+    std::optional<QList<CalendarVideoMeeting>> calendarMeetings = co_await FutureAnswer(std::move(calendar));
     if (!self)
         co_return;
     m_asking = false;
-    // Answers that come after the next tick was due are out of date.
-    if (now.msecsTo(m_dependencies.clock.now()) >= std::chrono::milliseconds(tickInterval).count())
+    // A question dropped unanswered (its connection went away) leaves the tick
+    // without a decision: the next tick asks again.
+    if (!microphoneInUse || !trusted || !calendarMeetings)
         co_return;
+    Answers answers;
+    if (askMicrophone)
+        answers.microphoneInUse = *microphoneInUse;
+    answers.trusted = *trusted;
+    answers.calendarMeetings = std::move(*calendarMeetings);
+    // Late answers still decide, for the tick that asked: on a loaded machine
+    // every answer may come after the next tick was due, and what settles a
+    // decision (the recorder, whether the call's app runs, its windows) is
+    // read now, when it is made.
     decide(now, answers);
 }
 

@@ -37,6 +37,9 @@ public:
             answer->finish();
         }
     }
+    // Drops every question still out unanswered, as a connection that goes
+    // away does: their futures end cancelled, with no result.
+    void dropAll() { m_unanswered.clear(); }
 
 private:
     std::vector<std::shared_ptr<QPromise<bool>>> m_unanswered;

@@ -39,6 +39,7 @@
 #undef None
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -108,6 +109,10 @@ private:
 
     PrivateDesktop& m_desktop;
     QTemporaryDir m_programs;
+    // The processes this test started, each an entry of the real /proc: the
+    // scanner reads this view of it. A "zoom" of the same test run elsewhere
+    // on the machine would otherwise keep Zoom running after ours quit.
+    QTemporaryDir m_processes;
     std::unique_ptr<X11Display> m_display;
     QProcess m_parec;
 };
@@ -115,11 +120,11 @@ private:
 // What the app builds, with a stand-in recorder and an empty calendar.
 struct TestMeetingDetectionOnDesktop::Desk
 {
-    explicit Desk(X11Display* display)
+    Desk(X11Display* display, const QString& processes)
         : windowSystem(display)
         , compositor(display)
         , trust(display)
-        , applications(display)
+        , applications(display, QFile::encodeName(processes))
     {
     }
 
@@ -189,6 +194,7 @@ void TestMeetingDetectionOnDesktop::initTestCase()
     if (!missing.isEmpty())
         QFAIL(qPrintable(missing));
     QVERIFY(m_programs.isValid());
+    QVERIFY(m_processes.isValid());
     QVERIFY(m_desktop.startWindowManager());
     m_display = X11Display::open();
     QVERIFY(m_display);
@@ -200,6 +206,9 @@ void TestMeetingDetectionOnDesktop::cleanup()
         m_parec.kill();
         m_parec.waitForFinished();
     }
+    for (const QString& process :
+         QDir(m_processes.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        QFile::remove(m_processes.filePath(process));
 }
 
 void TestMeetingDetectionOnDesktop::cleanupTestCase()
@@ -218,6 +227,8 @@ void TestMeetingDetectionOnDesktop::startCall(TargetApp& zoom)
     zoom.setProgram(program);
     zoom.setArguments({u"--class"_s, u"zoom"_s, u"--title"_s, u"Zoom Meeting"_s});
     QVERIFY(zoom.start(m_desktop.environment()));
+    const QString processId = QString::number(zoom.processId());
+    QVERIFY(QFile::link(u"/proc/"_s + processId, m_processes.filePath(processId)));
     m_parec.setStandardOutputFile(QProcess::nullDevice());
     m_parec.start(u"parec"_s, {u"--format=s16le"_s, u"--rate=16000"_s, u"--channels=1"_s});
     QVERIFY(m_parec.waitForStarted(5000));
@@ -245,7 +256,7 @@ void TestMeetingDetectionOnDesktop::recordTheOffer(Desk& desk)
 
 void TestMeetingDetectionOnDesktop::aZoomCallIsOfferedAndRecordedUntilTheAppQuits()
 {
-    Desk desk(m_display.get());
+    Desk desk(m_display.get(), m_processes.path());
     TargetApp zoom;
     startCall(zoom);
     if (QTest::currentTestFailed())
@@ -280,7 +291,7 @@ void TestMeetingDetectionOnDesktop::aZoomCallIsOfferedAndRecordedUntilTheAppQuit
 
 void TestMeetingDetectionOnDesktop::aTrayRecordingOutlivesTheCallRecordedBefore()
 {
-    Desk desk(m_display.get());
+    Desk desk(m_display.get(), m_processes.path());
     TargetApp zoom;
     startCall(zoom);
     if (QTest::currentTestFailed())

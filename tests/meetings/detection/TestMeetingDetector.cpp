@@ -68,6 +68,13 @@ struct Detector
         windows.applications = {{zoom, zoomProcess}};
         detector.start();
     }
+    // Questions still out get their answers, as from a server that answers in
+    // the end, so that the ticks that asked them end.
+    ~Detector()
+    {
+        microphone.answerAll();
+        trust.answerAll();
+    }
 
     void showZoomWindow(const QString& title = u"Zoom Meeting"_s) { windows.windows = {{zoomProcess, title}}; }
 
@@ -158,8 +165,12 @@ private slots:
     void aDeclineHoldsUntilTheMicrophoneIdled();
     void nothingIsOfferedWhileDetectionIsOff();
     void theFirstTickComesFourSecondsAfterStart();
-    void aTickActsOnlyOnAnswersInTime_data();
-    void aTickActsOnlyOnAnswersInTime();
+    void oneTicksQuestionsAreOutAtATime_data();
+    void oneTicksQuestionsAreOutAtATime();
+    void lateAnswersStillDecide_data();
+    void lateAnswersStillDecide();
+    void aDroppedQuestionDecidesNothing_data();
+    void aDroppedQuestionDecidesNothing();
 
     void calendarMeetingsAreDueFromAMinuteBefore_data();
     void calendarMeetingsAreDueFromAMinuteBefore();
@@ -289,22 +300,22 @@ void TestMeetingDetector::theFirstTickComesFourSecondsAfterStart()
     QVERIFY(d.detector.isStarted());
 }
 
-void TestMeetingDetector::aTickActsOnlyOnAnswersInTime_data()
+void TestMeetingDetector::oneTicksQuestionsAreOutAtATime_data()
 {
     QTest::addColumn<int>("answerAfterMs");
-    QTest::addColumn<bool>("offered");
     QTest::addColumn<int>("questions");
 
-    // Twelve ticks come in the 48 s of each row.
-    QTest::newRow("the sound server answers in a second") << 1000 << true << 3;
-    // The tick that comes meanwhile is skipped: one question is out at a time.
-    QTest::newRow("it answers after the next tick was due") << 5000 << false << 6;
+    // Seen on the first tick, offered on the third.
+    QTest::newRow("the sound server answers in a second") << 1000 << 3;
+    // The tick that comes meanwhile is skipped; the late answers still decide
+    // for the tick that asked: the call is seen on the first tick and offered
+    // on the third.
+    QTest::newRow("it answers after the next tick was due") << 5000 << 2;
 }
 
-void TestMeetingDetector::aTickActsOnlyOnAnswersInTime()
+void TestMeetingDetector::oneTicksQuestionsAreOutAtATime()
 {
     QFETCH(int, answerAfterMs);
-    QFETCH(bool, offered);
     QFETCH(int, questions);
     Detector d;
     const QDateTime started = d.clock.now();
@@ -321,8 +332,110 @@ void TestMeetingDetector::aTickActsOnlyOnAnswersInTime()
         d.microphone.answerAll();
         QTest::qWait(1);
     }
-    QCOMPARE(bool(d.prompts->spec()), offered);
+    QCOMPARE(d.promptTitle(), u"A call started in Zoom"_s);
     QCOMPARE(d.microphone.questions, questions);
+}
+
+void TestMeetingDetector::lateAnswersStillDecide_data()
+{
+    QTest::addColumn<bool>("recording");
+
+    QTest::newRow("a call that goes on is offered") << false;
+    QTest::newRow("a recorded call's app quits") << true;
+}
+
+// A loaded machine: for a minute, the sound server and the accessibility bus
+// answer every question 5 s after it was asked, later than the next tick.
+void TestMeetingDetector::lateAnswersStillDecide()
+{
+    QFETCH(bool, recording);
+    Detector d;
+    if (recording)
+        QVERIFY(d.recordZoomCall());
+    d.settle();
+    d.microphone.inUse = true;
+    d.showZoomWindow();
+    d.microphone.answersLater = true;
+    d.trust.answersLater = true;
+    constexpr auto lateness = 5s;
+    constexpr auto step = 100ms;
+    std::optional<QDateTime> askedAt;
+    int asked = 0;
+    const auto run = [&](std::chrono::milliseconds duration) {
+        for (auto ran = 0ms; ran < duration && !d.prompts->spec(); ran += step) {
+            d.recorder.setLastSpeechAt(d.clock.now());
+            d.clock.advance(step);
+            if (const int questions = d.microphone.questions + d.trust.questions; questions != asked) {
+                asked = questions;
+                askedAt = d.clock.now();
+            }
+            if (askedAt && askedAt->msecsTo(d.clock.now()) >= std::chrono::milliseconds(lateness).count()) {
+                askedAt.reset();
+                d.microphone.answerAll();
+                d.trust.answerAll();
+                QTest::qWait(1);
+            }
+        }
+    };
+    if (!recording) {
+        run(60s);
+        QCOMPARE(d.promptTitle(), u"A call started in Zoom"_s);
+        return;
+    }
+
+    // Half a minute of watching with the call on: nothing to ask.
+    run(30s);
+    QVERIFY2(!d.prompts->spec(), qPrintable(d.promptTitle()));
+    QVERIFY(asked > 0);
+    d.windows.windows.clear();
+    d.windows.applications.clear();
+    const QDateTime quit = d.clock.now();
+    run(30s);
+    QCOMPARE(d.promptTitle(), u"Is the meeting over?"_s);
+    QVERIFY(d.prompts->spec()->detail.startsWith(u"The meeting app has closed."));
+    const auto askedAfter = std::chrono::milliseconds(quit.msecsTo(d.clock.now()));
+    QVERIFY2(askedAfter <= 2 * MeetingDetector::tickInterval, qPrintable(QString::number(askedAfter.count())));
+}
+
+void TestMeetingDetector::aDroppedQuestionDecidesNothing_data()
+{
+    QTest::addColumn<bool>("dropMicrophone");
+    QTest::addColumn<bool>("dropTrust");
+
+    QTest::newRow("the sound server's") << true << false;
+    QTest::newRow("the accessibility bus's") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// A question whose connection goes away before it is answered (its promise
+// dropped) ends the tick without a decision, and the next tick decides.
+void TestMeetingDetector::aDroppedQuestionDecidesNothing()
+{
+    QFETCH(bool, dropMicrophone);
+    QFETCH(bool, dropTrust);
+    Detector d;
+    d.microphone.answersLater = true;
+    d.trust.answersLater = true;
+    d.tick(u'Z');
+    QCOMPARE(d.microphone.questions, 1);
+    QCOMPARE(d.trust.questions, 1);
+    if (dropMicrophone)
+        d.microphone.dropAll();
+    else
+        d.microphone.answerAll();
+    if (dropTrust)
+        d.trust.dropAll();
+    else
+        d.trust.answerAll();
+    QTest::qWait(1);
+    QVERIFY(!d.prompts->spec());
+
+    // The first tick saw nothing: the call is seen on the second and offered
+    // on the fourth.
+    d.microphone.answersLater = false;
+    d.trust.answersLater = false;
+    QCOMPARE(d.firstPromptTick(u"ZZZ"), 4);
+    QCOMPARE(d.promptTitle(), u"A call started in Zoom"_s);
 }
 
 void TestMeetingDetector::calendarMeetingsAreDueFromAMinuteBefore_data()

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,18 @@ X11ApplicationWindows::X11ApplicationWindows(X11Display* display, QByteArray pro
     // Client ids (and with them the pid) came with version 1.2.
     m_hasXRes = XResQueryExtension(x, &event, &error) && XResQueryVersion(x, &major, &minor)
                 && (major > 1 || (major == 1 && minor >= 2));
+    if (m_hasXRes) {
+        // Every client's ids share one mask for the client's own part.
+        int count = 0;
+        XResClient* clients = nullptr;
+        // Unlike the client id query, this one returns true on success.
+        if (XResQueryClients(x, &count, &clients) && clients) {
+            if (count > 0) {
+                m_clientBits = ~clients[0].resource_mask;
+            }
+            XFree(clients);
+        }
+    }
     m_display->takeError();
 }
 
@@ -94,8 +107,9 @@ QHash<qint32, QStringList> X11ApplicationWindows::windowServerTitles()
     QList<Window> stacking = windowList(m_clientListStackingAtom);
     // The stacking list runs from the bottom up.
     std::reverse(stacking.begin(), stacking.end());
+    const QHash<Window, WindowOwner> owners = ownersOf(stacking);
     for (const Window window : std::as_const(stacking)) {
-        const WindowOwner& owner = ownerOf(window);
+        const WindowOwner& owner = owners[window];
         if (!owner.processId || !named.contains(*owner.processId) || !isShown(window)) {
             continue;
         }
@@ -112,8 +126,10 @@ QStringList X11ApplicationWindows::accessibilityTitles(qint32 processId)
     if (!usable()) {
         return titles;
     }
-    for (const Window window : windowList(m_clientListAtom)) {
-        if (ownerOf(window).processId != processId) {
+    const QList<Window> windows = windowList(m_clientListAtom);
+    const QHash<Window, WindowOwner> owners = ownersOf(windows);
+    for (const Window window : windows) {
+        if (owners[window].processId != processId) {
             continue;
         }
         if (QString title = titleOf(window); !title.isEmpty()) {
@@ -128,11 +144,9 @@ X11ApplicationWindows::Snapshot X11ApplicationWindows::snapshot()
     Snapshot now;
     if (usable()) {
         now.clientWindows = windowList(m_clientListAtom);
-        for (const Window window : std::as_const(now.clientWindows)) {
-            now.owners.insert(window, ownerOf(window));
-        }
+        now.owners = ownersOf(now.clientWindows);
     }
-    // Windows gone from the list are forgotten; their ids may come back for others.
+    // Windows gone from the list are forgotten.
     m_owners = now.owners;
 
     auto bundleOf = [](const QStringList& identities) {
@@ -220,19 +234,40 @@ QList<X11ApplicationWindows::Window> X11ApplicationWindows::windowList(Atom name
     return windows;
 }
 
-const X11ApplicationWindows::WindowOwner& X11ApplicationWindows::ownerOf(Window window)
+QHash<X11ApplicationWindows::Window, X11ApplicationWindows::WindowOwner>
+X11ApplicationWindows::ownersOf(const QList<Window>& windows)
 {
-    if (const auto known = m_owners.constFind(window); known != m_owners.cend()) {
-        return *known;
+    const QHash<Window, qint32> clients = clientProcessesOf(windows);
+    QHash<Window, WindowOwner> owners;
+    for (const Window window : windows) {
+        if (owners.contains(window)) {
+            continue;
+        }
+        const std::optional<qint32> client =
+            clients.contains(window) ? std::optional(clients.value(window)) : std::nullopt;
+        const auto known = m_owners.constFind(window);
+        // Read again unless the same process still holds the id.
+        if (known == m_owners.cend() || !client || known->clientProcessId != client || !known->hasClass) {
+            m_owners.insert(window, readOwner(window, client));
+        }
+        owners.insert(window, m_owners.value(window));
     }
+    return owners;
+}
+
+X11ApplicationWindows::WindowOwner X11ApplicationWindows::readOwner(Window window,
+                                                                    std::optional<qint32> clientProcessId)
+{
     WindowOwner owner;
     if (const auto hint = property(window, XA_WM_CLASS, maxClassBytes); hint && hint->format == 8) {
         // "instance\0class\0"
+        owner.hasClass = true;
         const QList<QByteArray> parts = hint->bytes.split('\0');
         owner.instanceName = WindowTitleText::fromLatin1(parts.value(0));
         owner.className = WindowTitleText::fromLatin1(parts.value(1));
     }
-    owner.processId = clientProcessOf(window);
+    owner.clientProcessId = clientProcessId;
+    owner.processId = clientProcessId;
     if (!owner.processId) {
         if (const auto pid = property(window, m_pidAtom, sizeof(long));
             pid && pid->type == XA_CARDINAL && pid->format == 32 && pid->bytes.size() == sizeof(unsigned long)) {
@@ -241,31 +276,48 @@ const X11ApplicationWindows::WindowOwner& X11ApplicationWindows::ownerOf(Window 
             owner.processId = validProcessId(qint64(value & 0xffffffffUL));
         }
     }
-    return *m_owners.insert(window, owner);
+    return owner;
 }
 
-std::optional<qint32> X11ApplicationWindows::clientProcessOf(Window window)
+QHash<X11ApplicationWindows::Window, qint32> X11ApplicationWindows::clientProcessesOf(const QList<Window>& windows)
 {
-    if (!m_hasXRes) {
-        return std::nullopt;
+    QHash<Window, qint32> processes;
+    if (!m_hasXRes || m_clientBits == 0 || windows.isEmpty()) {
+        return processes;
     }
-    XResClientIdSpec spec {window, XRES_CLIENT_ID_PID_MASK};
+    // One question per client: the server answers once per client, named by
+    // the base its ids share.
+    QSet<Window> bases;
+    std::vector<XResClientIdSpec> specs;
+    for (const Window window : windows) {
+        if (const Window base = window & m_clientBits; !bases.contains(base)) {
+            bases.insert(base);
+            specs.push_back({base, XRES_CLIENT_ID_PID_MASK});
+        }
+    }
     long count = 0;
     XResClientIdValue* values = nullptr;
-    std::optional<qint32> processId;
-    if (XResQueryClientIds(m_display->handle(), 1, &spec, &count, &values) == Success) {
+    QHash<Window, qint32> byBase;
+    if (XResQueryClientIds(m_display->handle(), long(specs.size()), specs.data(), &count, &values) == Success) {
         for (long i = 0; i < count; ++i) {
-            if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID) {
-                // -1 when the server does not know it (a remote client).
-                processId = validProcessId(XResGetClientPid(&values[i]));
-                break;
+            if (XResGetClientIdType(&values[i]) != XRES_CLIENT_ID_PID) {
+                continue;
+            }
+            // -1 when the server does not know it (a remote client).
+            if (const std::optional<qint32> processId = validProcessId(XResGetClientPid(&values[i]))) {
+                byBase.insert(values[i].spec.client & m_clientBits, *processId);
             }
         }
         XResClientIdsDestroy(count, values);
     } else {
         m_display->takeError();
     }
-    return processId;
+    for (const Window window : windows) {
+        if (const auto processId = byBase.constFind(window & m_clientBits); processId != byBase.cend()) {
+            processes.insert(window, *processId);
+        }
+    }
+    return processes;
 }
 
 QString X11ApplicationWindows::titleOf(Window window)

@@ -35,12 +35,22 @@ private:
     using Window = unsigned long;
     using Atom = unsigned long;
 
-    // What a window is known by for its whole life.
+    // What a window is known by. The X server hands a quitting client's id
+    // base to the next client, whose windows then take the same ids: what a
+    // window was known by holds only while the server names the same process
+    // as its client.
     struct WindowOwner
     {
         std::optional<qint32> processId;
         QString className;
         QString instanceName;
+        // The process the server named as the window's client when it was read;
+        // none when it named none (the owner then comes from _NET_WM_PID, read
+        // anew on every look).
+        std::optional<qint32> clientProcessId;
+        // WM_CLASS was there to read: a window not made yet when its id was
+        // listed has none, and is read again.
+        bool hasClass = false;
     };
 
     struct Snapshot
@@ -55,8 +65,12 @@ private:
     bool usable() const;
     Snapshot snapshot();
     QList<Window> windowList(Atom property);
-    const WindowOwner& ownerOf(Window window);
-    std::optional<qint32> clientProcessOf(Window window);
+    // The owners of these windows as the server names their clients now,
+    // reading a window again once its id has passed to another client.
+    QHash<Window, WindowOwner> ownersOf(const QList<Window>& windows);
+    WindowOwner readOwner(Window window, std::optional<qint32> clientProcessId);
+    // The process of each window's client, asked in one round trip.
+    QHash<Window, qint32> clientProcessesOf(const QList<Window>& windows);
     QString titleOf(Window window);
     bool isShown(Window window);
     // Raw property bytes of 8-bit or 32-bit items (as longs), at most `maxBytes`.
@@ -71,6 +85,8 @@ private:
     QPointer<X11Display> m_display;
     ProcessTable m_processTable;
     bool m_hasXRes = false;
+    // The bits of an id that name its client; 0 when the server gave none.
+    unsigned long m_clientBits = 0;
     Atom m_clientListAtom = 0;
     Atom m_clientListStackingAtom = 0;
     Atom m_pidAtom = 0;

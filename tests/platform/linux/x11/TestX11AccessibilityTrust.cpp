@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How long the test's own marker question waits for its answer.
+constexpr int markerTimeoutMs = 5000;
+
 // The launcher's own answer for one of its switches, waiting for it to start;
 // nothing when it does not answer.
 std::optional<bool> launcherSwitch(const QDBusConnection& bus, const QString& name)
@@ -136,11 +139,13 @@ void TestX11AccessibilityTrust::silentLauncherReadsOffInTime()
     QVERIFY(launcherConnection.registerVirtualObject(u"/org/a11y/bus"_s, &launcher));
     X11AccessibilityTrust trust(m_display.get(), bus.connection());
 
-    // A question of the test's own, just before, that waits as long as D-Bus
-    // lets a call wait: the app is asked before every insertion, so its answer
-    // comes while that question is still unanswered.
-    const QDBusPendingCall unanswered = bus.connection().asyncCall(QDBusMessage::createMethodCall(
-        u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s));
+    // A question of the test's own, just before, that runs out of time after
+    // 5 s: the app is asked before every insertion, so its answer comes while
+    // that question is still unanswered.
+    const QDBusPendingCall unanswered =
+        bus.connection().asyncCall(QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s,
+                                                                  u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s),
+                                   markerTimeoutMs);
     QVERIFY(!trust.isProcessTrusted());
     QVERIFY(!unanswered.isFinished());
 

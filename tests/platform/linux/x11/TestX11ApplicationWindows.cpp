@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -48,6 +49,8 @@ private slots:
     void oneSightingPerApplicationInTheOrderTheyAppeared_data();
     void oneSightingPerApplicationInTheOrderTheyAppeared();
     void retitledMinimisedAndClosed();
+    void aReusedWindowIdBelongsToItsNewClient_data();
+    void aReusedWindowIdBelongsToItsNewClient();
     void aZombieIsNotRunning();
     void theServerKnowsTheProcessBetterThanTheWindow();
     void hostileTitlesAreBoundedAndClean();
@@ -209,6 +212,63 @@ void TestX11ApplicationWindows::retitledMinimisedAndClosed()
 
     app->stop();
     QTRY_COMPARE_WITH_TIMEOUT(ours(), QList<ApplicationProcess> {}, timeout);
+}
+
+void TestX11ApplicationWindows::aReusedWindowIdBelongsToItsNewClient_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("windowManagerStalls");
+    QTest::newRow("trusted") << true << false;
+    QTest::newRow("not trusted") << false << false;
+    QTest::newRow("trusted, the window manager stopped for 2 s") << true << true;
+    QTest::newRow("not trusted, the window manager stopped for 2 s") << false << true;
+}
+
+void TestX11ApplicationWindows::aReusedWindowIdBelongsToItsNewClient()
+{
+    QFETCH(bool, trusted);
+    QFETCH(bool, windowManagerStalls);
+    m_trust.setTrusted(trusted);
+    std::shared_ptr<TargetApp> first = startApp(u"zoom"_s, u"zoom"_s, u"Zoom Meeting"_s);
+    QVERIFY(first);
+    QTRY_COMPARE_WITH_TIMEOUT(m_scanner->sightings(), (QList<MeetingSighting> {{u"Zoom"_s, zoom, u"Zoom Meeting"_s}}),
+                              timeout);
+
+    // A window manager that stalls still lists the window of the client that
+    // left when the next one's window takes its id.
+    const pid_t windowManager = pid_t(m_desktop.windowManagerProcessId());
+    QVERIFY(windowManager > 0);
+    auto resume = qScopeGuard([windowManager] { ::kill(windowManager, SIGCONT); });
+    QTimer stall;
+    stall.setSingleShot(true);
+    // Looks go on meanwhile, before and after the next client makes its window.
+    QTimer looks;
+    connect(&looks, &QTimer::timeout, this, [this] { m_scanner->sightings(); });
+    connect(&stall, &QTimer::timeout, this, [windowManager, &looks] {
+        looks.stop();
+        ::kill(windowManager, SIGCONT);
+    });
+    if (windowManagerStalls) {
+        // Stopped for 2 s: the next client's window is shown only afterwards.
+        QCOMPARE(::kill(windowManager, SIGSTOP), 0);
+        stall.start(2000);
+        looks.start(100);
+    }
+    const unsigned long window = first->window();
+    first->stop();
+    // The X server gives the next client the lowest free id base: the same,
+    // and the same program makes its windows in the same order.
+    std::shared_ptr<TargetApp> next =
+        startApp(u"target-a"_s, u"Google-chrome"_s, u"Meet \u2013 abc-defg-hij - Google Chrome"_s, u"crx_abc"_s);
+    QVERIFY(next);
+    m_apps.append(next);
+    QCOMPARE(next->window(), window);
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_scanner->sightings(),
+        (QList<MeetingSighting> {{u"Google Meet"_s, chrome, u"Meet \u2013 abc-defg-hij - Google Chrome"_s}}), timeout);
+    QCOMPARE(ours(), (QList<ApplicationProcess> {{chrome, next->processId()}}));
+    QVERIFY(!m_scanner->isRunning(zoom));
 }
 
 void TestX11ApplicationWindows::aZombieIsNotRunning()
