@@ -452,8 +452,15 @@ void TestEdsCalendarEvents::expandsAsFromTheFirstStart_data()
         << ago(3 * 86400) << QStringList {u"RRULE:FREQ=MINUTELY;BYSECOND=10,20"_s} << QStringList();
     QTest::newRow("daily for ten years, an hour long")
         << ago(3650 * 86400 + 600) + u"DURATION:PT1H\r\n"_s << QStringList {u"RRULE:FREQ=DAILY"_s} << QStringList();
-    QTest::newRow("every third week on Monday and Friday")
-        << ago(5 * 365 * 86400) << QStringList {u"RRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,FR"_s} << QStringList();
+    // On today's weekday and the one three days on, from a week of the rule's
+    // own some five years ago: one occurrence now, whatever the day.
+    const QStringList weekdays {u"MO"_s, u"TU"_s, u"WE"_s, u"TH"_s, u"FR"_s, u"SA"_s, u"SU"_s};
+    const int today = now.date().dayOfWeek() - 1;
+    QTest::newRow("every third week on two days")
+        << ago(3 * 86 * 7 * 86400)
+        << QStringList {u"RRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=%1,%2"_s.arg(weekdays.at(today),
+                                                                          weekdays.at((today + 3) % 7))}
+        << QStringList();
     QTest::newRow("hourly, ended yesterday")
         << ago(400 * 86400) << QStringList {u"RRULE:FREQ=HOURLY;UNTIL="_s + utc(now.addDays(-1))} << QStringList();
     QTest::newRow("every 10 min but this one")
