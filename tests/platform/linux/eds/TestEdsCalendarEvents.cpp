@@ -21,6 +21,8 @@
 #include <csignal>
 #include <libecal/libecal.h>
 #include <memory>
+#include <sys/resource.h>
+#include <time.h>
 
 using namespace Qt::StringLiterals;
 
@@ -197,8 +199,7 @@ qint64 peakMemory()
     return -1;
 }
 
-// How long this thread has waited for a processor while ready to run: on a
-// loaded machine, time lost to others rather than spent or waited by the code.
+// How long this thread has waited for a processor while ready to run.
 std::chrono::nanoseconds timeWaitingForProcessor()
 {
     QFile schedstat(u"/proc/thread-self/schedstat"_s);
@@ -207,23 +208,51 @@ std::chrono::nanoseconds timeWaitingForProcessor()
     return std::chrono::nanoseconds(schedstat.readAll().split(' ').value(1).toLongLong());
 }
 
+std::chrono::nanoseconds threadProcessorTime()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// How often this thread has gone to sleep: to wait for a lock, a file, a
+// process.
+long timesSlept()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
 // Measures a stall of the calling thread: the time a call kept it from its
-// event loop, less what it waited for a processor.
+// event loop. That is the processor time it took, and the time it slept if it
+// went to sleep; not the time it stood ready while others ran, which a loaded
+// machine (or the host of a virtual one) takes at any moment, and which the
+// kernel tells only roughly.
 class Stall
 {
 public:
     Stall()
-        : m_waitedBefore(timeWaitingForProcessor())
+        : m_sleptBefore(timesSlept())
+        , m_waitedBefore(timeWaitingForProcessor())
+        , m_ranBefore(threadProcessorTime())
     {
         m_clock.start();
     }
     std::chrono::nanoseconds elapsed() const
     {
-        return std::chrono::nanoseconds(m_clock.nsecsElapsed()) - (timeWaitingForProcessor() - m_waitedBefore);
+        const std::chrono::nanoseconds ran = threadProcessorTime() - m_ranBefore;
+        if (!slept())
+            return ran;
+        return std::max(ran, std::chrono::nanoseconds(m_clock.nsecsElapsed())
+                                 - (timeWaitingForProcessor() - m_waitedBefore));
     }
+    bool slept() const { return timesSlept() != m_sleptBefore; }
 
 private:
+    long m_sleptBefore;
     std::chrono::nanoseconds m_waitedBefore;
+    std::chrono::nanoseconds m_ranBefore;
     QElapsedTimer m_clock;
 };
 
@@ -840,7 +869,16 @@ void TestEdsCalendarEvents::stoppingNeverWaits()
     const QString problem = m_calendar->receive(hostileInvitations(nowInSeconds()).front().second);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
+    // One busy loop for each processor this test may run on.
     std::vector<std::unique_ptr<QProcess>> load;
+    const auto unload = [&] {
+        for (const std::unique_ptr<QProcess>& loop : load) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+        load.clear();
+    };
+    const auto unloadOnFailure = qScopeGuard(unload);
     for (int core = 0; core < QThread::idealThreadCount(); ++core) {
         load.push_back(std::make_unique<QProcess>());
         load.back()->start(u"sh"_s, {u"-c"_s, u"while :; do :; done"_s});
@@ -850,6 +888,7 @@ void TestEdsCalendarEvents::stoppingNeverWaits()
     QList<qint64> readers;
     std::chrono::nanoseconds longestStart {};
     std::chrono::nanoseconds longestStop {};
+    int stopsThatSlept = 0;
     for (int query = 0; query < 100; ++query) {
         const QDateTime now = nowInSeconds();
         CalendarReadRequest request;
@@ -871,12 +910,13 @@ void TestEdsCalendarEvents::stoppingNeverWaits()
         stall.emplace();
         running.reset();
         longestStop = std::max(longestStop, stall->elapsed());
+        stopsThatSlept += stall->slept() ? 1 : 0;
     }
-    load.clear();
+    unload();
     // Starting a reader forks this process, which a loaded machine may hold
     // up: told, not judged here.
-    qInfo("the GUI thread's longest stall starting a query: %.2f ms, stopping one: %.2f ms",
-          double(longestStart.count()) / 1e6, double(longestStop.count()) / 1e6);
+    qInfo("the GUI thread's longest stall starting a query: %.2f ms, stopping one: %.2f ms; stops that slept: %d",
+          double(longestStart.count()) / 1e6, double(longestStop.count()) / 1e6, stopsThatSlept);
     QCOMPARE_LT(longestStop, std::chrono::milliseconds(20));
     QVERIFY(QTest::qWaitFor(
         [&] {
