@@ -654,14 +654,17 @@ void TestEdsCalendarEvents::expandsAsFromTheFirstStart_data()
                                                   << QStringList();
     QTest::newRow("hourly, ended yesterday")
         << ago(400 * 86400) << QStringList {u"RRULE:FREQ=HOURLY;UNTIL="_s + utc(now.addDays(-1))} << QStringList();
+    // The one left out is nine minutes on, in the span asked for.
     QTest::newRow("every 10 min but this one")
         << ago(100 * 86400 + 60)
         << QStringList {u"RRULE:FREQ=MINUTELY;INTERVAL=10"_s,
-                        u"EXDATE:"_s + utc(now.addSecs(-100 * 86400 - 60).addSecs(600 * 14400 + 1200))}
+                        u"EXDATE:"_s + utc(now.addSecs(-100 * 86400 - 60).addSecs(600 * 14400 + 600))}
         << QStringList();
+    // From over a year ago: both of the year's changes of the clock lie
+    // between the start and now, whatever the day.
     QTest::newRow("hourly in New York's time, over summer time")
         << u"DTSTART;TZID=Eastern Standard Time:%1\r\nDURATION:PT30M\r\n"_s.arg(
-               wallClock(now.addDays(-200).toTimeZone(newYork)))
+               wallClock(now.addDays(-400).toTimeZone(newYork)))
         << QStringList {u"RRULE:FREQ=HOURLY"_s} << QStringList {easternTime};
     QTest::newRow("every 15 min on the local clock")
         << u"DTSTART:%1\r\n"_s.arg(wallClock(now.addDays(-50).toLocalTime()))
