@@ -1137,18 +1137,30 @@ void TestEdsCalendarEvents::anOrphanedReaderEnds()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     QProcess app;
+    const auto endApp = qScopeGuard([&] {
+        app.kill();
+        app.waitForFinished();
+    });
     app.start(QStringLiteral(TAMSO_QUIT_WHILE_READING), {QStringLiteral(TAMSO_CALENDAR_READER), u"--stay"_s});
     QVERIFY(QTest::qWaitFor([&] { return app.canReadLine(); }, 60000));
     const qint64 reader = app.readLine().trimmed().toLongLong();
     QVERIFY2(reader > 0, "the program had no reader at work");
-    QFile limits(u"/proc/%1/limits"_s.arg(reader));
-    QVERIFY(limits.open(QIODevice::ReadOnly));
+    // Set as the reader starts, which a loaded machine may hold up past the
+    // moment the program told it (with the end that comes with its parent's).
     QByteArray cpuLimit;
-    for (const QByteArray& line : limits.readAll().split('\n')) {
-        if (line.startsWith("Max cpu time"))
-            cpuLimit = line;
-    }
-    QVERIFY2(!cpuLimit.isEmpty() && !cpuLimit.contains("unlimited"), cpuLimit.constData());
+    const bool limited = QTest::qWaitFor(
+        [&] {
+            QFile limits(u"/proc/%1/limits"_s.arg(reader));
+            if (!limits.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray& line : limits.readAll().split('\n')) {
+                if (line.startsWith("Max cpu time"))
+                    cpuLimit = line;
+            }
+            return !cpuLimit.isEmpty() && !cpuLimit.contains("unlimited");
+        },
+        10000);
+    QVERIFY2(limited, cpuLimit.constData());
     app.kill();
     QVERIFY(app.waitForFinished(5000));
     QVERIFY(QTest::qWaitFor([&] { return processEnded(reader); }, 2000));
