@@ -33,23 +33,29 @@ std::chrono::milliseconds mainThreadTime(qint64 pid)
                                      / sysconf(_SC_CLK_TCK));
 }
 
+// The children of this process that were not there before, once `count` of
+// them have each spent `busy` on the processor, or as many as did within 30 s.
+QList<qint64> busyNewChildren(const QList<qint64>& before, qsizetype count, std::chrono::milliseconds busy)
+{
+    QList<qint64> found;
+    (void)QTest::qWaitFor(
+        [&] {
+            found.clear();
+            for (qint64 pid : childProcesses()) {
+                if (!before.contains(pid) && mainThreadTime(pid) >= busy)
+                    found.append(pid);
+            }
+            return found.size() >= count;
+        },
+        30000);
+    return found;
+}
+
 // The one child of this process that was not there before, once it has spent
 // `busy` on the processor; 0 when none did within 30 s.
 qint64 busyNewChild(const QList<qint64>& before, std::chrono::milliseconds busy)
 {
-    qint64 found = 0;
-    (void)QTest::qWaitFor(
-        [&] {
-            for (qint64 pid : childProcesses()) {
-                if (!before.contains(pid) && mainThreadTime(pid) >= busy) {
-                    found = pid;
-                    return true;
-                }
-            }
-            return false;
-        },
-        30000);
-    return found;
+    return busyNewChildren(before, 1, busy).value(0);
 }
 
 // The peak of this process's resident memory since `resetPeak`, in bytes.
@@ -259,28 +265,37 @@ void TestCalendarReaderEdges::stoppingNeverWaits()
     std::chrono::nanoseconds longestStart {};
     std::chrono::nanoseconds longestStop {};
     int stopsThatSlept = 0;
-    for (int query = 0; query < 100; ++query) {
-        const QDateTime now = nowInSeconds();
-        CalendarReadRequest request;
-        request.from = now.addSecs(-900).toSecsSinceEpoch();
-        request.to = now.addSecs(900).toSecsSinceEpoch();
-        request.sourceUids = {m_calendar->uid()};
-        request.maxOccurrences = qint32(EdsCalendarEvents::maxOccurrences);
-        request.maxOccurrencesPerEvent = qint32(EdsCalendarEvents::maxOccurrencesPerEvent);
-        request.expansionSteps = EdsCalendarEvents::maxQueryExpansionSteps;
-        request.expansionStepsPerEvent = EdsCalendarEvents::maxExpansionSteps;
-        std::optional<Stall> stall(std::in_place);
-        auto running = std::make_unique<CalendarQuery>(QStringLiteral(TAMSO_CALENDAR_READER), request,
-                                                       std::chrono::seconds(60), std::chrono::seconds(60));
-        longestStart = std::max(longestStart, stall->elapsed());
-        const qint64 reader = busyNewChild(before, std::chrono::milliseconds(20));
-        QVERIFY2(reader > 0, qPrintable(u"query %1 had no reader at work"_s.arg(query)));
-        readers.append(reader);
-        before.append(reader);
-        stall.emplace();
-        running.reset();
-        longestStop = std::max(longestStop, stall->elapsed());
-        stopsThatSlept += stall->slept() ? 1 : 0;
+    // A hundred stops, ten at a time: the readers start together rather than
+    // one after another, and each is stopped while it expands.
+    for (int round = 0; round < 10; ++round) {
+        std::vector<std::unique_ptr<CalendarQuery>> running;
+        for (int query = 0; query < 10; ++query) {
+            const QDateTime now = nowInSeconds();
+            CalendarReadRequest request;
+            request.from = now.addSecs(-900).toSecsSinceEpoch();
+            request.to = now.addSecs(900).toSecsSinceEpoch();
+            request.sourceUids = {m_calendar->uid()};
+            request.maxOccurrences = qint32(EdsCalendarEvents::maxOccurrences);
+            request.maxOccurrencesPerEvent = qint32(EdsCalendarEvents::maxOccurrencesPerEvent);
+            request.expansionSteps = EdsCalendarEvents::maxQueryExpansionSteps;
+            request.expansionStepsPerEvent = EdsCalendarEvents::maxExpansionSteps;
+            const Stall stall;
+            running.push_back(std::make_unique<CalendarQuery>(QStringLiteral(TAMSO_CALENDAR_READER), request,
+                                                              std::chrono::seconds(60), std::chrono::seconds(60)));
+            longestStart = std::max(longestStart, stall.elapsed());
+        }
+        const QList<qint64> busy = busyNewChildren(before, qsizetype(running.size()), std::chrono::milliseconds(20));
+        QVERIFY2(
+            busy.size() == qsizetype(running.size()),
+            qPrintable(u"round %1 had %2 readers at work of %3"_s.arg(round).arg(busy.size()).arg(running.size())));
+        readers.append(busy);
+        before.append(busy);
+        for (std::unique_ptr<CalendarQuery>& query : running) {
+            const Stall stall;
+            query.reset();
+            longestStop = std::max(longestStop, stall.elapsed());
+            stopsThatSlept += stall.slept() ? 1 : 0;
+        }
     }
     unload();
     // Starting a reader forks this process, which a loaded machine may hold
@@ -320,7 +335,8 @@ void TestCalendarReaderEdges::aFullLeftOutListStillAnswers()
 
     CalendarLog log;
     const auto events = connected(std::chrono::seconds(30));
-    for (int tick = 0; tick < 3; ++tick) {
+    // The first query leaves them out; the next is read with the list full.
+    for (int tick = 0; tick < 2; ++tick) {
         const std::optional<QList<CalendarEvent>> found = answerOf(events->events(now.addSecs(-900), now.addSecs(900)));
         QVERIFY2(found, qPrintable(u"no answer on tick %1"_s.arg(tick)));
         QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
@@ -332,7 +348,7 @@ void TestCalendarReaderEdges::aFullLeftOutListStillAnswers()
     problem = m_calendar->receive({malformed(int(EdsCalendarEvents::maxLeftOut))});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QString newest = u"long-%1-"_s.arg(EdsCalendarEvents::maxLeftOut);
-    for (int tick = 0; tick < 3; ++tick) {
+    for (int tick = 0; tick < 2; ++tick) {
         const std::optional<QList<CalendarEvent>> found = answerOf(events->events(now.addSecs(-900), now.addSecs(900)));
         QVERIFY2(found, qPrintable(u"no answer on tick %1"_s.arg(tick)));
         QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
