@@ -16,6 +16,7 @@
 // nothing of a query keeps running.
 namespace HostileInvitationsDetail {
 
+// Called qualified: the tests' own utc() is found too, through QDateTime.
 inline QString utc(const QDateTime& time)
 {
     return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
