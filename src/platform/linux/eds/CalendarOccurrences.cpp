@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <algorithm>
 #include <libecal/libecal.h>
 #include <memory>
 
@@ -87,6 +88,8 @@ struct Expanded
     QByteArray uid;
     QList<CalendarEvent> occurrences;
     QList<QByteArray> starts;
+    // The event's place in the calendar's order.
+    qsizetype index = 0;
 };
 
 // Where the occurrences of the repeating events went that were moved,
@@ -216,15 +219,21 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
                      .starts = {},
                      .readFrom = nullptr,
                      .read = {}};
-    // Repeating events with occurrences in the span, told once it is known
-    // which of those were moved; and how many occurrences they hold.
-    QList<Expanded> expanded;
-    qsizetype held = 0;
-    for (ICalComponent* component : std::as_const(components)) {
-        if (sink.room() - held <= 0) {
-            break;
-        }
-        const EventVersion version = eventVersion(component);
+    // What is to be read, and what expanding it costs. The repeating events
+    // whose expansion starts nearest the span go first: when the query's steps
+    // run out, those left unread are the farthest, not the calendar's last.
+    struct Candidate
+    {
+        qsizetype index;
+        ICalComponent* component;
+        EventVersion version;
+        BoundRecurrence bound;
+        time_t distance;
+    };
+    QList<Candidate> candidates;
+    for (qsizetype index = 0; index < components.size(); ++index) {
+        ICalComponent* component = components.at(index);
+        EventVersion version = eventVersion(component);
         if (sink.skips(version)) {
             continue;
         }
@@ -232,33 +241,53 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
             sink.leftOut(version, CalendarReadRecord::Kind::Malformed);
             continue;
         }
-        BoundRecurrence bound {GObjectRef<ICalComponent>::share(component), 1};
+        BoundRecurrence bound {GObjectRef<ICalComponent>::share(component), 1, from};
         if (repeating) {
             bound = boundRecurrence(component, client, from, to, shift);
             if (bound.steps > sink.maxStepsPerEvent()) {
                 sink.leftOut(version, CalendarReadRecord::Kind::TooCostly);
                 continue;
             }
+        }
+        const time_t distance = bound.expandFrom < from ? from - bound.expandFrom
+                                : bound.expandFrom > to ? bound.expandFrom - to
+                                                        : 0;
+        candidates.append({index, component, std::move(version), std::move(bound), distance});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& one, const Candidate& other) { return one.distance < other.distance; });
+
+    // Repeating events with occurrences in the span, told once it is known
+    // which of those were moved; and how many occurrences they hold.
+    QList<Expanded> expanded;
+    qsizetype held = 0;
+    for (const Candidate& candidate : std::as_const(candidates)) {
+        if (sink.room() - held <= 0) {
+            break;
+        }
+        ICalComponent* component = candidate.component;
+        if (repeating) {
             // What is left of the query's budget goes to the events after it.
-            if (!sink.takeSteps(bound.steps)) {
+            if (!sink.takeSteps(candidate.bound.steps)) {
+                sink.overBudget(candidate.version);
                 continue;
             }
-            sink.expansionStarts(version);
+            sink.expansionStarts(candidate.version);
         }
         auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
         const bool dated = start && i_cal_time_is_date(start.get());
-        reading.eventLimit = repeating ? std::min(sink.room() - held, sink.roomPerEvent()) : sink.room();
+        reading.eventLimit = std::min(sink.room() - held, sink.roomPerEvent());
         reading.found.clear();
         reading.starts.clear();
         // A copy made for the last event may have had this one's address.
         reading.readFrom = nullptr;
         // A zone the event names is looked up in its calendar first, then among libical's own.
-        e_cal_recur_generate_instances_sync(bound.component.get(), (dated ? dateSpanStart : spanStart).get(),
+        e_cal_recur_generate_instances_sync(candidate.bound.component.get(), (dated ? dateSpanStart : spanStart).get(),
                                             (dated ? dateSpanEnd : spanEnd).get(), readOccurrence, &reading,
                                             e_cal_client_tzlookup_cb, client, e_cal_client_get_default_timezone(client),
                                             nullptr, nullptr);
         if (repeating) {
-            sink.expansionEnds(version);
+            sink.expansionEnds(candidate.version);
         }
         if (reading.found.isEmpty()) {
             continue;
@@ -267,11 +296,14 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
         if (repeating && recurrenceOf(component).isEmpty()) {
             held += reading.found.size();
             expanded.append({QByteArray(i_cal_component_get_uid(component)), std::exchange(reading.found, {}),
-                             std::exchange(reading.starts, {})});
+                             std::exchange(reading.starts, {}), candidate.index});
         } else {
             sink.occurrences(std::exchange(reading.found, {}));
         }
     }
+    // Told in the calendar's order, as they were before any came first.
+    std::sort(expanded.begin(), expanded.end(),
+              [](const Expanded& one, const Expanded& other) { return one.index < other.index; });
     if (!expanded.isEmpty()) {
         const QHash<QByteArray, QSet<QByteArray>> moved = movedOccurrences(client, expanded);
         for (Expanded& event : expanded) {

@@ -33,11 +33,14 @@ public:
     virtual void leftOut(const EventVersion& version, CalendarReadRecord::Kind why) = 0;
     virtual void expansionStarts(const EventVersion& version) = 0;
     virtual void expansionEnds(const EventVersion& version) = 0;
+    // A repeating event not read: the query's steps went to events nearer.
+    virtual void overBudget(const EventVersion& version) = 0;
 };
 
 // Reads the occurrences of one open calendar's events that overlap
 // [from, to]: those that occur once (`repeating` false), or the repeating
-// ones expanded, moved occurrences in their new place. Blocks on the calendar
+// ones expanded, moved occurrences in their new place, those whose expansion
+// starts nearest the span first. Blocks on the calendar
 // and runs libical's expansion, which nothing stops: meant for the calendar
 // reader process, which is killed when it takes too long.
 //

@@ -1,5 +1,6 @@
 #include "platform/linux/eds/CalendarQuery.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QtEndian>
@@ -9,12 +10,45 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
 
+namespace {
+
+// A killed reader's process object goes once the process has: deleting it
+// sooner waits on this thread for the process to end (for up to half a minute
+// when it is stuck in the kernel). One that has not ended when the app quits
+// is left to the system, which ends it with the app.
+void reap(QProcess* reader)
+{
+    reader->setParent(nullptr);
+    if (reader->state() == QProcess::NotRunning) {
+        reader->deleteLater();
+        return;
+    }
+    // Never destroyed: what it holds outlives quitting.
+    static auto* dying = new QSet<QProcess*>();
+    dying->insert(reader);
+    QObject::connect(reader, &QProcess::finished, reader, [reader] {
+        dying->remove(reader);
+        reader->deleteLater();
+    });
+    reader->kill();
+}
+
+// Processor seconds a reader may use at most, should it be left running: a
+// backstop past the deadlines the query keeps.
+qint64 cpuLimitSeconds(std::chrono::milliseconds answerWithin)
+{
+    return std::chrono::ceil<std::chrono::seconds>(answerWithin).count() + 2;
+}
+
+} // namespace
+
 CalendarQuery::CalendarQuery(QString readerPath, CalendarReadRequest request, std::chrono::milliseconds answerWithin,
                              std::chrono::milliseconds eventWithin, QObject* parent)
     : QObject(parent)
     , m_readerPath(std::move(readerPath))
     , m_request(std::move(request))
     , m_eventWithin(eventWithin)
+    , m_cpuLimit(cpuLimitSeconds(answerWithin))
 {
     m_promise.start();
     m_deadline.setSingleShot(true);
@@ -39,23 +73,25 @@ CalendarQuery::~CalendarQuery()
 void CalendarQuery::startReader()
 {
     m_buffer.clear();
+    m_headerRead = false;
     m_expanding.reset();
     m_reader = new QProcess(this);
     // Its warnings are the app's.
     m_reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(m_reader, &QProcess::readyReadStandardOutput, this, &CalendarQuery::readRecords);
-    connect(m_reader, &QProcess::finished, this, &CalendarQuery::readerEnded);
+    connect(m_reader, &QProcess::finished, this,
+            [this](int exitCode, QProcess::ExitStatus exitStatus) { readerEnded(exitCode, exitStatus); });
     connect(
         m_reader, &QProcess::errorOccurred, this,
         [this](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart && m_reader) {
                 qCWarning(lcCalendar, "cannot start the calendar reader %s: %s", qUtf8Printable(m_readerPath),
                           qUtf8Printable(m_reader->errorString()));
-                readerEnded();
+                readerEnded(-1, QProcess::CrashExit);
             }
         },
         Qt::QueuedConnection);
-    m_reader->start(m_readerPath, {});
+    m_reader->start(m_readerPath, {QString::number(QCoreApplication::applicationPid()), QString::number(m_cpuLimit)});
     m_reader->write(m_request.encoded());
     m_reader->closeWriteChannel();
 }
@@ -66,26 +102,58 @@ void CalendarQuery::readRecords()
         return;
     }
     m_buffer += m_reader->readAllStandardOutput();
+    if (!m_headerRead) {
+        if (m_buffer.size() < CalendarReadRecord::streamHeaderSize) {
+            return;
+        }
+        if (m_buffer.first(CalendarReadRecord::streamHeaderSize) != CalendarReadRecord::streamHeader()) {
+            qCWarning(lcCalendar, "the calendar reader %s writes what this app does not read",
+                      qUtf8Printable(m_readerPath));
+            endEarly();
+            return;
+        }
+        m_headerRead = true;
+        m_buffer.remove(0, CalendarReadRecord::streamHeaderSize);
+    }
+    const qsizetype maxSize = CalendarReadRecord::maxSize(m_request.maxOccurrencesPerEvent);
     qsizetype at = 0;
     while (m_buffer.size() - at >= 4) {
         const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + at);
-        if (length > quint32(CalendarReadRecord::maxSize)) {
+        if (length > quint32(maxSize)) {
             qCWarning(lcCalendar, "the calendar reader told too much at once");
-            stopReader();
-            readerEnded();
+            endEarly();
             return;
         }
         if (m_buffer.size() - at - 4 < qsizetype(length)) {
             break;
         }
-        const std::optional<CalendarReadRecord> record =
-            CalendarReadRecord::decoded(QByteArray::fromRawData(m_buffer.constData() + at + 4, length));
+        const std::optional<CalendarReadRecord> record = CalendarReadRecord::decoded(
+            QByteArray::fromRawData(m_buffer.constData() + at + 4, length), m_request.maxOccurrencesPerEvent);
         at += 4 + length;
-        if (!record || !take(*record)) {
+        if (!record) {
+            qCWarning(lcCalendar, "the calendar reader told a record that does not read");
+            endEarly();
+            return;
+        }
+        if (!take(*record)) {
             return;
         }
     }
     m_buffer.remove(0, at);
+}
+
+void CalendarQuery::readPending()
+{
+    // Emits what it reads, and the reader's end, before it returns.
+    if (m_reader) {
+        m_reader->waitForReadyRead(0);
+    }
+}
+
+void CalendarQuery::endEarly()
+{
+    stopReader();
+    settle();
 }
 
 // Whether to read on.
@@ -114,13 +182,16 @@ bool CalendarQuery::take(const CalendarReadRecord& record)
         m_eventTimer.stop();
         m_expanding.reset();
         // A reader that follows this one does not read it again.
-        m_request.skipped.append(record.version);
+        m_request.skipped.append(EventDigest::of(record.version));
         return true;
     case Kind::Malformed:
     case Kind::TooCostly:
     case Kind::OutOfTime:
-        m_request.skipped.append(record.version);
+        m_request.skipped.append(EventDigest::of(record.version));
         Q_EMIT leftOut(record.version, record.kind);
+        return true;
+    case Kind::OverBudget:
+        Q_EMIT overBudget(record.version);
         return true;
     case Kind::Done:
         stopReader();
@@ -130,21 +201,34 @@ bool CalendarQuery::take(const CalendarReadRecord& record)
     return true;
 }
 
-void CalendarQuery::readerEnded()
+void CalendarQuery::readerEnded(int exitCode, int exitStatus)
 {
     if (m_settled || !m_reader) {
         return;
     }
-    // Ended before it was done: what it was expanding ended it.
-    if (m_expanding) {
-        Q_EMIT leftOut(*m_expanding, CalendarReadRecord::Kind::OutOfTime);
+    if (exitStatus == QProcess::NormalExit && exitCode == CalendarReadRequest::refusedStatus) {
+        qCWarning(lcCalendar, "the calendar reader %s refused its request", qUtf8Printable(m_readerPath));
+        Q_EMIT refused();
     }
+    // Ended before it was done, and not by a deadline of ours: nothing is
+    // blamed for it. An event it was expanding is passed over for this query
+    // only, and the events after it are read while there is time.
+    const std::optional<EventVersion> expanding = m_expanding;
     stopReader();
+    if (expanding && m_deadline.remainingTime() > m_eventWithin.count()) {
+        m_request.skipped.append(EventDigest::of(*expanding));
+        startReader();
+        return;
+    }
     settle();
 }
 
 void CalendarQuery::timeUp()
 {
+    readPending();
+    if (m_settled) {
+        return;
+    }
     // The event being expanded is left out for good only when it had used up
     // its own share: one that merely started late is read next time.
     const std::optional<EventVersion> late = m_expanding;
@@ -171,6 +255,13 @@ void CalendarQuery::eventTimeUp()
     if (m_settled || !m_expanding) {
         return;
     }
+    // The expansion may have ended, or the reader with it, in what is waiting
+    // to be read.
+    const QProcess* reader = m_reader;
+    readPending();
+    if (m_settled || m_reader != reader || !m_expanding || m_eventTimer.isActive()) {
+        return;
+    }
     // The budget is the reader's own time: on a busy machine it gets less of
     // the clock's, and an event is not left out for that.
     if (const std::optional<std::chrono::milliseconds> used = eventTimeUsed(); used && *used < m_eventWithin) {
@@ -179,7 +270,7 @@ void CalendarQuery::eventTimeUp()
     }
     const EventVersion late = *m_expanding;
     stopReader();
-    m_request.skipped.append(late);
+    m_request.skipped.append(EventDigest::of(late));
     Q_EMIT leftOut(late, CalendarReadRecord::Kind::OutOfTime);
     // The events after it get what is left of the query's time.
     if (m_deadline.remainingTime() > m_eventWithin.count()) {
@@ -194,7 +285,10 @@ std::optional<std::chrono::milliseconds> CalendarQuery::readerCpuTime() const
     if (!m_reader || m_reader->processId() <= 0) {
         return std::nullopt;
     }
-    const QByteArray path = "/proc/" + QByteArray::number(m_reader->processId()) + "/stat";
+    // The expansion runs on the reader's main thread, whose identifier is the
+    // process's; its other threads (D-Bus's) do not count against an event.
+    const QByteArray pid = QByteArray::number(m_reader->processId());
+    const QByteArray path = "/proc/" + pid + "/task/" + pid + "/stat";
     const int file = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0) {
         return std::nullopt;
@@ -228,13 +322,7 @@ void CalendarQuery::stopReader()
     }
     QProcess* reader = std::exchange(m_reader, nullptr);
     reader->disconnect(this);
-    if (reader->state() != QProcess::NotRunning) {
-        reader->kill();
-        // Reaped at once: SIGKILL cannot be held up, and the reader is ours.
-        reader->waitForFinished(1000);
-    }
-    // Not from inside one of its own signals.
-    reader->deleteLater();
+    reap(reader);
 }
 
 void CalendarQuery::settle()

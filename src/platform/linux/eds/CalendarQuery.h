@@ -23,10 +23,13 @@ class QProcess;
 // former came in time.
 //
 // The query's time is its budget, shared by its events: a repeating event
-// whose expansion takes more than `eventWithin` of the reader's processor time
-// has the reader killed, is told as left out, and a new reader goes on with
-// the events after it while the query has time left.
-// Nothing of the query runs after its answer.
+// whose expansion takes more than `eventWithin` of the processor time of the
+// reader's expanding thread has the reader killed, is told as left out, and a
+// new reader goes on with the events after it while the query has time left.
+// A reader that ends otherwise blames nothing. A record that does not decode
+// ends the query with what was read whole.
+// Nothing of the query runs after its answer, and nothing here waits for the
+// reader: a killed one is reaped when it has gone.
 class CalendarQuery final : public QObject
 {
     Q_OBJECT
@@ -47,18 +50,27 @@ Q_SIGNALS:
     // An event left out for what it holds, or for the time it took
     // (`why` OutOfTime).
     void leftOut(const EventVersion& version, CalendarReadRecord::Kind why);
-    // The answer was given and the reader is gone.
+    // A repeating event not read this time: the query's steps went to events
+    // nearer the span.
+    void overBudget(const EventVersion& version);
+    // The reader could not read its request.
+    void refused();
+    // The answer was given and the reader is killed.
     void finished();
 
 private:
     void startReader();
     void readRecords();
+    // Reads what the reader has written so far, without waiting.
+    void readPending();
+    // Stops the reader and answers with what was read whole.
+    void endEarly();
     bool take(const CalendarReadRecord& record);
-    void readerEnded();
+    void readerEnded(int exitCode, int exitStatus);
     void timeUp();
     void eventTimeUp();
     void stopReader();
-    // What the reader has spent on the processor so far.
+    // What the reader's expanding thread has spent on the processor so far.
     std::optional<std::chrono::milliseconds> readerCpuTime() const;
     // Of the event being expanded; unknown when the reader's time cannot be read.
     std::optional<std::chrono::milliseconds> eventTimeUsed() const;
@@ -67,8 +79,10 @@ private:
     QString m_readerPath;
     CalendarReadRequest m_request;
     std::chrono::milliseconds m_eventWithin;
+    qint64 m_cpuLimit;
     QProcess* m_reader = nullptr;
     QByteArray m_buffer;
+    bool m_headerRead = false;
     QList<CalendarEvent> m_events;
     bool m_singlesRead = false;
     bool m_settled = false;

@@ -1,12 +1,24 @@
 #include "platform/linux/eds/CalendarReadRecord.h"
 
+#include "platform/linux/eds/CalendarEventFromComponent.h"
+
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
-constexpr quint32 requestVersion = 1;
+constexpr quint32 requestVersion = 2;
+constexpr quint32 recordsVersion = 2;
+constexpr char recordsMagic[4] = {'T', 'C', 'R', 'S'};
+// An event's identifier and stamp, as the reader reads them.
+constexpr qsizetype maxUidLength = 1024;
+constexpr qsizetype maxStampLength = 256;
+// A time as QDataStream writes it: date, time, and its zone's name at most.
+constexpr qsizetype maxTimeSize = 8 + 4 + 1 + 4 + 256;
 
 QDataStream& operator<<(QDataStream& out, const EventVersion& version)
 {
@@ -61,15 +73,14 @@ void writeOccurrences(QDataStream& out, const QList<CalendarEvent>& occurrences)
     }
 }
 
-bool readOccurrences(QDataStream& in, QList<CalendarEvent>& occurrences)
+bool readOccurrences(QDataStream& in, QList<CalendarEvent>& occurrences, qsizetype maxOccurrences)
 {
     quint32 count = 0;
     in >> count;
     if (count == 0) {
         return true;
     }
-    // Each takes at least two bytes.
-    if (count > quint32(CalendarReadRecord::maxSize / 2)) {
+    if (qsizetype(count) > maxOccurrences) {
         return false;
     }
     CalendarEvent shared;
@@ -96,13 +107,24 @@ bool readOccurrences(QDataStream& in, QList<CalendarEvent>& occurrences)
 
 } // namespace
 
+EventDigest EventDigest::of(const EventVersion& version)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(version.uid.toUtf8());
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(version.stamp.toUtf8());
+    EventDigest digest;
+    std::memcpy(digest.bytes.data(), hash.resultView().data(), size);
+    return digest;
+}
+
 QByteArray CalendarReadRequest::encoded() const
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out << requestVersion << from << to << identityAddress << sourceUids << readSingles << qint32(skipped.size());
-    for (const EventVersion& version : skipped) {
-        out << version;
+    for (const EventDigest& digest : skipped) {
+        out.writeRawData(digest.bytes.data(), int(EventDigest::size));
     }
     out << maxOccurrences << maxOccurrencesPerEvent << expansionSteps << expansionStepsPerEvent;
     return data;
@@ -120,10 +142,13 @@ std::optional<CalendarReadRequest> CalendarReadRequest::decoded(const QByteArray
     qint32 skippedCount = 0;
     in >> request.from >> request.to >> request.identityAddress >> request.sourceUids >> request.readSingles
         >> skippedCount;
-    for (qint32 index = 0; index < skippedCount && in.status() == QDataStream::Ok; ++index) {
-        EventVersion skipped;
-        in >> skipped;
-        request.skipped.append(std::move(skipped));
+    // Never more than the request holds.
+    if (skippedCount < 0 || qint64(skippedCount) * EventDigest::size > data.size()) {
+        return std::nullopt;
+    }
+    request.skipped.resize(skippedCount);
+    for (EventDigest& digest : request.skipped) {
+        in.readRawData(digest.bytes.data(), int(EventDigest::size));
     }
     in >> request.maxOccurrences >> request.maxOccurrencesPerEvent >> request.expansionSteps
         >> request.expansionStepsPerEvent;
@@ -145,18 +170,45 @@ QByteArray CalendarReadRecord::framed() const
     return data;
 }
 
-std::optional<CalendarReadRecord> CalendarReadRecord::decoded(const QByteArray& payload)
+std::optional<CalendarReadRecord> CalendarReadRecord::decoded(const QByteArray& payload, qsizetype maxOccurrences)
 {
+    if (payload.size() > maxSize(maxOccurrences)) {
+        return std::nullopt;
+    }
     QDataStream in(payload);
     quint8 kind = 0;
     CalendarReadRecord record;
     in >> kind >> record.version;
-    if (kind < quint8(Kind::Occurrences) || kind > quint8(Kind::Done)) {
+    if (kind < quint8(Kind::Occurrences) || kind > quint8(Kind::OverBudget)) {
         return std::nullopt;
     }
     record.kind = Kind(kind);
-    if (in.status() != QDataStream::Ok || !readOccurrences(in, record.occurrences)) {
+    if (in.status() != QDataStream::Ok || !readOccurrences(in, record.occurrences, maxOccurrences)) {
+        return std::nullopt;
+    }
+    // Nothing may follow: a record that says less than it holds is not ours.
+    if (!in.atEnd()) {
         return std::nullopt;
     }
     return record;
+}
+
+qsizetype CalendarReadRecord::maxSize(qsizetype occurrences)
+{
+    // QDataStream writes a text as its length and two bytes a character.
+    const auto text = [](qsizetype length) {
+        return 4 + 2 * length;
+    };
+    const qsizetype version = text(maxUidLength) + text(maxStampLength);
+    // Identifier, item identifier, title, link, location, notes, place; flags.
+    const qsizetype shared = 7 * (1 + text(maxCalendarTextLength)) + 3;
+    return 1 + version + 4 + shared + occurrences * 2 * (1 + maxTimeSize);
+}
+
+QByteArray CalendarReadRecord::streamHeader()
+{
+    QByteArray header(recordsMagic, sizeof recordsMagic);
+    header.resize(streamHeaderSize);
+    qToBigEndian(recordsVersion, header.data() + sizeof recordsMagic);
+    return header;
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <libecal/libecal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
@@ -92,7 +93,7 @@ public:
 
     qsizetype room() const override { return m_request.maxOccurrences - m_told; }
     qsizetype roomPerEvent() const override { return m_request.maxOccurrencesPerEvent; }
-    bool skips(const EventVersion& version) const override { return m_skipped.contains(version); }
+    bool skips(const EventVersion& version) const override { return m_skipped.contains(EventDigest::of(version)); }
     bool takeSteps(double steps) override
     {
         if (steps > m_stepsLeft) {
@@ -117,6 +118,10 @@ public:
     {
         write({CalendarReadRecord::Kind::ExpansionEnds, version, {}});
     }
+    void overBudget(const EventVersion& version) override
+    {
+        write({CalendarReadRecord::Kind::OverBudget, version, {}});
+    }
     void tell(CalendarReadRecord::Kind kind) { write({kind, {}, {}}); }
 
 private:
@@ -129,25 +134,42 @@ private:
     }
 
     const CalendarReadRequest& m_request;
-    QSet<EventVersion> m_skipped;
+    QSet<EventDigest> m_skipped;
     double m_stepsLeft;
     qsizetype m_told = 0;
 };
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    // Whatever ends the app ends this too.
+    // Whatever ends the app ends this too; an app that ended before this was
+    // set (a moment after the start) is no longer the parent, whoever took
+    // this process in (init, or a session's own reaper).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1) {
+    bool parentRead = false;
+    bool limitRead = false;
+    const qint64 parent = argc == 3 ? QByteArray(argv[1]).toLongLong(&parentRead) : 0;
+    const qint64 cpuSeconds = argc == 3 ? QByteArray(argv[2]).toLongLong(&limitRead) : 0;
+    if (!parentRead || parent != ::getppid()) {
         return 1;
     }
+    // Should the app be stopped without ending, the expansion still ends.
+    if (limitRead && cpuSeconds > 0) {
+        const rlimit limit {rlim_t(cpuSeconds), rlim_t(cpuSeconds)};
+        ::setrlimit(RLIMIT_CPU, &limit);
+    }
     std::signal(SIGPIPE, SIG_IGN);
+    if (!writeAll(CalendarReadRecord::streamHeader())) {
+        return 3;
+    }
     const std::optional<QByteArray> data = readRequest();
     const std::optional<CalendarReadRequest> request = data ? CalendarReadRequest::decoded(*data) : std::nullopt;
     if (!request) {
-        return 2;
+        // An app of another version, or a request past what is read.
+        qCWarning(lcCalendar, "the calendar reader cannot read its request (%lld bytes)",
+                  data ? qint64(data->size()) : -1LL);
+        return CalendarReadRequest::refusedStatus;
     }
 
     GError* error = nullptr;

@@ -113,7 +113,7 @@ QFuture<std::optional<QList<CalendarEvent>>> EdsCalendarEvents::events(const QDa
     for (const auto& calendar : *m_calendars) {
         request.sourceUids.append(calendar->sourceUid);
     }
-    request.skipped = QList<EventVersion>(m_leftOut.cbegin(), m_leftOut.cend());
+    request.skipped = m_leftOut.values();
     request.maxOccurrences = qint32(maxOccurrences);
     request.maxOccurrencesPerEvent = qint32(maxOccurrencesPerEvent);
     request.expansionSteps = maxQueryExpansionSteps;
@@ -121,6 +121,10 @@ QFuture<std::optional<QList<CalendarEvent>>> EdsCalendarEvents::events(const QDa
     m_query =
         new CalendarQuery(m_readerPath, std::move(request), m_answerWithin, m_answerWithin / eventShareOfTime, this);
     connect(m_query, &CalendarQuery::leftOut, this, &EdsCalendarEvents::leftOut);
+    connect(m_query, &CalendarQuery::overBudget, this, &EdsCalendarEvents::overBudget);
+    // Whatever the reader could not read, the next request asks without the
+    // events left out: the app is never left without answers for good.
+    connect(m_query, &CalendarQuery::refused, this, [this] { m_leftOut.clear(); });
     connect(m_query, &CalendarQuery::finished, this, [this] {
         // Not from inside its own signal.
         std::exchange(m_query, nullptr)->deleteLater();
@@ -136,16 +140,23 @@ QString EdsCalendarEvents::defaultReaderPath()
 
 void EdsCalendarEvents::leftOut(const EventVersion& version, CalendarReadRecord::Kind why)
 {
-    if (m_leftOut.size() >= maxLeftOut || m_leftOut.contains(version)) {
+    if (!m_leftOut.insert(EventDigest::of(version))) {
         return;
     }
-    m_leftOut.insert(version);
     // Said once per version of the event: the calendar is read again every minute.
     const char* reason = why == CalendarReadRecord::Kind::Malformed   ? "its dates are malformed"
                          : why == CalendarReadRecord::Kind::TooCostly ? "it repeats too often to read"
                                                                       : "reading it took too long";
     qCWarning(lcCalendar, "an event is left out until it changes, %s: %s", reason,
               qUtf8Printable(version.uid.left(200)));
+}
+
+void EdsCalendarEvents::overBudget(const EventVersion& version)
+{
+    if (m_overBudget.insert(EventDigest::of(version))) {
+        qCWarning(lcCalendar, "a repeating event is not read, the query's budget went to events nearer now: %s",
+                  qUtf8Printable(version.uid.left(200)));
+    }
 }
 
 void EdsCalendarEvents::reconnect()

@@ -2,9 +2,9 @@
 
 #include "platform/CalendarEvents.h"
 #include "platform/linux/eds/CalendarReadRecord.h"
+#include "platform/linux/eds/EventDigestSet.h"
 
 #include <QObject>
-#include <QSet>
 
 #include <chrono>
 #include <memory>
@@ -31,7 +31,10 @@ typedef struct _GCancellable GCancellable;
 // runs at a time; asking while it runs gets its answer. An event left out for
 // what it holds (malformed dates, a rule too costly, an expansion that
 // outlasted its share of the time) is not read again until it changes, and is
-// logged once.
+// logged once; so is a repeating event the query's budget did not reach. The
+// reader is told the events left out by digest, so that its request stays
+// small whatever the invitations hold; past `maxLeftOut`, the event left out
+// longest ago is read again rather than the newest.
 class EdsCalendarEvents final : public QObject, public CalendarEvents
 {
     Q_OBJECT
@@ -53,7 +56,8 @@ public:
     // milliseconds, a hostile one (every second for a day, the 30th of
     // February) from a tenth of a second to hours.
     static constexpr int eventShareOfTime = 10;
-    // Events left out for what they hold, remembered at most.
+    // Events left out for what they hold, remembered at most; as many are
+    // remembered of those the budget did not reach, so as to log them once.
     static constexpr qsizetype maxLeftOut = 10000;
     // One open calendar; what a query reads.
     struct Calendar;
@@ -82,6 +86,7 @@ private:
     struct Pending;
 
     void leftOut(const EventVersion& version, CalendarReadRecord::Kind why);
+    void overBudget(const EventVersion& version);
     void reconnect();
     void reconnectSoon();
     void registryReady(ESourceRegistry* registry);
@@ -94,7 +99,8 @@ private:
     QString m_readerPath;
     // The query out, if any.
     CalendarQuery* m_query = nullptr;
-    QSet<EventVersion> m_leftOut;
+    EventDigestSet m_leftOut {maxLeftOut};
+    EventDigestSet m_overBudget {maxLeftOut};
     CalendarAuthorization m_status = CalendarAuthorization::NotDetermined;
     ESourceRegistry* m_registry = nullptr;
     // Of the connect under way; cancelled when another starts.

@@ -97,7 +97,9 @@ EventVersion eventVersion(ICalComponent* component)
     if (stamp.isEmpty()) {
         stamp = propertyText(component, I_CAL_DTSTAMP_PROPERTY);
     }
-    stamp += u'#' + QString::number(i_cal_component_get_sequence(component));
+    // Bounded as the records that tell it are; the sequence first, so that a
+    // long stamp never hides it.
+    stamp = (QString::number(i_cal_component_get_sequence(component)) + u'#' + stamp).left(256);
     return {QString::fromUtf8(i_cal_component_get_uid(component)).left(1024), stamp};
 }
 

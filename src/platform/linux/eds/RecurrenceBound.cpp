@@ -154,7 +154,7 @@ BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, ti
     auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
     if (rules.isEmpty() || !startProperty || !start || i_cal_time_is_null_time(start.get())) {
         // Dates listed one by one cost what the event's own size does.
-        return {GObjectRef<ICalComponent>::share(component), 1};
+        return {GObjectRef<ICalComponent>::share(component), 1, from};
     }
     const bool dated = i_cal_time_is_date(start.get());
     if (dated) {
@@ -223,13 +223,19 @@ BoundRecurrence boundRecurrence(ICalComponent* component, ECalClient* client, ti
         const icalrecurrencetype& native = nativeRule(rule.get());
         const double ruleStep = periodSeconds(native.freq) * std::max<short>(1, native.interval);
         if (ruleStep <= 0 || filtersDays(native)) {
-            return {std::move(expanded), std::numeric_limits<double>::infinity()};
+            return {std::move(expanded), std::numeric_limits<double>::infinity(), expandFrom};
         }
-        double periods = std::max(0.0, double(to - expandFrom) / ruleStep) + 1;
+        // The expansion stops at the rule's end; read as UTC, a day later
+        // covers any zone it was meant in.
+        time_t expandTo = to;
+        if (!icaltime_is_null_time(native.until)) {
+            expandTo = std::min(expandTo, icaltime_as_timet(native.until) + day);
+        }
+        double periods = std::max(0.0, double(expandTo - expandFrom) / ruleStep) + 1;
         if (native.count > 0) {
             periods = std::min(periods, double(native.count));
         }
         steps += periods * startsPerPeriod(native) * stepsBetweenStarts(native);
     }
-    return {std::move(expanded), steps};
+    return {std::move(expanded), steps, expandFrom};
 }

@@ -16,6 +16,7 @@
 // nothing of a query keeps running.
 namespace HostileInvitationsDetail {
 
+// Called qualified: the tests' own utc() is found too, through QDateTime.
 inline QString utc(const QDateTime& time)
 {
     return time.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
@@ -24,7 +25,7 @@ inline QString utc(const QDateTime& time)
 inline QString event(const QString& uid, const QString& body)
 {
     return QStringLiteral("BEGIN:VEVENT\r\nUID:%1\r\nDTSTAMP:%2\r\n%3END:VEVENT\r\n")
-        .arg(uid, utc(QDateTime::currentDateTimeUtc()), body);
+        .arg(uid, HostileInvitationsDetail::utc(QDateTime::currentDateTimeUtc()), body);
 }
 
 } // namespace HostileInvitationsDetail
@@ -36,9 +37,9 @@ inline QList<QPair<QString, QStringList>> hostileInvitations(const QDateTime& no
     const auto repeating = [&](int count, const QString& rule, const QDateTime& start, const QString& end) {
         QStringList events;
         for (int index = 0; index < count; ++index)
-            events.append(
-                event(QUuid::createUuid().toString(QUuid::WithoutBraces),
-                      QStringLiteral("SUMMARY:Hostile\r\nDTSTART:%1\r\n%2RRULE:%3\r\n").arg(utc(start), end, rule)));
+            events.append(event(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                QStringLiteral("SUMMARY:Hostile\r\nDTSTART:%1\r\n%2RRULE:%3\r\n")
+                                    .arg(HostileInvitationsDetail::utc(start), end, rule)));
         return events;
     };
     const QDateTime dayAgo = now.addDays(-1).addSecs(7);
@@ -77,7 +78,8 @@ inline QString dueMeetMeeting(const QString& uid, const QDateTime& now)
     using namespace HostileInvitationsDetail;
     return event(uid, QStringLiteral("SUMMARY:Due\r\nLOCATION:https://meet.google.com/abc-defg-hij\r\n"
                                      "DTSTART:%1\r\nDTEND:%2\r\n")
-                          .arg(utc(now.addSecs(60)), utc(now.addSecs(1800))));
+                          .arg(HostileInvitationsDetail::utc(now.addSecs(60)),
+                               HostileInvitationsDetail::utc(now.addSecs(1800))));
 }
 
 // Our own processes: the children of this one.

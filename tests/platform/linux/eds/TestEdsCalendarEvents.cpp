@@ -1,11 +1,9 @@
+#include "CalendarServiceFixture.h"
 #include "HostileInvitations.h"
-#include "LocalCalendar.h"
-#include "PrivateCalendarService.h"
 #include "TestMain.h"
 #include "platform/linux/eds/CalendarEventFromComponent.h"
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -40,8 +38,6 @@ char* toString(const CalendarEvent& event)
 
 namespace {
 
-const QString myAddress = u"me@example.com"_s;
-
 // New York's rules since 2007.
 const QString easternTime = u"BEGIN:VTIMEZONE\r\nTZID:Eastern Standard Time\r\n"
                             "BEGIN:STANDARD\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
@@ -49,57 +45,17 @@ const QString easternTime = u"BEGIN:VTIMEZONE\r\nTZID:Eastern Standard Time\r\n"
                             "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
                             "RRULE:FREQ=YEARLY;BYDAY=2SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n"_s;
 
-// Calendars keep whole seconds.
-QDateTime nowInSeconds()
-{
-    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
-}
-
-QString utc(const QDateTime& time)
-{
-    return time.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
-}
-
 QString wallClock(const QDateTime& time)
 {
     return time.toString(u"yyyyMMdd'T'HHmmss"_s);
 }
 
-QString vevent(const QString& uid, const QString& body)
-{
-    return u"BEGIN:VEVENT\r\nUID:%1\r\nDTSTAMP:%2\r\n%3END:VEVENT\r\n"_s.arg(uid, utc(QDateTime::currentDateTimeUtc()),
-                                                                             body);
-}
-
-// The answer once it has come; the calendar's own bound ends every query.
-std::optional<QList<CalendarEvent>> answerOf(QFuture<std::optional<QList<CalendarEvent>>> answer)
-{
-    // A hang fails here, also where no events or a refusal are expected.
-    if (!QTest::qWaitFor([&] { return answer.isFinished(); }, 120000)) {
-        QTest::qFail("no answer within two minutes", __FILE__, __LINE__);
-        return std::nullopt;
-    }
-    return answer.resultCount() > 0 ? answer.result() : std::nullopt;
-}
-
-// The one occurrence of the event with this identifier among all calendars'.
-QList<CalendarEvent> occurrencesOf(const QList<CalendarEvent>& events, const QString& uid)
-{
-    QList<CalendarEvent> found;
-    for (const CalendarEvent& event : events) {
-        if (event.eventID == uid)
-            found.append(event);
-    }
-    return found;
-}
-
 } // namespace
 
 // The backend against evolution-data-server's own registry and calendar
-// factory, started on a session bus of this test's own with their folders in a
-// temporary one: the user's calendars are never touched. Each test commits a
-// local calendar of its own.
-class TestEdsCalendarEvents : public QObject
+// factory (see CalendarServiceFixture); the reader's edges are tested in
+// TestCalendarReaderEdges.
+class TestEdsCalendarEvents : public QObject, private CalendarServiceFixture
 {
     Q_OBJECT
 
@@ -127,14 +83,8 @@ private Q_SLOTS:
     void quittingWhileReadingLeavesNothing();
 
 private:
-    // A backend whose first connect ended.
-    std::unique_ptr<EdsCalendarEvents> connected(std::chrono::milliseconds answerWithin = std::chrono::seconds(5));
     QList<CalendarEvent> eventsAround(EdsCalendarEvents& events, const QDateTime& time);
 
-    QTemporaryDir m_home;
-    std::unique_ptr<PrivateCalendarService> m_service;
-    ESourceRegistry* m_registry = nullptr;
-    std::unique_ptr<LocalCalendar> m_calendar;
     QDateTime m_now;
 };
 
@@ -142,39 +92,24 @@ void TestEdsCalendarEvents::initTestCase()
 {
     if (!PrivateCalendarService::isInstalled())
         QSKIP("evolution-data-server is not installed (scripts/setup installs it)");
-    QVERIFY(m_home.isValid());
-    m_service = std::make_unique<PrivateCalendarService>();
-    const QString started = m_service->start(m_home.path());
-    QVERIFY2(started.isEmpty(), qPrintable(started));
-    m_registry = m_service->registry();
-    const QString problem = LocalCalendar::commitDefaultIdentity(m_registry, myAddress);
+    const QString problem = startService();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestEdsCalendarEvents::cleanupTestCase()
 {
-    m_registry = nullptr;
-    m_service.reset();
+    stopService();
 }
 
 void TestEdsCalendarEvents::init()
 {
-    m_calendar = std::make_unique<LocalCalendar>(m_registry);
-    const QString problem = m_calendar->create();
+    const QString problem = createCalendar();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestEdsCalendarEvents::cleanup()
 {
-    m_calendar.reset();
-}
-
-std::unique_ptr<EdsCalendarEvents> TestEdsCalendarEvents::connected(std::chrono::milliseconds answerWithin)
-{
-    auto events = std::make_unique<EdsCalendarEvents>(answerWithin, QStringLiteral(TAMSO_CALENDAR_READER));
-    if (!QTest::qWaitFor([&] { return events->authorizationStatus() != CalendarAuthorization::NotDetermined; }, 30000))
-        qWarning("the first connect did not end within 30 s");
-    return events;
+    removeCalendar();
 }
 
 QList<CalendarEvent> TestEdsCalendarEvents::eventsAround(EdsCalendarEvents& events, const QDateTime& time)
@@ -452,18 +387,27 @@ void TestEdsCalendarEvents::expandsAsFromTheFirstStart_data()
         << ago(3 * 86400) << QStringList {u"RRULE:FREQ=MINUTELY;BYSECOND=10,20"_s} << QStringList();
     QTest::newRow("daily for ten years, an hour long")
         << ago(3650 * 86400 + 600) + u"DURATION:PT1H\r\n"_s << QStringList {u"RRULE:FREQ=DAILY"_s} << QStringList();
-    QTest::newRow("every third week on Monday and Friday")
-        << ago(5 * 365 * 86400) << QStringList {u"RRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,FR"_s} << QStringList();
+    // On today's weekday and the one three days on, from a week of the rule's
+    // own some five years ago: one occurrence now, whatever the day.
+    const QStringList weekdays {u"MO"_s, u"TU"_s, u"WE"_s, u"TH"_s, u"FR"_s, u"SA"_s, u"SU"_s};
+    const int today = now.date().dayOfWeek() - 1;
+    QTest::newRow("every third week on two days") << ago(3 * 86 * 7 * 86400)
+                                                  << QStringList {u"RRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=%1,%2"_s.arg(
+                                                         weekdays.at(today), weekdays.at((today + 3) % 7))}
+                                                  << QStringList();
     QTest::newRow("hourly, ended yesterday")
         << ago(400 * 86400) << QStringList {u"RRULE:FREQ=HOURLY;UNTIL="_s + utc(now.addDays(-1))} << QStringList();
+    // The one left out is nine minutes on, in the span asked for.
     QTest::newRow("every 10 min but this one")
         << ago(100 * 86400 + 60)
         << QStringList {u"RRULE:FREQ=MINUTELY;INTERVAL=10"_s,
-                        u"EXDATE:"_s + utc(now.addSecs(-100 * 86400 - 60).addSecs(600 * 14400 + 1200))}
+                        u"EXDATE:"_s + utc(now.addSecs(-100 * 86400 - 60).addSecs(600 * 14400 + 600))}
         << QStringList();
+    // From over a year ago: both of the year's changes of the clock lie
+    // between the start and now, whatever the day.
     QTest::newRow("hourly in New York's time, over summer time")
         << u"DTSTART;TZID=Eastern Standard Time:%1\r\nDURATION:PT30M\r\n"_s.arg(
-               wallClock(now.addDays(-200).toTimeZone(newYork)))
+               wallClock(now.addDays(-400).toTimeZone(newYork)))
         << QStringList {u"RRULE:FREQ=HOURLY"_s} << QStringList {easternTime};
     QTest::newRow("every 15 min on the local clock")
         << u"DTSTART:%1\r\n"_s.arg(wallClock(now.addDays(-50).toLocalTime()))
@@ -572,7 +516,7 @@ void TestEdsCalendarEvents::hostileInvitationsLeaveTheMeeting()
 }
 
 // A backend destroyed while a hostile query is out, as at quit: the query's
-// answer is cancelled and its reader is gone with it, at once.
+// answer is cancelled at once, and its reader is killed and soon gone.
 void TestEdsCalendarEvents::nothingRunsOnOnceTheBackendIsGone()
 {
     const QDateTime now = nowInSeconds();
@@ -589,7 +533,8 @@ void TestEdsCalendarEvents::nothingRunsOnOnceTheBackendIsGone()
     QCOMPARE(childProcesses().size(), children.size() + 1);
     events.reset();
     QVERIFY(answer.isCanceled());
-    QCOMPARE(childProcesses(), children);
+    // Killed without waiting for it: reaped as soon as it has gone.
+    QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), children, 2000);
     QCOMPARE_LE(threadCount(), threads);
 }
 
@@ -620,7 +565,8 @@ void TestEdsCalendarEvents::quittingWhileReadingLeavesNothing()
     QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
     const qint64 reader = app.readAllStandardOutput().trimmed().toLongLong();
     QVERIFY2(reader > 0, "the program had no reader at work when it quit");
-    QVERIFY(!QFile::exists(u"/proc/%1"_s.arg(reader)));
+    // Killed as the program quit, and reaped by whoever took it in.
+    QVERIFY(QTest::qWaitFor([&] { return processEnded(reader); }, 2000));
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestEdsCalendarEvents)
