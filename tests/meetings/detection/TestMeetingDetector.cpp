@@ -319,7 +319,7 @@ void TestMeetingDetector::oneTicksQuestionsAreOutAtATime()
     QFETCH(int, questions);
     Detector d;
     const QDateTime started = d.clock.now();
-    d.microphone.answersLater = true;
+    d.microphone.answers.answersLater = true;
     d.microphone.inUse = true;
     d.showZoomWindow();
     const auto untilNextTick = [&] {
@@ -333,7 +333,7 @@ void TestMeetingDetector::oneTicksQuestionsAreOutAtATime()
         QTest::qWait(1);
     }
     QCOMPARE(d.promptTitle(), u"A call started in Zoom"_s);
-    QCOMPARE(d.microphone.questions, questions);
+    QCOMPARE(d.microphone.answers.questions, questions);
 }
 
 void TestMeetingDetector::lateAnswersStillDecide_data()
@@ -355,8 +355,8 @@ void TestMeetingDetector::lateAnswersStillDecide()
     d.settle();
     d.microphone.inUse = true;
     d.showZoomWindow();
-    d.microphone.answersLater = true;
-    d.trust.answersLater = true;
+    d.microphone.answers.answersLater = true;
+    d.trust.answers.answersLater = true;
     constexpr auto lateness = 5s;
     constexpr auto step = 100ms;
     std::optional<QDateTime> askedAt;
@@ -365,7 +365,7 @@ void TestMeetingDetector::lateAnswersStillDecide()
         for (auto ran = 0ms; ran < duration && !d.prompts->spec(); ran += step) {
             d.recorder.setLastSpeechAt(d.clock.now());
             d.clock.advance(step);
-            if (const int questions = d.microphone.questions + d.trust.questions; questions != asked) {
+            if (const int questions = d.microphone.answers.questions + d.trust.answers.questions; questions != asked) {
                 asked = questions;
                 askedAt = d.clock.now();
             }
@@ -414,17 +414,17 @@ void TestMeetingDetector::aDroppedQuestionDecidesNothing()
     QFETCH(bool, dropMicrophone);
     QFETCH(bool, dropTrust);
     Detector d;
-    d.microphone.answersLater = true;
-    d.trust.answersLater = true;
+    d.microphone.answers.answersLater = true;
+    d.trust.answers.answersLater = true;
     d.tick(u'Z');
-    QCOMPARE(d.microphone.questions, 1);
-    QCOMPARE(d.trust.questions, 1);
+    QCOMPARE(d.microphone.answers.questions, 1);
+    QCOMPARE(d.trust.answers.questions, 1);
     if (dropMicrophone)
-        d.microphone.dropAll();
+        d.microphone.answers.dropAll();
     else
         d.microphone.answerAll();
     if (dropTrust)
-        d.trust.dropAll();
+        d.trust.answers.dropAll();
     else
         d.trust.answerAll();
     QTest::qWait(1);
@@ -432,8 +432,8 @@ void TestMeetingDetector::aDroppedQuestionDecidesNothing()
 
     // The first tick saw nothing: the call is seen on the second and offered
     // on the fourth.
-    d.microphone.answersLater = false;
-    d.trust.answersLater = false;
+    d.microphone.answers.answersLater = false;
+    d.trust.answers.answersLater = false;
     QCOMPARE(d.firstPromptTick(u"ZZZ"), 4);
     QCOMPARE(d.promptTitle(), u"A call started in Zoom"_s);
 }
