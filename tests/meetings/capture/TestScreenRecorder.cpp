@@ -121,10 +121,12 @@ private slots:
         QTest::newRow("the last picture is held until the sound ends")
             << false << QList<Step> {{S::Frame, 0}, {S::Frame, 100}, {S::AudioAt, 480}} << QList<qint64> {0, 100, 500}
             << QList<Written> {{0, 15360, 0}, {0, 640, 480'000}} << true;
-        // A frame captured after the sound ended, but on its way when it did,
-        // would make the picture outlast the sound.
+        // A frame captured after the sound ended, still on its way when it
+        // did, would make the picture outlast the sound. It comes after the
+        // end is told: whether one already queued is written before the end
+        // reaches the writer's thread is up to the threads.
         QTest::newRow("frames captured after the sound ended are left out")
-            << false << QList<Step> {{S::Frame, 0}, {S::AudioAt, 0}, {S::Frame, 100}, {S::EndPictureAt, 50}}
+            << false << QList<Step> {{S::Frame, 0}, {S::AudioAt, 0}, {S::EndPictureAt, 50}, {S::Frame, 100}}
             << QList<qint64> {0, 20} << QList<Written> {{0, 640, 0}} << true;
         QTest::newRow("after stop() began, frames and chunks are ignored")
             << false << QList<Step> {{S::Frame, 0}, {S::Audio, 640}, {S::BeginStop}, {S::Frame, 100}, {S::Audio, 640}}
