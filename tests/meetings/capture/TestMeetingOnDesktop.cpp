@@ -476,9 +476,14 @@ void TestMeetingOnDesktop::soundKeepsTheMeetingsClock()
     QVERIFY(record && record->recordingPath);
     QVERIFY(firstHeardMs);
 
+    // The recording's length is the mixer's, from its first reading of the
+    // clock to its last: the service's first frame comes later than the
+    // stream's start when the sources deliver late and the first stretch
+    // goes out as silence.
     const double heardSeconds = double(heardBytes) / (2 * PulseTesting::sampleRate);
-    const double tookSeconds = double(lastHeardMs - *firstHeardMs) / 1000;
-    qInfo("%.2f s of audio heard over %.2f s", heardSeconds, tookSeconds);
+    const double tookSeconds = desk.mixerClock.spanSeconds();
+    qInfo("%.2f s of audio heard for a recording of %.2f s (the service heard it over %.2f s)", heardSeconds,
+          tookSeconds, double(lastHeardMs - *firstHeardMs) / 1000);
     QVERIFY2(std::abs(heardSeconds - tookSeconds) <= 0.005 * tookSeconds,
              qPrintable(u"%1 s of audio in %2 s"_s.arg(heardSeconds).arg(tookSeconds)));
 
