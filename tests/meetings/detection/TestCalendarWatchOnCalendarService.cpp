@@ -91,7 +91,8 @@ void TestCalendarWatchOnCalendarService::hostileInvitationsCostLittleOverAMinute
     const double share = (cpuSeconds() - spentBefore) / (double(minute.elapsed()) / 1000);
     qInfo("%.1f %% of a core over %.0f s", share * 100, double(minute.elapsed()) / 1000);
     QCOMPARE(ticksWithout, QList<int>());
-    QCOMPARE(childProcesses(), children);
+    // The readers of the last query are gone; at most one waits for the next.
+    QCOMPARE_LE(childProcessesSince(children).size(), 1);
     QCOMPARE(busyThreadCount(), 0);
     QCOMPARE_LT(share, 0.05);
 }

@@ -2,7 +2,9 @@
 // calendar: 2,000 daily meetings, of which none, 100 or 1,000 have an
 // occurrence in the half hour asked for; read by the real backend and its
 // reader process from a real evolution-data-server on a private bus. Target:
-// under 1 s with 1,000 near now (the app's bound on an answer).
+// under 1 s with 1,000 near now (the app's bound on an answer). Queried back
+// to back, and two seconds apart as the app asks (a minute apart), so that
+// the reader started ahead of a query has started.
 // Run inside scripts/test-env:
 //   scripts/test-env build/bench/tamso_calendar_query_bench
 #include "LocalCalendar.h"
@@ -57,6 +59,7 @@ QStringList dailyMeetings(const QDateTime& now, int near)
 void timeToAnswer(benchmark::State& state)
 {
     const int near = int(state.range(0));
+    const int pauseMs = int(state.range(1));
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     LocalCalendar calendar(registry);
     QString problem = calendar.create();
@@ -76,6 +79,16 @@ void timeToAnswer(benchmark::State& state)
 
     qsizetype occurrences = 0;
     for (auto _ : state) {
+        if (pauseMs > 0) {
+            state.PauseTiming();
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < pauseMs) {
+                QCoreApplication::processEvents();
+                QThread::msleep(10);
+            }
+            state.ResumeTiming();
+        }
         QFuture<std::optional<QList<CalendarEvent>>> answer = events.events(now.addSecs(-900), now.addSecs(900));
         QEventLoop loop;
         QFutureWatcher<std::optional<QList<CalendarEvent>>> watcher;
@@ -92,9 +105,13 @@ void timeToAnswer(benchmark::State& state)
 
 BENCHMARK(timeToAnswer)
     ->MeasureProcessCPUTime()
-    ->Arg(0)
-    ->Arg(100)
-    ->Arg(1000)
+    ->ArgNames({"near", "pause_ms"})
+    ->Args({0, 0})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({0, 2000})
+    ->Args({100, 2000})
+    ->Args({1000, 2000})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

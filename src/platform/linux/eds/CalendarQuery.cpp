@@ -1,6 +1,7 @@
 #include "platform/linux/eds/CalendarQuery.h"
 
-#include <QCoreApplication>
+#include "platform/linux/eds/CalendarReaders.h"
+
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QtEndian>
@@ -10,45 +11,13 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcCalendar)
 
-namespace {
-
-// A killed reader's process object goes once the process has: deleting it
-// sooner waits on this thread for the process to end (for up to half a minute
-// when it is stuck in the kernel). One that has not ended when the app quits
-// is left to the system, which ends it with the app.
-void reap(QProcess* reader)
-{
-    reader->setParent(nullptr);
-    if (reader->state() == QProcess::NotRunning) {
-        reader->deleteLater();
-        return;
-    }
-    // Never destroyed: what it holds outlives quitting.
-    static auto* dying = new QSet<QProcess*>();
-    dying->insert(reader);
-    QObject::connect(reader, &QProcess::finished, reader, [reader] {
-        dying->remove(reader);
-        reader->deleteLater();
-    });
-    reader->kill();
-}
-
-// Processor seconds a reader may use at most, should it be left running: a
-// backstop past the deadlines the query keeps.
-qint64 cpuLimitSeconds(std::chrono::milliseconds answerWithin)
-{
-    return std::chrono::ceil<std::chrono::seconds>(answerWithin).count() + 2;
-}
-
-} // namespace
-
-CalendarQuery::CalendarQuery(QString readerPath, CalendarReadRequest request, std::chrono::milliseconds answerWithin,
-                             std::chrono::milliseconds eventWithin, QObject* parent)
+CalendarQuery::CalendarQuery(CalendarReaders& readers, CalendarReadRequest request,
+                             std::chrono::milliseconds answerWithin, std::chrono::milliseconds eventWithin,
+                             QObject* parent)
     : QObject(parent)
-    , m_readerPath(std::move(readerPath))
+    , m_readers(readers)
     , m_request(std::move(request))
     , m_eventWithin(eventWithin)
-    , m_cpuLimit(cpuLimitSeconds(answerWithin))
 {
     m_promise.start();
     m_deadline.setSingleShot(true);
@@ -75,25 +44,53 @@ void CalendarQuery::startReader()
     m_buffer.clear();
     m_headerRead = false;
     m_expanding.reset();
-    m_reader = new QProcess(this);
-    // Its warnings are the app's.
-    m_reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(m_reader, &QProcess::readyReadStandardOutput, this, &CalendarQuery::readRecords);
-    connect(m_reader, &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus exitStatus) { readerEnded(exitCode, exitStatus); });
+    QProcess* reader = m_readers.take(this);
+    m_reader = reader;
+    connect(reader, &QProcess::readyReadStandardOutput, this, &CalendarQuery::readRecords);
+    connect(reader, &QProcess::finished, this, [this, reader](int exitCode, QProcess::ExitStatus exitStatus) {
+        if (m_reader == reader) {
+            readerEnded(exitCode, exitStatus);
+        }
+    });
+    // Queued: a reader taken here may have told its start, or its end, before
+    // anyone listened, and nothing is answered from inside the constructor.
     connect(
-        m_reader, &QProcess::errorOccurred, this,
-        [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart && m_reader) {
-                qCWarning(lcCalendar, "cannot start the calendar reader %s: %s", qUtf8Printable(m_readerPath),
-                          qUtf8Printable(m_reader->errorString()));
-                readerEnded(-1, QProcess::CrashExit);
+        reader, &QProcess::errorOccurred, this, [this, reader] { readerFailed(reader); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, reader] {
+            if (m_reader != reader) {
+                return;
             }
+            if (reader->state() == QProcess::NotRunning) {
+                readerFailed(reader);
+                return;
+            }
+            readRecords();
         },
         Qt::QueuedConnection);
-    m_reader->start(m_readerPath, {QString::number(QCoreApplication::applicationPid()), QString::number(m_cpuLimit)});
-    m_reader->write(m_request.encoded());
-    m_reader->closeWriteChannel();
+    reader->write(m_request.encoded());
+    reader->closeWriteChannel();
+}
+
+void CalendarQuery::readerFailed(QProcess* reader)
+{
+    if (m_reader != reader) {
+        return;
+    }
+    if (reader->error() == QProcess::FailedToStart) {
+        qCWarning(lcCalendar, "cannot start the calendar reader %s: %s", qUtf8Printable(m_readers.readerPath()),
+                  qUtf8Printable(reader->errorString()));
+        readerEnded(-1, QProcess::CrashExit);
+        return;
+    }
+    if (reader->state() == QProcess::NotRunning) {
+        // Ended before this query took it: what it wrote is read first.
+        readRecords();
+        if (m_reader == reader) {
+            readerEnded(reader->exitCode(), reader->exitStatus());
+        }
+    }
 }
 
 void CalendarQuery::readRecords()
@@ -108,7 +105,7 @@ void CalendarQuery::readRecords()
         }
         if (m_buffer.first(CalendarReadRecord::streamHeaderSize) != CalendarReadRecord::streamHeader()) {
             qCWarning(lcCalendar, "the calendar reader %s writes what this app does not read",
-                      qUtf8Printable(m_readerPath));
+                      qUtf8Printable(m_readers.readerPath()));
             endEarly();
             return;
         }
@@ -207,7 +204,7 @@ void CalendarQuery::readerEnded(int exitCode, int exitStatus)
         return;
     }
     if (exitStatus == QProcess::NormalExit && exitCode == CalendarReadRequest::refusedStatus) {
-        qCWarning(lcCalendar, "the calendar reader %s refused its request", qUtf8Printable(m_readerPath));
+        qCWarning(lcCalendar, "the calendar reader %s refused its request", qUtf8Printable(m_readers.readerPath()));
         Q_EMIT refused();
     }
     // Ended before it was done, and not by a deadline of ours: nothing is
@@ -320,9 +317,7 @@ void CalendarQuery::stopReader()
     if (!m_reader) {
         return;
     }
-    QProcess* reader = std::exchange(m_reader, nullptr);
-    reader->disconnect(this);
-    reap(reader);
+    CalendarReaders::reap(std::exchange(m_reader, nullptr));
 }
 
 void CalendarQuery::settle()

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 
+class CalendarReaders;
 class QProcess;
 
 // One query of the calendars, read by the calendar reader process (see
@@ -37,7 +38,8 @@ class CalendarQuery final : public QObject
 public:
     using Answer = std::optional<QList<CalendarEvent>>;
 
-    CalendarQuery(QString readerPath, CalendarReadRequest request, std::chrono::milliseconds answerWithin,
+    // The query's readers come from `readers`, which outlives it.
+    CalendarQuery(CalendarReaders& readers, CalendarReadRequest request, std::chrono::milliseconds answerWithin,
                   std::chrono::milliseconds eventWithin, QObject* parent = nullptr);
     // Kills the reader; an answer not yet given is cancelled.
     ~CalendarQuery() override;
@@ -67,6 +69,8 @@ private:
     void endEarly();
     bool take(const CalendarReadRecord& record);
     void readerEnded(int exitCode, int exitStatus);
+    // It could not start, or had ended when this query took it.
+    void readerFailed(QProcess* reader);
     void timeUp();
     void eventTimeUp();
     void stopReader();
@@ -76,10 +80,9 @@ private:
     std::optional<std::chrono::milliseconds> eventTimeUsed() const;
     void settle();
 
-    QString m_readerPath;
+    CalendarReaders& m_readers;
     CalendarReadRequest m_request;
     std::chrono::milliseconds m_eventWithin;
-    qint64 m_cpuLimit;
     QProcess* m_reader = nullptr;
     QByteArray m_buffer;
     bool m_headerRead = false;

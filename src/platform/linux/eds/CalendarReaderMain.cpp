@@ -3,7 +3,9 @@
 // calendar factory's library, which nothing can stop once started; the app
 // kills this process instead when its time is up, so nothing of it keeps
 // running. The request comes on standard input, the records of what was read
-// go to standard output as they are read (see CalendarReadRecord).
+// go to standard output as they are read (see CalendarReadRecord). The app
+// may start it ahead of its query: it reaches the calendars first, then waits
+// for the request.
 #include "platform/linux/eds/CalendarOccurrences.h"
 #include "platform/linux/eds/CalendarReadRecord.h"
 #include "platform/linux/eds/EventDates.h"
@@ -11,6 +13,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
 
@@ -18,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <libecal/libecal.h>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -79,6 +83,32 @@ QString calendarAddress(ECalClient* client)
     QString address = QString::fromUtf8(value).trimmed();
     g_free(value);
     return address;
+}
+
+// A calendar opened before the request came; the factory that served it may
+// have gone since.
+struct OpenCalendar
+{
+    GObjectRef<ECalClient> client;
+    bool died = false;
+};
+
+// Says why a calendar did not open when `uid` is given.
+GObjectRef<ECalClient> openCalendar(ESource* source, const char* uid)
+{
+    GError* error = nullptr;
+    // Not waiting for a remote calendar to come online: its cache answers meanwhile.
+    auto client = GObjectRef<ECalClient>::adopt(E_CAL_CLIENT(
+        e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, static_cast<guint32>(-1), nullptr, &error)));
+    if (!client) {
+        if (uid) {
+            qCWarning(lcCalendar, "cannot open calendar %s: %s", uid, error ? error->message : "");
+        }
+        g_clear_error(&error);
+        return {};
+    }
+    e_cal_client_set_default_timezone(client.get(), localZone());
+    return client;
 }
 
 class RecordWriter final : public OccurrenceSink
@@ -163,14 +193,6 @@ int main(int argc, char** argv)
     if (!writeAll(CalendarReadRecord::streamHeader())) {
         return 3;
     }
-    const std::optional<QByteArray> data = readRequest();
-    const std::optional<CalendarReadRequest> request = data ? CalendarReadRequest::decoded(*data) : std::nullopt;
-    if (!request) {
-        // An app of another version, or a request past what is read.
-        qCWarning(lcCalendar, "the calendar reader cannot read its request (%lld bytes)",
-                  data ? qint64(data->size()) : -1LL);
-        return CalendarReadRequest::refusedStatus;
-    }
 
     GError* error = nullptr;
     auto registry = GObjectRef<ESourceRegistry>::adopt(e_source_registry_new_sync(nullptr, &error));
@@ -179,22 +201,48 @@ int main(int argc, char** argv)
         g_clear_error(&error);
         return 4;
     }
+    // The calendars the app reads are those the registry has enabled.
+    QHash<QString, std::shared_ptr<OpenCalendar>> opened;
+    GList* sources = e_source_registry_list_enabled(registry.get(), E_SOURCE_EXTENSION_CALENDAR);
+    for (GList* entry = sources; entry; entry = entry->next) {
+        auto* source = E_SOURCE(entry->data);
+        // One that does not open now is tried again, and told, if the request names it.
+        if (auto client = openCalendar(source, nullptr)) {
+            auto calendar = std::make_shared<OpenCalendar>(OpenCalendar {std::move(client), false});
+            g_signal_connect(calendar->client.get(), "backend-died", G_CALLBACK(+[](EClient*, gpointer data) {
+                                 static_cast<OpenCalendar*>(data)->died = true;
+                             }),
+                             calendar.get());
+            opened.insert(QString::fromUtf8(e_source_get_uid(source)), std::move(calendar));
+        }
+    }
+    g_list_free_full(sources, g_object_unref);
+
+    const std::optional<QByteArray> data = readRequest();
+    const std::optional<CalendarReadRequest> request = data ? CalendarReadRequest::decoded(*data) : std::nullopt;
+    if (!request) {
+        // An app of another version, or a request past what is read.
+        qCWarning(lcCalendar, "the calendar reader cannot read its request (%lld bytes)",
+                  data ? qint64(data->size()) : -1LL);
+        return CalendarReadRequest::refusedStatus;
+    }
+    // What the calendar services told while this waited: a factory gone, a
+    // calendar added.
+    while (g_main_context_iteration(nullptr, FALSE)) { }
     QList<std::pair<GObjectRef<ECalClient>, QString>> calendars;
     for (const QString& uid : request->sourceUids) {
+        const std::shared_ptr<OpenCalendar> calendar = opened.value(uid);
+        if (calendar && !calendar->died) {
+            calendars.append({calendar->client, uid});
+            continue;
+        }
         auto source = GObjectRef<ESource>::adopt(e_source_registry_ref_source(registry.get(), qUtf8Printable(uid)));
         if (!source) {
             continue;
         }
-        // Not waiting for a remote calendar to come online: its cache answers meanwhile.
-        auto client = GObjectRef<ECalClient>::adopt(E_CAL_CLIENT(e_cal_client_connect_sync(
-            source.get(), E_CAL_CLIENT_SOURCE_TYPE_EVENTS, static_cast<guint32>(-1), nullptr, &error)));
-        if (!client) {
-            qCWarning(lcCalendar, "cannot open calendar %s: %s", qUtf8Printable(uid), error ? error->message : "");
-            g_clear_error(&error);
-            continue;
+        if (auto client = openCalendar(source.get(), qUtf8Printable(uid))) {
+            calendars.append({std::move(client), uid});
         }
-        e_cal_client_set_default_timezone(client.get(), localZone());
-        calendars.append({std::move(client), uid});
     }
 
     RecordWriter writer(*request);

@@ -63,7 +63,7 @@ EdsCalendarEvents::EdsCalendarEvents(QObject* parent)
 EdsCalendarEvents::EdsCalendarEvents(std::chrono::milliseconds answerWithin, QString readerPath, QObject* parent)
     : QObject(parent)
     , m_answerWithin(answerWithin)
-    , m_readerPath(std::move(readerPath))
+    , m_readers(std::move(readerPath), answerWithin)
     , m_calendars(std::make_shared<const Calendars>())
 {
     reconnect();
@@ -118,8 +118,7 @@ QFuture<std::optional<QList<CalendarEvent>>> EdsCalendarEvents::events(const QDa
     request.maxOccurrencesPerEvent = qint32(maxOccurrencesPerEvent);
     request.expansionSteps = maxQueryExpansionSteps;
     request.expansionStepsPerEvent = maxExpansionSteps;
-    m_query =
-        new CalendarQuery(m_readerPath, std::move(request), m_answerWithin, m_answerWithin / eventShareOfTime, this);
+    m_query = new CalendarQuery(m_readers, std::move(request), m_answerWithin, m_answerWithin / eventShareOfTime, this);
     connect(m_query, &CalendarQuery::leftOut, this, &EdsCalendarEvents::leftOut);
     connect(m_query, &CalendarQuery::overBudget, this, &EdsCalendarEvents::overBudget);
     // Whatever the reader could not read, the next request asks without the
@@ -128,6 +127,7 @@ QFuture<std::optional<QList<CalendarEvent>>> EdsCalendarEvents::events(const QDa
     connect(m_query, &CalendarQuery::finished, this, [this] {
         // Not from inside its own signal.
         std::exchange(m_query, nullptr)->deleteLater();
+        m_readers.startAhead();
     });
     return m_query->answer();
 }
@@ -278,6 +278,11 @@ void EdsCalendarEvents::finish()
     m_calendars = std::make_shared<const Calendars>(std::move(calendars));
     m_status = m_calendars->empty() ? CalendarAuthorization::Restricted : CalendarAuthorization::FullAccess;
     m_slots.clear();
+    // One waiting opened the calendars of before.
+    m_readers.dropAhead();
+    if (!m_calendars->empty()) {
+        m_readers.startAhead();
+    }
     m_connecting = false;
     Q_EMIT connectEnded();
 }

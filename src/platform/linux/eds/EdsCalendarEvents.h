@@ -2,6 +2,7 @@
 
 #include "platform/CalendarEvents.h"
 #include "platform/linux/eds/CalendarReadRecord.h"
+#include "platform/linux/eds/CalendarReaders.h"
 #include "platform/linux/eds/EventDigestSet.h"
 
 #include <QObject>
@@ -27,7 +28,9 @@ typedef struct _GCancellable GCancellable;
 //
 // events() has the connected calendars read by the calendar reader process
 // (a CalendarQuery) and never waits for it: the answer comes when the reader
-// is done or `answerWithin` has passed, with what was read by then. One query
+// is done or `answerWithin` has passed, with what was read by then. A reader
+// is started ahead once the calendars are connected and after each query, so
+// that a query's time is not spent starting one. One query
 // runs at a time; asking while it runs gets its answer. An event left out for
 // what it holds (malformed dates, a rule too costly, an expansion that
 // outlasted its share of the time) is not read again until it changes, and is
@@ -96,7 +99,8 @@ private:
     QString identityAddress() const;
 
     std::chrono::milliseconds m_answerWithin;
-    QString m_readerPath;
+    // One reader waits, ready, while the app has calendars to read.
+    CalendarReaders m_readers;
     // The query out, if any.
     CalendarQuery* m_query = nullptr;
     EventDigestSet m_leftOut {maxLeftOut};

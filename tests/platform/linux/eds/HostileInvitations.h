@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // Invitations anyone can put in a user's calendar that each held a calendar
@@ -100,6 +101,31 @@ inline QList<qint64> childProcesses()
             children.append(pid);
     }
     return children;
+}
+
+// Those of our processes that were not among `before`.
+inline QList<qint64> childProcessesSince(const QList<qint64>& before)
+{
+    QList<qint64> started;
+    for (qint64 pid : childProcesses()) {
+        if (!before.contains(pid))
+            started.append(pid);
+    }
+    return started;
+}
+
+// Whether one of our processes since `before` waits for what it is to read on
+// its standard input, as a calendar reader started ahead of its query does
+// once it has reached the calendars.
+inline bool aReaderWaits(const QList<qint64>& before)
+{
+    const QByteArray readingInput = QByteArray::number(SYS_read) + " 0x0 ";
+    for (qint64 pid : childProcessesSince(before)) {
+        QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
+        if (call.open(QIODevice::ReadOnly) && call.readAll().startsWith(readingInput))
+            return true;
+    }
+    return false;
 }
 
 inline qsizetype threadCount()

@@ -3,6 +3,7 @@
 #include "HostileInvitations.h"
 #include "TestMain.h"
 #include "platform/linux/eds/CalendarQuery.h"
+#include "platform/linux/eds/CalendarReaders.h"
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include <QElapsedTimer>
@@ -261,7 +262,9 @@ void TestCalendarReaderEdges::stoppingNeverWaits()
         QVERIFY(load.back()->waitForStarted());
     }
     QList<qint64> before = childProcesses();
-    QList<qint64> readers;
+    // None started ahead: each query starts its own, as the stall is measured.
+    CalendarReaders readers(QStringLiteral(TAMSO_CALENDAR_READER), std::chrono::seconds(60));
+    QList<qint64> readerProcesses;
     std::chrono::nanoseconds longestStart {};
     std::chrono::nanoseconds longestStop {};
     int stopsThatSlept = 0;
@@ -280,15 +283,15 @@ void TestCalendarReaderEdges::stoppingNeverWaits()
             request.expansionSteps = EdsCalendarEvents::maxQueryExpansionSteps;
             request.expansionStepsPerEvent = EdsCalendarEvents::maxExpansionSteps;
             const Stall stall;
-            running.push_back(std::make_unique<CalendarQuery>(QStringLiteral(TAMSO_CALENDAR_READER), request,
-                                                              std::chrono::seconds(60), std::chrono::seconds(60)));
+            running.push_back(
+                std::make_unique<CalendarQuery>(readers, request, std::chrono::seconds(60), std::chrono::seconds(60)));
             longestStart = std::max(longestStart, stall.elapsed());
         }
         const QList<qint64> busy = busyNewChildren(before, qsizetype(running.size()), std::chrono::milliseconds(20));
         QVERIFY2(
             busy.size() == qsizetype(running.size()),
             qPrintable(u"round %1 had %2 readers at work of %3"_s.arg(round).arg(busy.size()).arg(running.size())));
-        readers.append(busy);
+        readerProcesses.append(busy);
         before.append(busy);
         for (std::unique_ptr<CalendarQuery>& query : running) {
             const Stall stall;
@@ -305,7 +308,7 @@ void TestCalendarReaderEdges::stoppingNeverWaits()
     QCOMPARE_LT(longestStop, std::chrono::milliseconds(20));
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return std::all_of(readers.cbegin(), readers.cend(),
+            return std::all_of(readerProcesses.cbegin(), readerProcesses.cend(),
                                [](qint64 pid) { return !QFile::exists(u"/proc/%1"_s.arg(pid)); });
         },
         2000));
@@ -422,12 +425,15 @@ void TestCalendarReaderEdges::aDeathNotOursBlamesNothing()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     CalendarLog log;
+    const QList<qint64> children = childProcesses();
     // A second of the expanding thread's time for the event.
     const auto events = connected(std::chrono::seconds(10));
-    const QList<qint64> children = childProcesses();
+    const QList<qint64> ready = childProcesses();
     QFuture<std::optional<QList<CalendarEvent>>> answer = events->events(now.addSecs(-900), now.addSecs(900));
     const qint64 reader = busyNewChild(children, std::chrono::milliseconds(300));
     QVERIFY(reader > 0);
+    // The query's reader was the one started ahead of it.
+    QVERIFY(ready.contains(reader));
     QVERIFY(!answer.isFinished());
     ::kill(pid_t(reader), SIGTERM);
     std::optional<QList<CalendarEvent>> found = answerOf(answer);

@@ -501,16 +501,21 @@ void TestEdsCalendarEvents::hostileInvitationsLeaveTheMeeting()
     problem = m_calendar->add({dueMeetMeeting(meeting, now)});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
+    const QList<qint64> before = childProcesses();
     const auto events = connected(std::chrono::seconds(1));
-    const QList<qint64> children = childProcesses();
     const qsizetype threads = threadCount();
     for (int tick = 0; tick < 3; ++tick) {
+        // As the app asks, a while after connecting and after its last
+        // query: with a reader ready.
+        QVERIFY2(QTest::qWaitFor([&] { return aReaderWaits(before); }, 30000),
+                 qPrintable(u"no reader ready for tick %1"_s.arg(tick)));
         const QDateTime at = now.addSecs(4 * tick);
         const std::optional<QList<CalendarEvent>> found = answerOf(events->events(at.addSecs(-900), at.addSecs(900)));
         QVERIFY2(found, qPrintable(u"no answer on tick %1"_s.arg(tick)));
         QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
         QTest::qWait(2000);
-        QCOMPARE(childProcesses(), children);
+        // The query's readers are gone; at most the one for the next waits.
+        QCOMPARE_LE(childProcessesSince(before).size(), 1);
         QCOMPARE_LE(threadCount(), threads);
     }
 }
@@ -523,18 +528,19 @@ void TestEdsCalendarEvents::nothingRunsOnOnceTheBackendIsGone()
     const QString problem = m_calendar->receive(hostileInvitations(now).front().second);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
-    auto events = connected(std::chrono::seconds(30));
     const QList<qint64> children = childProcesses();
+    auto events = connected(std::chrono::seconds(30));
     const qsizetype threads = threadCount();
     QFuture<std::optional<QList<CalendarEvent>>> answer = events->events(now.addSecs(-900), now.addSecs(900));
     // Until the reader is expanding the hostile rule.
     QTest::qWait(1500);
     QVERIFY(!answer.isFinished());
-    QCOMPARE(childProcesses().size(), children.size() + 1);
+    QVERIFY(!childProcessesSince(children).isEmpty());
     events.reset();
     QVERIFY(answer.isCanceled());
-    // Killed without waiting for it: reaped as soon as it has gone.
-    QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), children, 2000);
+    // Killed without waiting for it, and no reader left waiting: reaped as
+    // soon as they have gone.
+    QTRY_VERIFY_WITH_TIMEOUT(childProcessesSince(children).isEmpty(), 2000);
     QCOMPARE_LE(threadCount(), threads);
 }
 
