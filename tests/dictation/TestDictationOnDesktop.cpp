@@ -247,7 +247,6 @@ void TestDictationOnDesktop::chineseIntoABusyTarget()
     QVERIFY(TargetApp::waitUntil([&] { return app.controller.overlay().finalText() == u"Hello world "_s; }, 10s));
     pressShortcut();
     QVERIFY(waitForStatus(statuses, DictationStatus::Finishing, DictationStatus::Idle));
-    const QString typed = m_target.settledText(u"line"_s, 2s, 60s);
 
     QFile historyFile(app.history.filePath());
     QVERIFY(historyFile.open(QIODevice::ReadOnly));
@@ -255,7 +254,21 @@ void TestDictationOnDesktop::chineseIntoABusyTarget()
     QCOMPARE(entries.size(), 1);
     const QString said = entries.first()[u"text"_s].toString();
     QVERIFY2(said.contains(chinese), qPrintable(said));
-    QCOMPARE(typed, said);
+    // The target reads its keys late, and tells its text once it has read all
+    // it had waiting (two seconds for the last twenty characters): the typing
+    // is judged once the text is what was said, or could not become it.
+    const bool typedWhole = m_target.waitForText(u"line"_s, said, 60s);
+    const QString typed = m_target.text(u"line"_s);
+    qsizetype same = 0;
+    while (same < typed.size() && same < said.size() && typed.at(same) == said.at(same))
+        ++same;
+    QVERIFY2(typedWhole, qPrintable(u"%1 characters typed of %2 said, the same up to %3: typed \"%4\", said \"%5\""_s
+                                        .arg(typed.size())
+                                        .arg(said.size())
+                                        .arg(same)
+                                        .arg(typed.mid(same, 20), said.mid(same, 20))));
+    // And nothing after it.
+    QCOMPARE(m_target.settledText(u"line"_s, 1s), said);
 }
 
 // The connection drops while the user speaks: nothing more is typed, and every
