@@ -6,11 +6,13 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <QUuid>
 
+#include <csignal>
 #include <libecal/libecal.h>
 #include <memory>
 
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void nothingRunsOnOnceTheBackendIsGone();
     void withoutItsReaderNothingIsAnswered();
     void quittingWhileReadingLeavesNothing();
+    void theCalendarServiceGoneWhileAReaderWaits();
 
 private:
     QList<CalendarEvent> eventsAround(EdsCalendarEvents& events, const QDateTime& time);
@@ -573,6 +576,62 @@ void TestEdsCalendarEvents::quittingWhileReadingLeavesNothing()
     QVERIFY2(reader > 0, "the program had no reader at work when it quit");
     // Killed as the program quit, and reaped by whoever took it in.
     QVERIFY(QTest::qWaitFor([&] { return processEnded(reader); }, 2000));
+}
+
+// The calendar factory ends (it crashed, or the session's services were
+// restarted) while the reader for the next query waits with the calendars it
+// opened: the query opens them anew, and the meeting is read.
+void TestEdsCalendarEvents::theCalendarServiceGoneWhileAReaderWaits()
+{
+    const QDateTime now = nowInSeconds();
+    const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString problem = m_calendar->add({dueMeetMeeting(meeting, now)});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QList<qint64> before = childProcesses();
+    const auto events = connected(std::chrono::seconds(5));
+    QVERIFY(QTest::qWaitFor([&] { return aReaderWaits(before); }, 30000));
+
+    bool died = false;
+    g_signal_connect(m_calendar->client(), "backend-died",
+                     G_CALLBACK(+[](EClient*, gpointer data) { *static_cast<bool*>(data) = true; }), &died);
+    const auto forget = qScopeGuard([&] { g_signal_handlers_disconnect_by_data(m_calendar->client(), &died); });
+    // The factory, and any process of its that serves calendars, on this test's bus only.
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    QVERIFY(bus);
+    const auto dropBus = qScopeGuard([&] { g_object_unref(bus); });
+    GVariant* names = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    QVERIFY(names);
+    GVariantIter* iter = nullptr;
+    const char* name = nullptr;
+    int killed = 0;
+    g_variant_get(names, "(as)", &iter);
+    while (g_variant_iter_loop(iter, "&s", &name)) {
+        const QByteArray busName(name);
+        if (!busName.startsWith("org.gnome.evolution.dataserver.Calendar")
+            && !busName.startsWith("org.gnome.evolution.dataserver.Subprocess.Backend.Calendar"))
+            continue;
+        GVariant* pid = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+            g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        if (!pid)
+            continue;
+        guint32 process = 0;
+        g_variant_get(pid, "(u)", &process);
+        g_variant_unref(pid);
+        if (process > 0 && ::kill(pid_t(process), SIGKILL) == 0)
+            ++killed;
+    }
+    g_variant_iter_free(iter);
+    g_variant_unref(names);
+    QCOMPARE_GE(killed, 1);
+    // Told to every client of the factory at once; the waiting reader is one.
+    QTRY_VERIFY_WITH_TIMEOUT(died, 10000);
+
+    const std::optional<QList<CalendarEvent>> found = answerOf(events->events(now.addSecs(-900), now.addSecs(900)));
+    QVERIFY(found);
+    QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestEdsCalendarEvents)
