@@ -106,6 +106,7 @@ QFuture<std::optional<QList<CalendarEvent>>> EdsCalendarEvents::events(const QDa
     if (m_calendars->empty() || !from.isValid() || !to.isValid()) {
         return QtFuture::makeReadyFuture(Answer(QList<CalendarEvent>()));
     }
+    m_queried = true;
     CalendarReadRequest request;
     request.from = from.toSecsSinceEpoch();
     request.to = to.toSecsSinceEpoch();
@@ -280,7 +281,7 @@ void EdsCalendarEvents::finish()
     m_slots.clear();
     // One waiting opened the calendars of before.
     m_readers.dropAhead();
-    if (!m_calendars->empty()) {
+    if (m_queried && !m_calendars->empty()) {
         m_readers.startAhead();
     }
     m_connecting = false;

@@ -28,9 +28,10 @@ typedef struct _GCancellable GCancellable;
 //
 // events() has the connected calendars read by the calendar reader process
 // (a CalendarQuery) and never waits for it: the answer comes when the reader
-// is done or `answerWithin` has passed, with what was read by then. A reader
-// is started ahead once the calendars are connected and after each query, so
-// that a query's time is not spent starting one. One query
+// is done or `answerWithin` has passed, with what was read by then. After
+// each query a reader is started ahead for the next (an app that reads its
+// calendars reads them again within the minute), so that a query's time is
+// not spent starting one; nothing runs for an app that never asks. One query
 // runs at a time; asking while it runs gets its answer. An event left out for
 // what it holds (malformed dates, a rule too costly, an expansion that
 // outlasted its share of the time) is not read again until it changes, and is
@@ -99,7 +100,7 @@ private:
     QString identityAddress() const;
 
     std::chrono::milliseconds m_answerWithin;
-    // One reader waits, ready, while the app has calendars to read.
+    // One reader waits, ready, once the app reads its calendars.
     CalendarReaders m_readers;
     // The query out, if any.
     CalendarQuery* m_query = nullptr;
@@ -112,6 +113,8 @@ private:
     quint64 m_generation = 0;
     bool m_connecting = false;
     bool m_reconnectQueued = false;
+    // Whether a query was ever made: until then no reader waits.
+    bool m_queried = false;
     std::size_t m_unanswered = 0;
     // The calendars of the connect under way, in the registry's order.
     std::vector<std::shared_ptr<const Calendar>> m_slots;

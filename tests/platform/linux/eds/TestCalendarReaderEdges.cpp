@@ -428,12 +428,9 @@ void TestCalendarReaderEdges::aDeathNotOursBlamesNothing()
     const QList<qint64> children = childProcesses();
     // A second of the expanding thread's time for the event.
     const auto events = connected(std::chrono::seconds(10));
-    const QList<qint64> ready = childProcesses();
     QFuture<std::optional<QList<CalendarEvent>>> answer = events->events(now.addSecs(-900), now.addSecs(900));
     const qint64 reader = busyNewChild(children, std::chrono::milliseconds(300));
     QVERIFY(reader > 0);
-    // The query's reader was the one started ahead of it.
-    QVERIFY(ready.contains(reader));
     QVERIFY(!answer.isFinished());
     ::kill(pid_t(reader), SIGTERM);
     std::optional<QList<CalendarEvent>> found = answerOf(answer);

@@ -498,18 +498,23 @@ void TestEdsCalendarEvents::hostileInvitationsLeaveTheMeeting()
     QFETCH(QStringList, hostile);
 
     const QDateTime now = nowInSeconds();
+    const QList<qint64> before = childProcesses();
+    const auto events = connected(std::chrono::seconds(1));
+    // Nothing runs for an app that does not read its calendars.
+    QCOMPARE(childProcessesSince(before), QList<qint64>());
+    // The app's first read starts a reader of its own, and one ahead for the
+    // next: here before the invitations came.
+    (void)answerOf(events->events(now.addSecs(-900), now.addSecs(900)));
+
     const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString problem = m_calendar->receive(hostile);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     problem = m_calendar->add({dueMeetMeeting(meeting, now)});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-
-    const QList<qint64> before = childProcesses();
-    const auto events = connected(std::chrono::seconds(1));
     const qsizetype threads = threadCount();
     for (int tick = 0; tick < 3; ++tick) {
-        // As the app asks, a while after connecting and after its last
-        // query: with a reader ready.
+        // As the app reads, a minute after its last read: with the reader
+        // started ahead ready.
         QVERIFY2(QTest::qWaitFor([&] { return aReaderWaits(before); }, 30000),
                  qPrintable(u"no reader ready for tick %1"_s.arg(tick)));
         const QDateTime at = now.addSecs(4 * tick);
@@ -589,6 +594,7 @@ void TestEdsCalendarEvents::theCalendarServiceGoneWhileAReaderWaits()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const QList<qint64> before = childProcesses();
     const auto events = connected(std::chrono::seconds(5));
+    QVERIFY(answerOf(events->events(now.addSecs(-900), now.addSecs(900))));
     QVERIFY(QTest::qWaitFor([&] { return aReaderWaits(before); }, 30000));
 
     bool died = false;
