@@ -44,6 +44,19 @@ int quietIoError(Display*)
     return 0;
 }
 
+// Which object each connection is, for Xlib's callbacks that name only the connection.
+struct OpenDisplays
+{
+    QMutex mutex;
+    QHash<Display*, X11Display*> byHandle;
+};
+
+OpenDisplays& openDisplays()
+{
+    static OpenDisplays open;
+    return open;
+}
+
 void installHandlers()
 {
     ErrorLog& log = errorLog();
@@ -73,11 +86,22 @@ X11Display::X11Display(Display* display)
 {
     XSetIOErrorExitHandler(m_display, &X11Display::onConnectionLost, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11Display::dispatchPending);
+    {
+        OpenDisplays& open = openDisplays();
+        const QMutexLocker lock(&open.mutex);
+        open.byHandle.insert(m_display, this);
+    }
+    XSetAfterFunction(m_display, &X11Display::afterRequest);
 }
 
 X11Display::~X11Display()
 {
     delete m_notifier;
+    {
+        OpenDisplays& open = openDisplays();
+        const QMutexLocker lock(&open.mutex);
+        open.byHandle.remove(m_display);
+    }
     {
         ErrorLog& log = errorLog();
         const QMutexLocker lock(&log.mutex);
@@ -133,6 +157,30 @@ void X11Display::dispatchPending()
         }
     }
     m_dispatching = false;
+}
+
+// Any reply (a property read, a query) comes after the events the server sent before
+// it, which Xlib then reads into its queue, where the socket notifier no longer sees
+// them: after every request, what is queued is handed on at the next turn of the loop.
+int X11Display::afterRequest(Display* display)
+{
+    X11Display* self = nullptr;
+    {
+        OpenDisplays& open = openDisplays();
+        const QMutexLocker lock(&open.mutex);
+        self = open.byHandle.value(display);
+    }
+    if (self && !self->m_lost && !self->m_dispatching && XEventsQueued(display, QueuedAlready) > 0
+        && !self->m_dispatchQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                self->m_dispatchQueued = false;
+                self->dispatchPending();
+            },
+            Qt::QueuedConnection);
+    }
+    return 0;
 }
 
 void X11Display::onConnectionLost(Display*, void* self)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <atomic>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -23,7 +24,8 @@ class QSocketNotifier;
 // `connectionLost` is emitted once, and every later call on it is a no-op.
 //
 // Events are read through a socket notifier on the thread that opened the display and
-// handed to every listener of `event`; `sync()` drains what it leaves in Xlib's queue.
+// handed to every listener of `event`; `sync()` drains what it leaves in Xlib's queue,
+// and what other round trips leave there is handed on at the loop's next turn.
 // Events of extensions (XInput 2) arrive with their data already fetched.
 class X11Display : public QObject
 {
@@ -85,11 +87,14 @@ private:
     void applyRootSelection();
     // libX11's exit handler: called instead of exit() when the server goes away.
     static void onConnectionLost(Display* display, void* self);
+    // Called by Xlib after each request on a connection of ours.
+    static int afterRequest(Display* display);
 
     Display* m_display = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     bool m_lost = false;
     bool m_dispatching = false;
+    std::atomic_bool m_dispatchQueued = false;
     bool m_xinput2Queried = false;
     std::optional<int> m_xinput2Opcode;
     QHash<int, int> m_rootXInput2Selections; // event type → number of users

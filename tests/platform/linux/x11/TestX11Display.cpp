@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -21,6 +22,7 @@ private slots:
     void noServerGivesNoDisplay();
     void protocolErrorsAreRecordedPerConnection();
     void eventsReachListenersAfterSync();
+    void eventsQueuedByARoundTripReachListeners();
     void lostServerIsSurvived();
     void xinput2SelectionsAreCountedPerType();
     void rootSelectionsAreCountedPerMask();
@@ -70,6 +72,46 @@ void TestX11Display::eventsReachListenersAfterSync()
     // longer sees them: sync itself must hand them on.
     QVERIFY(!display->sync());
     QCOMPARE(types, (QList<int> {MapNotify, UnmapNotify, DestroyNotify}));
+}
+
+// A property read, or any other round trip, reads the events that came before its
+// reply into Xlib's queue: they still reach listeners at the next turn of the event
+// loop, though nothing more comes on the socket.
+void TestX11Display::eventsQueuedByARoundTripReachListeners()
+{
+    auto display = X11Display::open();
+    auto other = X11Display::open();
+    QVERIFY(display && other);
+    Display* x = display->handle();
+    const Window root = DefaultRootWindow(x);
+    const Atom property = XInternAtom(x, "TAMSO_TEST_ROUND_TRIP", False);
+    XSelectInput(x, root, PropertyChangeMask);
+    QVERIFY(!display->sync());
+    QList<Atom> changed;
+    connect(display.get(), &X11Display::event, this, [&](const XEvent* event) {
+        if (event->type == PropertyNotify && event->xproperty.window == root) {
+            changed.append(event->xproperty.atom);
+        }
+    });
+
+    // Another client changes the root's property, and the server has told us before
+    // it answers our next request.
+    const long value = 1;
+    XChangeProperty(other->handle(), DefaultRootWindow(other->handle()), property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    QVERIFY(!other->sync());
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    QCOMPARE(XGetWindowProperty(x, root, property, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data),
+             Success);
+    XFree(data);
+    QCOMPARE(XEventsQueued(x, QueuedAlready), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(changed, QList<Atom> {property}, 2000);
+    XDeleteProperty(other->handle(), DefaultRootWindow(other->handle()), property);
+    other->sync();
 }
 
 void TestX11Display::lostServerIsSurvived()
