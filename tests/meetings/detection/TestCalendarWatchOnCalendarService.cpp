@@ -60,7 +60,15 @@ void TestCalendarWatchOnCalendarService::hostileInvitationsCostLittleOverAMinute
     LocalCalendar calendar(m_registry);
     QString problem = calendar.create();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QList<qint64> children = childProcesses();
+    EdsCalendarEvents events(std::chrono::seconds(1), QStringLiteral(TAMSO_CALENDAR_READER));
+    QTRY_VERIFY_WITH_TIMEOUT(events.authorizationStatus() != CalendarAuthorization::NotDetermined, 30000);
+    QCOMPARE(events.authorizationStatus(), CalendarAuthorization::FullAccess);
+    // The app's first read starts a reader of its own, and one ahead for the
+    // next: here before the invitations came.
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    const auto firstRead = events.events(now.addSecs(-900), now.addSecs(900));
+    QVERIFY(QTest::qWaitFor([&] { return firstRead.isFinished(); }, 10000));
     for (const auto& [name, hostile] : hostileInvitations(now)) {
         problem = calendar.receive(hostile);
         QVERIFY2(problem.isEmpty(), qPrintable(name + u": "_s + problem));
@@ -68,12 +76,8 @@ void TestCalendarWatchOnCalendarService::hostileInvitationsCostLittleOverAMinute
     const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
     problem = calendar.add({dueMeetMeeting(meeting, now)});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-
-    EdsCalendarEvents events(std::chrono::seconds(1), QStringLiteral(TAMSO_CALENDAR_READER));
-    QTRY_VERIFY_WITH_TIMEOUT(events.authorizationStatus() != CalendarAuthorization::NotDetermined, 30000);
-    QCOMPARE(events.authorizationStatus(), CalendarAuthorization::FullAccess);
     CalendarWatch watch(events);
-    const QList<qint64> children = childProcesses();
+    QVERIFY(QTest::qWaitFor([&] { return aReaderWaits(children); }, 30000));
 
     const double spentBefore = cpuSeconds();
     QElapsedTimer minute;

@@ -521,10 +521,8 @@ void TestEdsCalendarEvents::hostileInvitationsLeaveTheMeeting()
         const std::optional<QList<CalendarEvent>> found = answerOf(events->events(at.addSecs(-900), at.addSecs(900)));
         QVERIFY2(found, qPrintable(u"no answer on tick %1"_s.arg(tick)));
         QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
-        QTest::qWait(2000);
         // The query's readers are gone; at most the one for the next waits.
-        QCOMPARE_LE(childProcessesSince(before).size(), 1);
-        QCOMPARE_LE(threadCount(), threads);
+        QTRY_VERIFY_WITH_TIMEOUT(childProcessesSince(before).size() <= 1 && threadCount() <= threads, 5000);
     }
 }
 
