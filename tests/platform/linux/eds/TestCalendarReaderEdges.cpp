@@ -52,13 +52,6 @@ QList<qint64> busyNewChildren(const QList<qint64>& before, qsizetype count, std:
     return found;
 }
 
-// The one child of this process that was not there before, once it has spent
-// `busy` on the processor; 0 when none did within 30 s.
-qint64 busyNewChild(const QList<qint64>& before, std::chrono::milliseconds busy)
-{
-    return busyNewChildren(before, 1, busy).value(0);
-}
-
 // The peak of this process's resident memory since `resetPeak`, in bytes.
 qint64 peakMemory()
 {
@@ -418,19 +411,27 @@ void TestCalendarReaderEdges::aHugeCountIsRefused()
 void TestCalendarReaderEdges::aDeathNotOursBlamesNothing()
 {
     const QDateTime now = nowInSeconds();
+    CalendarLog log;
+    const QList<qint64> children = childProcesses();
+    // A second of the expanding thread's time for the event.
+    const auto events = connected(std::chrono::seconds(10));
+    // A first read, before the invitation comes, has the next query's reader
+    // started ahead: once it waits, the time it spends is the query's.
+    QVERIFY(answerOf(events->events(now.addSecs(-900), now.addSecs(900))));
     const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString problem = m_calendar->receive(hostileInvitations(now).front().second);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     problem = m_calendar->add({dueMeetMeeting(meeting, now)});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(QTest::qWaitFor([&] { return aReaderWaits(children); }, 30000));
+    const QList<qint64> waiting = childProcessesSince(children);
+    QCOMPARE(waiting.size(), 1);
+    const qint64 reader = waiting.front();
+    const std::chrono::milliseconds started = mainThreadTime(reader);
 
-    CalendarLog log;
-    const QList<qint64> children = childProcesses();
-    // A second of the expanding thread's time for the event.
-    const auto events = connected(std::chrono::seconds(10));
     QFuture<std::optional<QList<CalendarEvent>>> answer = events->events(now.addSecs(-900), now.addSecs(900));
-    const qint64 reader = busyNewChild(children, std::chrono::milliseconds(300));
-    QVERIFY(reader > 0);
+    // At work on the never-ending rule: the single events take it a few milliseconds.
+    QVERIFY(QTest::qWaitFor([&] { return mainThreadTime(reader) - started >= std::chrono::milliseconds(300); }, 30000));
     QVERIFY(!answer.isFinished());
     ::kill(pid_t(reader), SIGTERM);
     std::optional<QList<CalendarEvent>> found = answerOf(answer);
