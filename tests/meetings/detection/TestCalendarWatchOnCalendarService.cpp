@@ -6,9 +6,11 @@
 #include "platform/linux/eds/EdsCalendarEvents.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include <libecal/libecal.h>
@@ -53,8 +55,8 @@ void TestCalendarWatchOnCalendarService::cleanupTestCase()
 
 // Every hostile form at once beside a Meet meeting due in a minute, asked
 // for on every 4-s tick for a minute at the app's own bound: the meeting is
-// in every answer, nothing of ours runs on once the ticks end, and this
-// process with its readers spent less than 5 % of a core.
+// in every answer, the first tick's readers end with its read, and after it
+// nothing of ours runs: the reader ahead waits without a share of a core.
 void TestCalendarWatchOnCalendarService::hostileInvitationsCostLittleOverAMinute()
 {
     LocalCalendar calendar(m_registry);
@@ -79,10 +81,11 @@ void TestCalendarWatchOnCalendarService::hostileInvitationsCostLittleOverAMinute
     CalendarWatch watch(events);
     QVERIFY(QTest::qWaitFor([&] { return aReaderWaits(children); }, 30000));
 
-    const double spentBefore = cpuSeconds();
     QElapsedTimer minute;
     minute.start();
     QList<int> ticksWithout;
+    double idleSince = 0;
+    qint64 idleStart = 0;
     for (int tick = 0; tick < 15; ++tick) {
         QFuture<QList<CalendarVideoMeeting>> answer = watch.videoMeetings(QDateTime::currentDateTimeUtc());
         QVERIFY(QTest::qWaitFor([&] { return answer.isFinished(); }, 10000));
@@ -90,15 +93,31 @@ void TestCalendarWatchOnCalendarService::hostileInvitationsCostLittleOverAMinute
         if (std::none_of(meetings.cbegin(), meetings.cend(),
                          [&](const CalendarVideoMeeting& found) { return found.id.startsWith(meeting); }))
             ticksWithout.append(tick);
-        QTest::qWait(int(std::max<qint64>(0, 4000 * (tick + 1) - minute.elapsed())));
+        if (tick == 0) {
+            // The first tick read the invitations; its readers are gone within
+            // its second, but for the one waiting ahead of the next read.
+            QVERIFY(QTest::qWaitFor([&] { return childProcessesSince(children).size() <= 1; }, 2000));
+            idleSince = cpuSeconds();
+            idleStart = minute.elapsed();
+        }
+        // Not QTest::qWait, whose own polling would be counted.
+        QEventLoop between;
+        QTimer::singleShot(int(std::max<qint64>(0, 4000 * (tick + 1) - minute.elapsed())), &between, &QEventLoop::quit);
+        between.exec();
     }
-    const double share = (cpuSeconds() - spentBefore) / (double(minute.elapsed()) / 1000);
-    qInfo("%.1f %% of a core over %.0f s", share * 100, double(minute.elapsed()) / 1000);
+    // The rest of the minute is answered from what the first tick read: a
+    // share of a core spent there is a poll, a spin or a reader that does
+    // not wait. What the first tick's reading costs is the calendar query
+    // bench's to measure, with the machine's clock.
+    const double idleShare = (cpuSeconds() - idleSince) / (double(minute.elapsed() - idleStart) / 1000);
+    qInfo("%.2f %% of a core over the %.0f s after the first tick", idleShare * 100,
+          double(minute.elapsed() - idleStart) / 1000);
     QCOMPARE(ticksWithout, QList<int>());
     // The readers of the last query are gone; at most one waits for the next.
     QCOMPARE_LE(childProcessesSince(children).size(), 1);
+    QVERIFY(aReaderWaits(children));
     QCOMPARE(busyThreadCount(), 0);
-    QCOMPARE_LT(share, 0.05);
+    QCOMPARE_LT(idleShare, 0.01);
 }
 
 TAMSO_TEST_GUILESS_MAIN(TestCalendarWatchOnCalendarService)

@@ -5,8 +5,13 @@
 // under 1 s with 1,000 near now (the app's bound on an answer). Queried back
 // to back, and two seconds apart as the app asks (a minute apart), so that
 // the reader started ahead of a query has started.
+// Also what the first read of every hostile invitation form costs, beside a
+// Meet meeting, at the app's 1-s bound: processor time of the app and of the
+// readers that read it, and that as a share of the minute the app reads once.
+// Target: under 5 % of a core.
 // Run inside scripts/test-env:
 //   scripts/test-env build/bench/tamso_calendar_query_bench
+#include "HostileInvitations.h"
 #include "LocalCalendar.h"
 #include "PrivateCalendarService.h"
 #include "platform/linux/eds/EdsCalendarEvents.h"
@@ -18,6 +23,7 @@
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -101,7 +107,76 @@ void timeToAnswer(benchmark::State& state)
     state.counters["occurrences"] = double(occurrences);
 }
 
+// Waits for the answer on the event loop, so that no polling of ours is counted.
+std::optional<QList<CalendarEvent>> answerOf(QFuture<std::optional<QList<CalendarEvent>>> answer)
+{
+    QEventLoop loop;
+    QFutureWatcher<std::optional<QList<CalendarEvent>>> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(answer);
+    if (!answer.isFinished())
+        loop.exec();
+    return answer.resultCount() > 0 ? answer.result() : std::nullopt;
+}
+
+void firstReadOfHostileInvitations(benchmark::State& state)
+{
+    double cpuMs = 0;
+    double meetingFound = 0;
+    for (auto _ : state) {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+        LocalCalendar calendar(registry);
+        QString problem = calendar.create();
+        const QList<qint64> children = childProcesses();
+        EdsCalendarEvents events(std::chrono::seconds(1));
+        QElapsedTimer connecting;
+        connecting.start();
+        while (events.authorizationStatus() == CalendarAuthorization::NotDetermined && connecting.elapsed() < 30000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        // The app read before the invitations came: a reader waits ahead.
+        answerOf(events.events(now.addSecs(-900), now.addSecs(900)));
+        for (const auto& [name, hostile] : hostileInvitations(now)) {
+            if (problem.isEmpty())
+                problem = calendar.receive(hostile);
+        }
+        const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (problem.isEmpty())
+            problem = calendar.add({dueMeetMeeting(meeting, now)});
+        if (!problem.isEmpty()) {
+            state.SkipWithError(qPrintable(problem));
+            return;
+        }
+        while (!aReaderWaits(children) && connecting.elapsed() < 60000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        const double spentBefore = cpuSeconds();
+        const std::optional<QList<CalendarEvent>> read = answerOf(events.events(now.addSecs(-900), now.addSecs(900)));
+        // What it cost is known once its readers have been reaped, but for
+        // the one started ahead of the next read.
+        QElapsedTimer reaping;
+        reaping.start();
+        while (childProcessesSince(children).size() > 1 && reaping.elapsed() < 5000) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        cpuMs += (cpuSeconds() - spentBefore) * 1000;
+        meetingFound += read && std::any_of(read->cbegin(), read->cend(), [&](const CalendarEvent& event) {
+                            return event.calendarItemID.startsWith(meeting) || event.eventID.startsWith(meeting);
+                        });
+    }
+    const double iterations = double(state.iterations());
+    state.counters["cpu_ms"] = cpuMs / iterations;
+    state.counters["minute_share_pct"] = cpuMs / iterations / 60000 * 100;
+    state.counters["meeting_found"] = meetingFound / iterations;
+}
+
 } // namespace
+
+BENCHMARK(firstReadOfHostileInvitations)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(timeToAnswer)
     ->MeasureProcessCPUTime()
