@@ -81,65 +81,6 @@ gboolean readOccurrence(ICalComponent* component, ICalTime* start, ICalTime* end
     return reading->found.size() < reading->eventLimit;
 }
 
-// The occurrences of one repeating event in the span, before those moved
-// elsewhere are taken out.
-struct Expanded
-{
-    QByteArray uid;
-    QList<CalendarEvent> occurrences;
-    QList<QByteArray> starts;
-    // The event's place in the calendar's order.
-    qsizetype index = 0;
-};
-
-// Where the occurrences of the repeating events went that were moved,
-// wherever they went: one moved out of the span still takes its original's
-// place. By UID, the starts of the originals. The calendar is asked for every
-// event at once: one question after another, each waiting for the factory's
-// answer, took most of a query with hundreds of repeating events near now.
-QHash<QByteArray, QSet<QByteArray>> movedOccurrences(ECalClient* client, const QList<Expanded>& events)
-{
-    struct Lookup
-    {
-        QHash<QByteArray, QSet<QByteArray>>* moved;
-        QByteArray uid;
-        int* unanswered;
-    };
-    QHash<QByteArray, QSet<QByteArray>> moved;
-    int unanswered = 0;
-    for (const Expanded& event : events) {
-        if (moved.contains(event.uid)) {
-            continue;
-        }
-        moved.insert(event.uid, {});
-        ++unanswered;
-        e_cal_client_get_objects_for_uid(
-            client, event.uid.constData(), nullptr,
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                const std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(data));
-                --*lookup->unanswered;
-                GSList* versions = nullptr;
-                if (!e_cal_client_get_objects_for_uid_finish(E_CAL_CLIENT(source), result, &versions, nullptr)) {
-                    return;
-                }
-                QSet<QByteArray>& starts = (*lookup->moved)[lookup->uid];
-                for (GSList* version = versions; version; version = version->next) {
-                    QByteArray recurrence =
-                        recurrenceOf(e_cal_component_get_icalcomponent(static_cast<ECalComponent*>(version->data)));
-                    if (!recurrence.isEmpty()) {
-                        starts.insert(std::move(recurrence));
-                    }
-                }
-                g_slist_free_full(versions, g_object_unref);
-            },
-            new Lookup {&moved, event.uid, &unanswered});
-    }
-    while (unanswered > 0) {
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    return moved;
-}
-
 // The event, or the moved occurrence, a component is.
 QPair<QByteArray, QByteArray> versionOf(ICalComponent* component)
 {
@@ -224,15 +165,13 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
     // run out, those left unread are the farthest, not the calendar's last.
     struct Candidate
     {
-        qsizetype index;
         ICalComponent* component;
         EventVersion version;
         BoundRecurrence bound;
         time_t distance;
     };
     QList<Candidate> candidates;
-    for (qsizetype index = 0; index < components.size(); ++index) {
-        ICalComponent* component = components.at(index);
+    for (ICalComponent* component : std::as_const(components)) {
         EventVersion version = eventVersion(component);
         if (sink.skips(version)) {
             continue;
@@ -252,17 +191,26 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
         const time_t distance = bound.expandFrom < from ? from - bound.expandFrom
                                 : bound.expandFrom > to ? bound.expandFrom - to
                                                         : 0;
-        candidates.append({index, component, std::move(version), std::move(bound), distance});
+        candidates.append({component, std::move(version), std::move(bound), distance});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& one, const Candidate& other) { return one.distance < other.distance; });
 
-    // Repeating events with occurrences in the span, told once it is known
-    // which of those were moved; and how many occurrences they hold.
-    QList<Expanded> expanded;
-    qsizetype held = 0;
+    // Where the moved occurrences of the repeating events went, wherever
+    // they went: one moved out of the span still takes its original's place.
+    // Each is an instance of its event, so the calendar's list of repeating
+    // events holds it. By UID, the starts of the originals.
+    QHash<QByteArray, QSet<QByteArray>> moved;
+    if (repeating) {
+        for (ICalComponent* component : std::as_const(components)) {
+            QByteArray recurrence = recurrenceOf(component);
+            if (!recurrence.isEmpty()) {
+                moved[QByteArray(i_cal_component_get_uid(component))].insert(std::move(recurrence));
+            }
+        }
+    }
     for (const Candidate& candidate : std::as_const(candidates)) {
-        if (sink.room() - held <= 0) {
+        if (sink.room() <= 0) {
             break;
         }
         ICalComponent* component = candidate.component;
@@ -276,7 +224,7 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
         }
         auto start = GObjectRef<ICalTime>::adopt(i_cal_component_get_dtstart(component));
         const bool dated = start && i_cal_time_is_date(start.get());
-        reading.eventLimit = std::min(sink.room() - held, sink.roomPerEvent());
+        reading.eventLimit = std::min(sink.room(), sink.roomPerEvent());
         reading.found.clear();
         reading.starts.clear();
         // A copy made for the last event may have had this one's address.
@@ -286,38 +234,23 @@ void readCalendarOccurrences(ECalClient* client, const QString& sourceUid, const
                                             (dated ? dateSpanEnd : spanEnd).get(), readOccurrence, &reading,
                                             e_cal_client_tzlookup_cb, client, e_cal_client_get_default_timezone(client),
                                             nullptr, nullptr);
-        if (repeating) {
-            sink.expansionEnds(candidate.version);
-        }
-        if (reading.found.isEmpty()) {
-            continue;
-        }
         // The moved occurrence itself comes with the component that moved it.
         if (repeating && recurrenceOf(component).isEmpty()) {
-            held += reading.found.size();
-            expanded.append({QByteArray(i_cal_component_get_uid(component)), std::exchange(reading.found, {}),
-                             std::exchange(reading.starts, {}), candidate.index});
-        } else {
-            sink.occurrences(std::exchange(reading.found, {}));
-        }
-    }
-    // Told in the calendar's order, as they were before any came first.
-    std::sort(expanded.begin(), expanded.end(),
-              [](const Expanded& one, const Expanded& other) { return one.index < other.index; });
-    if (!expanded.isEmpty()) {
-        const QHash<QByteArray, QSet<QByteArray>> moved = movedOccurrences(client, expanded);
-        for (Expanded& event : expanded) {
-            const QSet<QByteArray> starts = moved.value(event.uid);
-            if (!starts.isEmpty()) {
-                for (qsizetype index = event.occurrences.size() - 1; index >= 0; --index) {
-                    if (starts.contains(event.starts.at(index))) {
-                        event.occurrences.removeAt(index);
-                    }
+            const QSet<QByteArray> starts = moved.value(QByteArray(i_cal_component_get_uid(component)));
+            for (qsizetype index = reading.found.size() - 1; index >= 0 && !starts.isEmpty(); --index) {
+                if (starts.contains(reading.starts.at(index))) {
+                    reading.found.removeAt(index);
                 }
             }
-            if (!event.occurrences.isEmpty()) {
-                sink.occurrences(std::move(event.occurrences));
-            }
+        }
+        // Told as soon as read, before the expansion is said to end: what a
+        // later event's deadline or the query's cuts off is only what was not
+        // read yet, and a reader that follows reads on after this event.
+        if (!reading.found.isEmpty()) {
+            sink.occurrences(std::exchange(reading.found, {}));
+        }
+        if (repeating) {
+            sink.expansionEnds(candidate.version);
         }
     }
     for (ICalComponent* component : std::as_const(components)) {

@@ -40,7 +40,8 @@ public:
 // Reads the occurrences of one open calendar's events that overlap
 // [from, to]: those that occur once (`repeating` false), or the repeating
 // ones expanded, moved occurrences in their new place, those whose expansion
-// starts nearest the span first. Blocks on the calendar
+// starts nearest the span first, each told as soon as it is expanded. Blocks
+// on the calendar
 // and runs libical's expansion, which nothing stops: meant for the calendar
 // reader process, which is killed when it takes too long.
 //

@@ -138,6 +138,7 @@ enum class ReaderEdge {
     CorruptRecord,
     HugeCount,
     KilledByAnother,
+    CutAfterARead,
     BudgetSpent,
     AppKilled,
 };
@@ -165,6 +166,7 @@ private:
     void aCorruptRecordEndsTheQuery();
     void aHugeCountIsRefused();
     void aDeathNotOursBlamesNothing();
+    void whatWasReadBeforeACutStays();
     void theNearestAreReadFirst();
     void anOrphanedReaderEnds();
 };
@@ -203,6 +205,7 @@ void TestCalendarReaderEdges::theReadersEdgesLeaveTheMeeting_data()
     QTest::newRow("a record that does not decode, mid-answer") << ReaderEdge::CorruptRecord;
     QTest::newRow("a record of ten million occurrences") << ReaderEdge::HugeCount;
     QTest::newRow("a reader killed by another than its deadline") << ReaderEdge::KilledByAnother;
+    QTest::newRow("an expansion cut off after a repeating meeting was read") << ReaderEdge::CutAfterARead;
     QTest::newRow("the query's steps spent before the last events") << ReaderEdge::BudgetSpent;
     QTest::newRow("the app killed while its reader expands") << ReaderEdge::AppKilled;
 }
@@ -224,6 +227,8 @@ void TestCalendarReaderEdges::theReadersEdgesLeaveTheMeeting()
         return aHugeCountIsRefused();
     case ReaderEdge::KilledByAnother:
         return aDeathNotOursBlamesNothing();
+    case ReaderEdge::CutAfterARead:
+        return whatWasReadBeforeACutStays();
     case ReaderEdge::BudgetSpent:
         return theNearestAreReadFirst();
     case ReaderEdge::AppKilled:
@@ -443,6 +448,31 @@ void TestCalendarReaderEdges::aDeathNotOursBlamesNothing()
     QVERIFY(found);
     QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
     QCOMPARE(log.count(u"reading it took too long"_s), 1);
+}
+
+// A daily meeting, expanded first (its expansion starts nearer the span),
+// then an invitation whose expansion outlasts its share of the query: the
+// reader is killed at the invitation's deadline, and the one that follows
+// reads on after both. The meeting read before the cut is in the answer.
+void TestCalendarReaderEdges::whatWasReadBeforeACutStays()
+{
+    const QDateTime now = nowInSeconds();
+    const QString meeting = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString problem = m_calendar->add(
+        {vevent(meeting, u"SUMMARY:Standup\r\nLOCATION:https://meet.google.com/abc-defg-hij\r\nDTSTART:%1\r\n"
+                         "DURATION:PT15M\r\nRRULE:FREQ=DAILY\r\n"_s.arg(utc(now.addSecs(60).addDays(-2))))});
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Its expansion starts a day ago, some seconds before the meeting's last
+    // start before the span; libical looks for a 30 February for hours.
+    problem = m_calendar->receive(hostileInvitations(now).at(1).second);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    CalendarLog log;
+    const auto events = connected(std::chrono::seconds(5));
+    const std::optional<QList<CalendarEvent>> found = answerOf(events->events(now.addSecs(-900), now.addSecs(900)));
+    QVERIFY(found);
+    QCOMPARE(log.count(u"reading it took too long"_s), 1);
+    QCOMPARE(occurrencesOf(*found, meeting).size(), 1);
 }
 
 // More repeating events than the query's steps reach: those whose expansion
