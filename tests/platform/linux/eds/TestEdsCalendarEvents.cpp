@@ -456,7 +456,10 @@ void TestEdsCalendarEvents::expandsAsFromTheFirstStart()
     g_slist_free_full(stored, g_object_unref);
     QVERIFY(!expected.isEmpty() || QByteArray(QTest::currentDataTag()).contains("ended"));
 
-    const auto events = connected();
+    // What is read, not how fast: a rule expanded from its first start (some
+    // 14,400 steps) takes a few tenths of a second of the reader's time, more
+    // in a sanitizer build, and one event's share of a 5-s query is half a second.
+    const auto events = connected(std::chrono::seconds(30));
     QList<QPair<qint64, qint64>> found;
     for (const CalendarEvent& occurrence : occurrencesOf(eventsAround(*events, now), uid))
         found.append({occurrence.start->toSecsSinceEpoch(), occurrence.end->toSecsSinceEpoch()});
@@ -572,9 +575,9 @@ void TestEdsCalendarEvents::quittingWhileReadingLeavesNothing()
     app.start(QStringLiteral(TAMSO_QUIT_WHILE_READING), {QStringLiteral(TAMSO_CALENDAR_READER)});
     QVERIFY(app.waitForFinished(60000));
     const QByteArray errors = app.readAllStandardError();
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
     QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(app.exitCode() == 0, errors.constData());
     const qint64 reader = app.readAllStandardOutput().trimmed().toLongLong();
     QVERIFY2(reader > 0, "the program had no reader at work when it quit");
     // Killed as the program quit, and reaped by whoever took it in.
