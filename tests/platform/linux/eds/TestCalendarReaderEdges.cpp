@@ -428,9 +428,10 @@ void TestCalendarReaderEdges::aDeathNotOursBlamesNothing()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     problem = m_calendar->add({dueMeetMeeting(meeting, now)});
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY(QTest::qWaitFor([&] { return aReaderWaits(children); }, 30000));
+    // The first read's own reader may not have been reaped yet.
+    QVERIFY(
+        QTest::qWaitFor([&] { return aReaderWaits(children) && childProcessesSince(children).size() == 1; }, 30000));
     const QList<qint64> waiting = childProcessesSince(children);
-    QCOMPARE(waiting.size(), 1);
     const qint64 reader = waiting.front();
     const std::chrono::milliseconds started = mainThreadTime(reader);
 
