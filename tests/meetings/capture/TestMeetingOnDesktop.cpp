@@ -500,6 +500,10 @@ void TestMeetingOnDesktop::soundKeepsTheMeetingsClock()
 // while the service is back but before the recorder's next attempt: the
 // second word is heard from the audio held meanwhile, and stored as far after
 // the first as it was said. The microphone hands over its audio in blocks.
+// When a word was said is told by its player's end: the sound server ends it
+// once its last sample has played, whereas its start waits for a process to
+// load and reach the server, which on a loaded machine takes a time of its
+// own each time.
 void TestMeetingOnDesktop::wordsAfterAnOutageKeepTheirPlace()
 {
     Desk& desk = *m_desk;
@@ -513,14 +517,15 @@ void TestMeetingOnDesktop::wordsAfterAnOutageKeepTheirPlace()
     QElapsedTimer said;
     said.start();
     QVERIFY(speak([] { return PulseTesting::play(PulseTesting::sinkName(), bursts(highHz, 1, 700, 300)); }));
+    const qint64 firstSaidMs = said.elapsed();
     QVERIFY(QTest::qWaitFor([&] { return desk.voices.answered.size() == 1; }, 10000));
     desk.speechService.refuseWith(503, R"({"error_code":503,"error_message":"Service unavailable."})");
     desk.speechService.dropConnection();
     QTest::qWait(45000);
     desk.speechService.refuseWith(0, {});
     QTest::qWait(5000);
-    const qint64 secondSaidMs = said.elapsed();
     QVERIFY(speak([] { return PulseTesting::play(PulseTesting::sinkName(), bursts(highHz, 1, 700, 300)); }));
+    const qint64 saidApartMs = said.elapsed() - firstSaidMs;
     // The next attempt comes at most 30 s after the one before.
     QVERIFY(QTest::qWaitFor([&] { return desk.voices.answered.size() == 2; }, 40000));
 
@@ -532,9 +537,9 @@ void TestMeetingOnDesktop::wordsAfterAnOutageKeepTheirPlace()
     QCOMPARE(record->segments.first().speaker, u"2"_s);
     QCOMPARE(record->segments.last().speaker, u"2"_s);
     const qint64 apartMs = record->segments.last().startMs - record->segments.first().startMs;
-    qInfo("said %lld ms apart, stored %lld ms apart", secondSaidMs, apartMs);
-    QVERIFY2(std::abs(apartMs - secondSaidMs) <= 500,
-             qPrintable(u"said %1 ms apart, stored %2 ms apart"_s.arg(secondSaidMs).arg(apartMs)));
+    qInfo("said %lld ms apart, stored %lld ms apart", saidApartMs, apartMs);
+    QVERIFY2(std::abs(apartMs - saidApartMs) <= 500,
+             qPrintable(u"said %1 ms apart, stored %2 ms apart"_s.arg(saidApartMs).arg(apartMs)));
 }
 
 void TestMeetingOnDesktop::soundAndPictureKeepTheRecordingsTime_data()
