@@ -90,6 +90,18 @@ public:
     // Every span answered, in order, with its connection.
     QList<std::pair<qsizetype, Span>> answered;
 
+    // What was answered, for a failure's message.
+    QString told() const
+    {
+        QStringList spans;
+        for (const auto& [connection, span] : answered)
+            spans.append(u"voice %1 at %2–%3 ms on connection %4"_s.arg(span.speaker)
+                             .arg(span.startMs)
+                             .arg(span.endMs)
+                             .arg(connection));
+        return u"answered: "_s + (spans.isEmpty() ? u"nothing"_s : spans.join(u"; "_s));
+    }
+
 private:
     void hear(qsizetype connection, const QByteArray& audio)
     {
@@ -518,7 +530,8 @@ void TestMeetingOnDesktop::wordsAfterAnOutageKeepTheirPlace()
     said.start();
     QVERIFY(speak([] { return PulseTesting::play(PulseTesting::sinkName(), bursts(highHz, 1, 700, 300)); }));
     const qint64 firstSaidMs = said.elapsed();
-    QVERIFY(QTest::qWaitFor([&] { return desk.voices.answered.size() == 1; }, 10000));
+    const bool firstAnswered = QTest::qWaitFor([&] { return desk.voices.answered.size() == 1; }, 10000);
+    QVERIFY2(firstAnswered, qPrintable(desk.voices.told()));
     desk.speechService.refuseWith(503, R"({"error_code":503,"error_message":"Service unavailable."})");
     desk.speechService.dropConnection();
     QTest::qWait(45000);
@@ -527,7 +540,8 @@ void TestMeetingOnDesktop::wordsAfterAnOutageKeepTheirPlace()
     QVERIFY(speak([] { return PulseTesting::play(PulseTesting::sinkName(), bursts(highHz, 1, 700, 300)); }));
     const qint64 saidApartMs = said.elapsed() - firstSaidMs;
     // The next attempt comes at most 30 s after the one before.
-    QVERIFY(QTest::qWaitFor([&] { return desk.voices.answered.size() == 2; }, 40000));
+    const bool secondAnswered = QTest::qWaitFor([&] { return desk.voices.answered.size() == 2; }, 40000);
+    QVERIFY2(secondAnswered, qPrintable(desk.voices.told()));
 
     auto stopped = startTask(desk.recorder.stop());
     QVERIFY(QTest::qWaitFor([&] { return stopped->finished; }, 20000));
