@@ -119,13 +119,16 @@ void TestQuitDuringDictation::quitPutsTheMusicBackAndCancels()
     QTRY_VERIFY_WITH_TIMEOUT(bus->servicePid(u"com.tamso.rorev"_s).value() == uint(app.processId()), timeout);
 
     // The shortcut works once start-up has registered it: press until the
-    // dictation starts and asks for a key, then never again, as a second
-    // press would stop it.
-    for (int attempt = 0; attempt < 5 && m_heldRequests.empty(); ++attempt) {
+    // dictation starts (it pauses the music, then asks for a key), then never
+    // again, as a second press would stop it.
+    const auto started = [&] {
+        return !m_heldRequests.empty() || playerSaid("Pause");
+    };
+    for (int attempt = 0; attempt < 5 && !started(); ++attempt) {
         pressShortcut();
-        QTest::qWaitFor([this] { return !m_heldRequests.empty(); }, 3000);
+        QTest::qWaitFor(started, 3000);
     }
-    QVERIFY(!m_heldRequests.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_heldRequests.empty(), timeout);
     QTRY_VERIFY_WITH_TIMEOUT(playerSaid("Pause"), timeout);
     QVERIFY(!said.contains("Play\n"));
 
