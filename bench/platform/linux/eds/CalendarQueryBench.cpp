@@ -62,6 +62,29 @@ QStringList dailyMeetings(const QDateTime& now, int near)
     return events;
 }
 
+// Waits for the answer on the event loop, so that no polling of ours is counted.
+std::optional<QList<CalendarEvent>> answerOf(QFuture<std::optional<QList<CalendarEvent>>> answer)
+{
+    QEventLoop loop;
+    QFutureWatcher<std::optional<QList<CalendarEvent>>> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(answer);
+    if (!answer.isFinished())
+        loop.exec();
+    return answer.resultCount() > 0 ? answer.result() : std::nullopt;
+}
+
+// Until the calendars are connected, for 30 s at most.
+void waitConnected(EdsCalendarEvents& events)
+{
+    QElapsedTimer connecting;
+    connecting.start();
+    while (events.authorizationStatus() == CalendarAuthorization::NotDetermined && connecting.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
 void timeToAnswer(benchmark::State& state)
 {
     const int near = int(state.range(0));
@@ -76,12 +99,7 @@ void timeToAnswer(benchmark::State& state)
         return;
     }
     EdsCalendarEvents events(std::chrono::seconds(30));
-    QElapsedTimer connecting;
-    connecting.start();
-    while (events.authorizationStatus() == CalendarAuthorization::NotDetermined && connecting.elapsed() < 30000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    waitConnected(events);
 
     qsizetype occurrences = 0;
     for (auto _ : state) {
@@ -95,28 +113,10 @@ void timeToAnswer(benchmark::State& state)
             }
             state.ResumeTiming();
         }
-        QFuture<std::optional<QList<CalendarEvent>>> answer = events.events(now.addSecs(-900), now.addSecs(900));
-        QEventLoop loop;
-        QFutureWatcher<std::optional<QList<CalendarEvent>>> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(answer);
-        if (!answer.isFinished())
-            loop.exec();
-        occurrences = answer.resultCount() > 0 && answer.result() ? answer.result()->size() : -1;
+        const std::optional<QList<CalendarEvent>> read = answerOf(events.events(now.addSecs(-900), now.addSecs(900)));
+        occurrences = read ? read->size() : -1;
     }
     state.counters["occurrences"] = double(occurrences);
-}
-
-// Waits for the answer on the event loop, so that no polling of ours is counted.
-std::optional<QList<CalendarEvent>> answerOf(QFuture<std::optional<QList<CalendarEvent>>> answer)
-{
-    QEventLoop loop;
-    QFutureWatcher<std::optional<QList<CalendarEvent>>> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(answer);
-    if (!answer.isFinished())
-        loop.exec();
-    return answer.resultCount() > 0 ? answer.result() : std::nullopt;
 }
 
 void firstReadOfHostileInvitations(benchmark::State& state)
@@ -129,12 +129,7 @@ void firstReadOfHostileInvitations(benchmark::State& state)
         QString problem = calendar.create();
         const QList<qint64> children = childProcesses();
         EdsCalendarEvents events(std::chrono::seconds(1));
-        QElapsedTimer connecting;
-        connecting.start();
-        while (events.authorizationStatus() == CalendarAuthorization::NotDetermined && connecting.elapsed() < 30000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(10);
-        }
+        waitConnected(events);
         // The app read before the invitations came: a reader waits ahead.
         answerOf(events.events(now.addSecs(-900), now.addSecs(900)));
         for (const auto& [name, hostile] : hostileInvitations(now)) {
@@ -148,7 +143,9 @@ void firstReadOfHostileInvitations(benchmark::State& state)
             state.SkipWithError(qPrintable(problem));
             return;
         }
-        while (!aReaderWaits(children) && connecting.elapsed() < 60000) {
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!aReaderWaits(children) && waiting.elapsed() < 30000) {
             QCoreApplication::processEvents();
             QThread::msleep(10);
         }
