@@ -368,26 +368,35 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
             }
         }
         // Where the target answers pings, lent keys go out in slices, each followed by a
-        // ping, and a slice waits for the answer to the one before the last: the target
-        // never has more than two slices to read, so its answers keep coming while it reads.
+        // ping, and a slice waits for the answer to the one before the last, also across
+        // runs and calls: the target never has more than two slices to read, so its answers
+        // keep coming while it reads, each within one slice's reading.
         const bool confirmed = reader && std::any_of(run.steps.cbegin(), run.steps.cend(), [this](const Step& step) {
                                    return m_lent.contains(step.keycode);
                                });
-        const qsizetype sliceSize = confirmed ? stepsPerPing : std::max(run.steps.size(), qsizetype(1));
-        std::optional<Press> olderPress;
-        std::optional<Press> newerPress;
-        for (qsizetype first = 0; first < run.steps.size(); first += sliceSize) {
-            if (olderPress) {
-                const QList<Press> presses {*olderPress};
+        for (qsizetype first = 0; first < run.steps.size();) {
+            // Slices sent to another window are no backlog of this one.
+            if (confirmed && m_olderSlice && m_olderSlice->window == *reader) {
+                const std::chrono::nanoseconds waitFrom = m_clock.monotonic();
+                const QList<Press> presses {*m_olderSlice};
                 const bool read = co_await pressesRead(presses, cancellation);
                 if (!read) {
                     co_return false;
+                }
+                // A target answers once it has handled all it took in with the keys before
+                // the ping: slices follow its pace, so that its answers keep coming well
+                // within the silence limit however slowly it reads.
+                if (m_clock.monotonic() - waitFrom >= slowSliceAnswer) {
+                    m_stepsPerSlice = std::max(m_stepsPerSlice / 2, qsizetype(1));
+                } else {
+                    m_stepsPerSlice = std::min(m_stepsPerSlice + 1, stepsPerPing);
                 }
             }
             if (cancellation.isCancelled()) {
                 throw TypingCancelled(sentUnits);
             }
-            const QList<Step> slice = run.steps.mid(first, sliceSize);
+            const QList<Step> slice = run.steps.mid(first, confirmed ? m_stepsPerSlice : run.steps.size());
+            first += slice.size();
             if (!pressSteps(slice, *keymap)) {
                 co_return false;
             }
@@ -396,7 +405,7 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
             if (const std::optional<quint32> ping = confirmed ? m_ping.send(*reader) : std::nullopt) {
                 press.ping = *ping;
                 press.window = *reader;
-                olderPress = std::exchange(newerPress, press);
+                m_olderSlice = std::exchange(m_newerSlice, press);
             }
             for (const Step& step : slice) {
                 sentUnits += step.units;
@@ -521,6 +530,9 @@ void X11KeySynth::giveBackLentKeys(bool all)
     remap(keys, XkbOneLevelIndex);
     if (m_lent.isEmpty()) {
         m_ping.forgetAll();
+        m_olderSlice.reset();
+        m_newerSlice.reset();
+        m_stepsPerSlice = firstSliceSteps;
     } else {
         m_giveBack = m_scheduler.singleShot(lentKeyReturnDelay, [this] { giveBackLentKeys(false); });
     }

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <algorithm>
 
 namespace {
 
@@ -101,11 +102,12 @@ std::optional<quint32> X11WindowPing::send(Window window)
     // In place before the ping goes out, so its answer cannot pass us by.
     followAnswers(true);
     const quint32 number = ++m_lastNumber;
-    auto asked = m_asked.find(window);
-    if (asked == m_asked.end()) {
-        asked = m_asked.insert(window, Asked {.lastHeard = m_clock.monotonic()});
+    Asked& asked = m_asked[window];
+    if (asked.answered == asked.sent) {
+        // Nothing was out: its silence starts with this ping.
+        asked.lastHeard = m_clock.monotonic();
     }
-    asked->sent = number;
+    asked.sent = number;
     XEvent ping {};
     ping.xclient.type = ClientMessage;
     ping.xclient.window = window;
@@ -128,7 +130,10 @@ bool X11WindowPing::isAnswered(Window window, quint32 number) const
 std::chrono::nanoseconds X11WindowPing::silence(Window window) const
 {
     const auto asked = m_asked.constFind(window);
-    return asked == m_asked.cend() ? std::chrono::nanoseconds(0) : m_clock.monotonic() - asked->lastHeard;
+    if (asked == m_asked.cend() || asked->answered == asked->sent) {
+        return std::chrono::nanoseconds(0);
+    }
+    return m_clock.monotonic() - asked->lastHeard;
 }
 
 void X11WindowPing::readAnswers()
@@ -168,10 +173,7 @@ void X11WindowPing::handleEvent(const XEvent* event)
     }
     asked->answered = number;
     asked->lastHeard = m_clock.monotonic();
-    if (asked->answered == asked->sent) {
-        m_asked.erase(asked);
-    }
-    if (m_asked.isEmpty()) {
+    if (std::all_of(m_asked.cbegin(), m_asked.cend(), [](const Asked& each) { return each.answered == each.sent; })) {
         followAnswers(false);
     }
     m_answers.wake();

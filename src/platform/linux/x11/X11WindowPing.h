@@ -65,7 +65,9 @@ private:
     const Clock& m_clock;
     unsigned long m_protocolsAtom = 0;
     unsigned long m_pingAtom = 0;
-    // Only windows with pings unanswered.
+    // Every window pinged since the last forgetAll(). A window keeps its highest answer
+    // once all its pings are answered: the numbers of a new round would otherwise make
+    // the old ones, long answered, look unanswered again.
     QHash<Window, Asked> m_asked;
     quint32 m_lastNumber = 0;
     bool m_following = false;
