@@ -369,33 +369,24 @@ QCoro::Task<bool> X11KeySynth::typeText(QString text, CancellationToken cancella
         }
         // Where the target answers pings, lent keys go out in slices, each followed by a
         // ping, and a slice waits for the answer to the one before the last, also across
-        // runs and calls: the target never has more than two slices to read, so its answers
-        // keep coming while it reads, each within one slice's reading.
+        // runs and calls: the target never has more than two slices to take in, so its
+        // answers keep coming while it reads.
         const bool confirmed = reader && std::any_of(run.steps.cbegin(), run.steps.cend(), [this](const Step& step) {
                                    return m_lent.contains(step.keycode);
                                });
         for (qsizetype first = 0; first < run.steps.size();) {
             // Slices sent to another window are no backlog of this one.
             if (confirmed && m_olderSlice && m_olderSlice->window == *reader) {
-                const std::chrono::nanoseconds waitFrom = m_clock.monotonic();
                 const QList<Press> presses {*m_olderSlice};
                 const bool read = co_await pressesRead(presses, cancellation);
                 if (!read) {
                     co_return false;
                 }
-                // A target answers once it has handled all it took in with the keys before
-                // the ping: slices follow its pace, so that its answers keep coming well
-                // within the silence limit however slowly it reads.
-                if (m_clock.monotonic() - waitFrom >= slowSliceAnswer) {
-                    m_stepsPerSlice = std::max(m_stepsPerSlice / 2, qsizetype(1));
-                } else {
-                    m_stepsPerSlice = std::min(m_stepsPerSlice + 1, stepsPerPing);
-                }
             }
             if (cancellation.isCancelled()) {
                 throw TypingCancelled(sentUnits);
             }
-            const QList<Step> slice = run.steps.mid(first, confirmed ? m_stepsPerSlice : run.steps.size());
+            const QList<Step> slice = run.steps.mid(first, confirmed ? stepsPerPing : run.steps.size());
             first += slice.size();
             if (!pressSteps(slice, *keymap)) {
                 co_return false;
@@ -532,7 +523,6 @@ void X11KeySynth::giveBackLentKeys(bool all)
         m_ping.forgetAll();
         m_olderSlice.reset();
         m_newerSlice.reset();
-        m_stepsPerSlice = firstSliceSteps;
     } else {
         m_giveBack = m_scheduler.singleShot(lentKeyReturnDelay, [this] { giveBackLentKeys(false); });
     }

@@ -48,15 +48,8 @@ public:
     // A target that answers pings but then answers none for this long has stopped
     // reading its events; desktops call such a window "not responding" after as long.
     static constexpr std::chrono::milliseconds pingSilenceLimit {5000};
-    // Lent keys go out in slices, each followed by a ping: a typing that starts afresh
-    // starts with slices this long, and they never grow longer than `stepsPerPing`.
-    static constexpr qsizetype firstSliceSteps = 2;
+    // Lent keys go out in slices of this many characters, each followed by a ping.
     static constexpr qsizetype stepsPerPing = 8;
-    // A slice whose answer took this long is followed by slices half as long; a quick
-    // answer lets them grow by one character. (A target answers a ping as soon as it has
-    // taken in the keys before it, and handles them after: its first answers are quick
-    // however slowly it reads, so slices grow only step by step.)
-    static constexpr std::chrono::milliseconds slowSliceAnswer {1000};
     // Giving back holds nothing up, so it waits much longer than needed.
     static constexpr std::chrono::milliseconds lentKeyReturnDelay {1000};
     // While Control, Alt or Super is held (the user still holding the shortcut),
@@ -123,10 +116,8 @@ private:
     Scheduler& m_scheduler;
     X11WindowPing m_ping;
     QHash<unsigned int, LentKey> m_lent;
-    // The last two slices of lent keys sent to a target that takes pings, and how many
-    // characters the next one carries.
+    // The last two slices of lent keys sent to a target that takes pings.
     std::optional<Press> m_olderSlice;
     std::optional<Press> m_newerSlice;
-    qsizetype m_stepsPerSlice = firstSliceSteps;
     std::unique_ptr<ScheduledTask> m_giveBack;
 };

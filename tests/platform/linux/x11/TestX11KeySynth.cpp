@@ -115,8 +115,8 @@ private:
     void holdKey(KeySym keysym, bool down);
     bool keysRead();
     // Empties and focuses `field`; the target holds its event loop `holdMs` after every
-    // `everyKeys` key presses (0 ms: never) until the returned guard goes.
-    QScopeGuard<std::function<void()>> readLate(const QString& field, int holdMs, int everyKeys = 20);
+    // 20 keys (0: never) until the returned guard goes.
+    QScopeGuard<std::function<void()>> readLate(const QString& field, int holdMs);
 
     PrivateDesktop m_desktop;
     std::unique_ptr<X11Display> m_display;
@@ -177,11 +177,11 @@ bool TestX11KeySynth::keysRead()
     });
 }
 
-QScopeGuard<std::function<void()>> TestX11KeySynth::readLate(const QString& field, int holdMs, int everyKeys)
+QScopeGuard<std::function<void()>> TestX11KeySynth::readLate(const QString& field, int holdMs)
 {
     m_target.request(u"setText"_s, {{u"field"_s, field}, {u"text"_s, QString()}});
     m_target.request(u"focus"_s, {{u"field"_s, field}});
-    m_target.request(u"holdEvery"_s, {{u"keys"_s, holdMs > 0 ? everyKeys : 0}, {u"ms"_s, holdMs}});
+    m_target.request(u"holdEvery"_s, {{u"keys"_s, holdMs > 0 ? 20 : 0}, {u"ms"_s, holdMs}});
     return QScopeGuard<std::function<void()>>([this] { m_target.request(u"holdEvery"_s, {{u"keys"_s, 0}}); });
 }
 
@@ -191,10 +191,9 @@ void TestX11KeySynth::textArrivesExactly_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("held"); // "shift" or "caps", or empty
-    // The target holds its event loop this long after every `everyKeys` key presses (0:
-    // never), as a busy application reads its keys late: longer than a lent key would rest.
+    // The target holds its event loop this long after every 20 keys (0: never), as a
+    // busy application reads its keys late: longer than a lent key would rest.
     QTest::addColumn<int>("holdMs");
-    QTest::addColumn<int>("everyKeys");
     // Whether the target lists the window manager's ping (a Qt application does).
     QTest::addColumn<bool>("pings");
 
@@ -203,39 +202,32 @@ void TestX11KeySynth::textArrivesExactly_data()
     for (char16_t c = 0x20; c < 0x7f; ++c) {
         printable.append(QChar(c));
     }
-    QTest::newRow("us") << u"us"_s << u"line"_s << mixed << QString() << 0 << 20 << true;
-    QTest::newRow("de, € by AltGr") << u"de"_s << u"line"_s << mixed << QString() << 0 << 20 << true;
-    QTest::newRow("Shift held") << u"us"_s << u"line"_s << mixed << u"shift"_s << 0 << 20 << true;
-    QTest::newRow("Caps Lock on") << u"us"_s << u"line"_s << mixed + u" Ab"_s << u"caps"_s << 0 << 20 << true;
-    QTest::newRow("line feed into the plain-text edit")
-        << u"us"_s << u"plain"_s << u"a\nb"_s << QString() << 0 << 20 << true;
-    QTest::newRow("printable ASCII on us") << u"us"_s << u"line"_s << printable << QString() << 0 << 20 << true;
-    QTest::newRow("printable ASCII on de") << u"de"_s << u"line"_s << printable << QString() << 0 << 20 << true;
+    QTest::newRow("us") << u"us"_s << u"line"_s << mixed << QString() << 0 << true;
+    QTest::newRow("de, € by AltGr") << u"de"_s << u"line"_s << mixed << QString() << 0 << true;
+    QTest::newRow("Shift held") << u"us"_s << u"line"_s << mixed << u"shift"_s << 0 << true;
+    QTest::newRow("Caps Lock on") << u"us"_s << u"line"_s << mixed + u" Ab"_s << u"caps"_s << 0 << true;
+    QTest::newRow("line feed into the plain-text edit") << u"us"_s << u"plain"_s << u"a\nb"_s << QString() << 0 << true;
+    QTest::newRow("printable ASCII on us") << u"us"_s << u"line"_s << printable << QString() << 0 << true;
+    QTest::newRow("printable ASCII on de") << u"de"_s << u"line"_s << printable << QString() << 0 << true;
     // More characters than spare key codes: each key carries several.
     const QString japanese =
         u"日本語の文章を入力するテストです。漢字とかなと記号が混ざっています。東京大阪名古屋福岡札幌仙台広島神戸"_s;
     QTest::newRow("more characters than spare keys")
-        << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 0 << 20 << true;
+        << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 0 << true;
     // Far more distinct characters than the spare keys' levels: levels are lent again and again.
     const QString distinct = distinctCharacters(U'一', 3);
-    QTest::newRow("more characters than key levels")
-        << u"us"_s << u"plain"_s << distinct << QString() << 0 << 20 << true;
+    QTest::newRow("more characters than key levels") << u"us"_s << u"plain"_s << distinct << QString() << 0 << true;
     QTest::newRow("Shift held, more characters than key levels")
-        << u"us"_s << u"plain"_s << distinct << u"shift"_s << 0 << 20 << true;
+        << u"us"_s << u"plain"_s << distinct << u"shift"_s << 0 << true;
     // A target that reads late gets what each level carried when it was pressed.
     QTest::newRow("more characters than spare keys, read late")
-        << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 700 << 20 << true;
+        << u"us"_s << u"plain"_s << japanese.repeated(2) << QString() << 700 << true;
     // Levels lent again while the target is still reading: its answers to pings say when.
     QTest::newRow("more characters than key levels, read late")
-        << u"us"_s << u"plain"_s << distinct << QString() << 700 << 20 << true;
-    // A target that reads every key late but steadily, as one whose accessibility
-    // registry answers late: however many pieces the text comes in, it never has more
-    // than two slices to read, and so answers each ping well within the silence limit.
-    QTest::newRow("two pieces, read key by key, slowly")
-        << u"us"_s << u"plain"_s << distinctCharacters(U'丄', 3, 2 * typingChunkLimit) << QString() << 200 << 1 << true;
+        << u"us"_s << u"plain"_s << distinct << QString() << 700 << true;
     // Without pings, a pressed level rests before it is lent again.
     QTest::newRow("more characters than key levels, a target without pings")
-        << u"us"_s << u"plain"_s << distinct << QString() << 0 << 20 << false;
+        << u"us"_s << u"plain"_s << distinct << QString() << 0 << false;
 }
 
 void TestX11KeySynth::textArrivesExactly()
@@ -245,11 +237,10 @@ void TestX11KeySynth::textArrivesExactly()
     QFETCH(QString, text);
     QFETCH(QString, held);
     QFETCH(int, holdMs);
-    QFETCH(int, everyKeys);
     QFETCH(bool, pings);
 
     QVERIFY(setLayout(m_desktop.displayName(), layout));
-    const auto readPromptly = readLate(field, holdMs, everyKeys);
+    const auto readPromptly = readLate(field, holdMs);
     Display* display = m_display->handle();
     const QByteArray keymapBefore = keymapSnapshot(display);
     std::optional<decltype(withoutPing(display))> pingsBack;
