@@ -103,7 +103,7 @@ std::optional<quint32> X11WindowPing::send(Window window)
     followAnswers(true);
     const quint32 number = ++m_lastNumber;
     Asked& asked = m_asked[window];
-    if (asked.answered == asked.sent) {
+    if (!asked.anyOut()) {
         // Nothing was out: its silence starts with this ping.
         asked.lastHeard = m_clock.monotonic();
     }
@@ -130,7 +130,7 @@ bool X11WindowPing::isAnswered(Window window, quint32 number) const
 std::chrono::nanoseconds X11WindowPing::silence(Window window) const
 {
     const auto asked = m_asked.constFind(window);
-    if (asked == m_asked.cend() || asked->answered == asked->sent) {
+    if (asked == m_asked.cend() || !asked->anyOut()) {
         return std::chrono::nanoseconds(0);
     }
     return m_clock.monotonic() - asked->lastHeard;
@@ -173,7 +173,7 @@ void X11WindowPing::handleEvent(const XEvent* event)
     }
     asked->answered = number;
     asked->lastHeard = m_clock.monotonic();
-    if (std::all_of(m_asked.cbegin(), m_asked.cend(), [](const Asked& each) { return each.answered == each.sent; })) {
+    if (std::none_of(m_asked.cbegin(), m_asked.cend(), [](const Asked& each) { return each.anyOut(); })) {
         followAnswers(false);
     }
     m_answers.wake();

@@ -53,6 +53,8 @@ private:
         quint32 sent = 0;
         quint32 answered = 0;
         std::chrono::nanoseconds lastHeard {0};
+
+        bool anyOut() const { return answered != sent; }
     };
 
     bool usable() const;
